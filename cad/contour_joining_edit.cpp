@@ -39,20 +39,11 @@ constexpr double kJointMarkPixels = 8.0;
 
 bool IsStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
 
-// Records of a tool path block's frame: its header (extents, path records,
-// the path lead and the eight tool records) and its end. They belong to no
-// contour: a contour deleted out of a path block ends before them, so that
-// the block keeps its end and the next block its header and tool.
-bool IsPathBlockRecord(uint8_t type) {
-  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
-         type == kRecPathEnd || type == kRecPathLead || (type >= kRecTool1 && type <= kRecZCorrection);
-}
-
 // The index after the contour that starts at begin: the next start or the
 // next record of a path block's frame.
 size_t ContourRangeEnd(const std::vector<TVectorRecord>& records, size_t begin) {
   size_t end = begin + 1;
-  while (end < records.size() && !IsStart(records[end].type) && !IsPathBlockRecord(records[end].type)) ++end;
+  while (end < records.size() && !IsStart(records[end].type) && !IsPathBlockFrameType(records[end].type)) ++end;
   return end;
 }
 
@@ -246,7 +237,7 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   TVectorRecord a{};
   for (size_t i = 0; i < records.size(); ++i) {
     const uint8_t type = records[i].type;
-    if (IsPathBlockRecord(type)) havePrevious = false;  // no segment runs across a block's frame
+    if (IsPathBlockFrameType(type)) havePrevious = false;  // no segment runs across a block's frame
     if (!IsLineOr3DPointType(type) && !IsStart(type)) continue;
     const bool segment = IsLineOr3DPointType(type) && havePrevious;
     const TVectorRecord previous = a;
@@ -262,7 +253,7 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   }
   if (!found) return false;
   begin = hit;
-  while (begin > 0 && !IsStart(records[begin].type) && !IsPathBlockRecord(records[begin - 1].type)) --begin;
+  while (begin > 0 && !IsStart(records[begin].type) && !IsPathBlockFrameType(records[begin - 1].type)) --begin;
   end = ContourRangeEnd(records, hit);
   return true;
 }

@@ -194,6 +194,22 @@ TEST(ContourJoiningCommands, ConnectEndsWithoutAnotherEndClosesTheContour) {
   EXPECT_EQ(Xs(TEditScreen::Layer()), "11:20000,20000 10:25000,20000 11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 ");
 }
 
+// A contour with an arc is taken whole by its end: the arc and the points
+// after it go with it, none is left behind to hang on another contour.
+TEST(ContourJoiningCommands, ConnectEndsTakesAContourWithAnArcWhole) {
+  TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecArcCentre, 60, 35, 1),
+                      Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
+  uitest::NewScript(screen, TEditScreen::Click(60, 59));
+  RunConnectEndsCommand();
+  const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+  ASSERT_GE(layer.size(), 4u);
+  EXPECT_EQ(Xs({layer[0], layer[1]}), "11:20000,20000 10:25000,20000 ") << Xs(layer);
+  EXPECT_EQ(int(layer[2].type), kRecContourStart) << Xs(layer);
+  EXPECT_EQ(Xs({layer[2]}), "11:1000,1000 ");
+  EXPECT_EQ(Xs({layer.back()}), "10:1000,1000 ") << "closed back to its start: " << Xs(layer);
+  for (size_t i = 3; i < layer.size(); ++i) EXPECT_NE(int(layer[i].type), kRecContourStart) << Xs(layer);
+}
+
 TEST(ContourJoiningCommands, JoinByNearestEnds) {
   // A: (10, 10) - (60, 10); B: (100, 10) - (100, 60). Picking A at its start
   // reverses A; the second click near B's end reverses B.
