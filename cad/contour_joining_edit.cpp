@@ -39,6 +39,14 @@ constexpr double kJointMarkPixels = 8.0;
 
 bool IsStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
 
+// The index after the contour that starts at begin: the next start or the
+// next record of a path block's frame.
+size_t ContourRangeEnd(const std::vector<TVectorRecord>& records, size_t begin) {
+  size_t end = begin + 1;
+  while (end < records.size() && !IsStart(records[end].type) && !IsPathBlockFrameType(records[end].type)) ++end;
+  return end;
+}
+
 TVectorRecord AsFlatLinePoint(TVectorRecord r) {
   r.type = kRecLinePoint;
   r.z = 0;
@@ -229,6 +237,7 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   TVectorRecord a{};
   for (size_t i = 0; i < records.size(); ++i) {
     const uint8_t type = records[i].type;
+    if (IsPathBlockFrameType(type)) havePrevious = false;  // no segment runs across a block's frame
     if (!IsLineOr3DPointType(type) && !IsStart(type)) continue;
     const bool segment = IsLineOr3DPointType(type) && havePrevious;
     const TVectorRecord previous = a;
@@ -244,10 +253,32 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   }
   if (!found) return false;
   begin = hit;
-  while (begin > 0 && !IsStart(records[begin].type)) --begin;
-  end = hit + 1;
-  while (end < records.size() && !IsStart(records[end].type)) ++end;
+  while (begin > 0 && !IsStart(records[begin].type) && !IsPathBlockFrameType(records[begin - 1].type)) --begin;
+  end = ContourRangeEnd(records, hit);
   return true;
+}
+
+bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,
+                                size_t& begin, size_t& end) {
+  double best = limit;
+  bool found = false;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!IsStart(records[i].type)) continue;
+    const size_t j = ContourRangeEnd(records, i);
+    for (size_t k = i; k < j; ++k) {
+      const TVectorRecord& r = records[k];
+      if (!IsPositionRecordType(r.type)) continue;
+      const double d = std::hypot(double(r.x) - x, double(r.y) - y) + (k == i ? kStartPenalty : 0.0);
+      if (d < best) {
+        best = d;
+        begin = i;
+        end = j;
+        found = true;
+      }
+    }
+    i = j - 1;
+  }
+  return found;
 }
 
 // --- commands ---------------------------------------------------------------------------------
@@ -378,13 +409,29 @@ void RunCloseContourCommand() {
   TPointRecord point{};
   if (!PromptAccepted(kMsgCloseContour, point)) return;
   TakeUndoSnapshot(kUndoCurrentLayer);
-  if (!PickContourForEdit(point, kPickDraw)) return;
-  std::vector<TVectorRecord> contour;
-  if (ReadStore(contour) && CloseContourByLine(contour)) {
-    const TVectorRecord& closing = contour.back();
-    if (!WriteVectorRecords(kVectorStoreName, &closing, 1, true)) ShowMessageNumber(kMsgWriteFailed);
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(layer, -1, records)) return;
+  size_t begin = 0, end = 0;
+  const double limit = kPickTolerancePixels / (ViewScaleX > 0 ? ViewScaleX : 1.0f);
+  if (!FindContourByNearestVertex(records, point.x, point.y, limit, begin, end)) return;
+  std::vector<TVectorRecord> contour(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  DrawRecords(contour, kCopyMode, kEditHighlightColour);
+  // Its points as lines (arcs and curves end where they are drawn) decide
+  // whether it is open; the line back to the start then follows its last
+  // record where it stands: a contour of a path block stays in its block,
+  // the contours of a drawing keep their order, and its curves stay curves.
+  std::vector<TVectorRecord> lines;
+  if (WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
+    ConvertStoreCurvesToLines();
+    ReadStore(lines);
   }
-  PutStoreBack(layer);
+  ClearVectorStore();
+  if (CloseContourByLine(lines)) {
+    contour.push_back(lines.back());
+    records.insert(records.begin() + std::ptrdiff_t(end), lines.back());
+    if (!WriteVectorRecords(layer, records.data(), records.size(), false)) ShowMessageNumber(kMsgWriteFailed);
+  }
+  DrawRecords(contour, kCopyMode, GetCurrentLayerColour());
 }
 
 void RunDeleteContourCommand(const std::string& file) {

@@ -43,10 +43,18 @@ void CloseContourEnds(std::vector<TVectorRecord>& contour);
 // and it has more than two records; false when nothing was added.
 bool CloseContourByLine(std::vector<TVectorRecord>& contour);
 // The start index of the contour with the line or 3D point segment nearest
-// to (x, y); its end is the next start (type 11 or 27) or the file's end.
-// False when the records hold no segment.
+// to (x, y); its end is the next start (type 11 or 27), the next record of a
+// path block's frame (header, tool or block end record) or the file's end.
+// No segment runs across such a frame. False when the records hold no
+// segment.
 bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,
                           size_t& end);
+
+// The contour with the position record nearest to (x, y), strictly nearer
+// than limit (a start counts kStartPenalty farther); its range as in
+// FindContourBySegment. False when none is that near.
+bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,
+                                size_t& begin, size_t& end);
 
 void RunJoinContoursCommand();
 void RunAppendPointCommand();

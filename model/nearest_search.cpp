@@ -77,9 +77,14 @@ bool RewriteSourceWhole(const std::string& source, const TRecords& records, cons
 }
 
 // Records [start, end) of the contour that begins at start.
+bool IsStartType(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
+
+// The contour runs from its start to the next start or the next record of a
+// path block's frame: its arcs and curves and the points after them go with
+// it, so that none is left to hang on the contour before.
 size_t ContourEnd(const TRecords& records, size_t start) {
   size_t end = start + 1;
-  while (end < records.size() && IsContourBodyType(records[end].type)) ++end;
+  while (end < records.size() && !IsStartType(records[end].type) && !IsPathBlockFrameType(records[end].type)) ++end;
   return end;
 }
 }  // namespace
@@ -174,12 +179,14 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
   const TVectorRecord* last = nullptr;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
-    if (r.type == kRecContourStart) {
+    if (IsStartType(r.type) || IsPathBlockFrameType(r.type)) {
       if (start >= 0 && last != nullptr) measure(*last, start, last->type);
-      start = static_cast<int64_t>(i);
+      start = -1;
       last = nullptr;
+      if (!IsStartType(r.type)) continue;  // a frame record ends the contour before it
+      start = static_cast<int64_t>(i);
       measure(r, start, kRecContourStart);
-    } else if (IsSegmentType(r.type)) {
+    } else if (IsSegmentType(r.type) && start >= 0) {
       last = &r;
     }
   }

@@ -36,6 +36,8 @@ void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point
 // below the tolerance) goes into the target file (created new); type is 11
 // when its start won, else the end record's type (0: nothing found). Flag 4
 // removes it from the source. The tolerance becomes the winning distance.
+// A contour begins at a start (11 or 27) and runs, its arcs and curves with
+// it, to the next start or the next record of a path block's frame.
 void MoveContourNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
                            uint8_t& type, int flags, double& tolerance);
 // The tool path block with the segment nearest to the point (20 pixels):

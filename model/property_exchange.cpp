@@ -72,6 +72,8 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
     const int32_t n = objectLine ? ParseIntegerValue(line.substr(1, 6), code) : -1;
     if (objectLine && code == 0) {
       objects.emplace_back(n, std::string());
+    } else if (!line.empty() && line[0] == '#') {
+      // A damaged header names no object and is no object's line: passed over.
     } else if (!objects.empty() && objects.back().second.empty()) {
       objects.back().second = line.substr(0, kPropertyLineMax);
     }

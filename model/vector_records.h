@@ -128,6 +128,14 @@ inline bool IsContourPointType(uint8_t type) { return type >= kRecLinePoint && t
 inline bool IsContourBodyType(uint8_t type) {
   return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplineStartEnd || type == kRecSplinePoint;
 }
+// The frame of a tool path block: its header (extents 1 and 5, path records
+// 6 and 7, the path lead 132, the tool records 150-157 and the Z correction
+// 158) and its end (9). They belong to no contour: a contour taken out of a
+// file ends before them.
+inline bool IsPathBlockFrameType(uint8_t type) {
+  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
+         type == kRecPathEnd || type == kRecPathLead || (type >= kRecTool1 && type <= kRecZCorrection);
+}
 // A line point with the pen-up mark: its point is reached by a move.
 bool IsPenUpPoint(const TVectorRecord& record);
 // Types whose x, y are a position in the drawing: 10, 11, 12, 14, 15, 16,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/contour_direction.h"
+#include "cad/contour_editing.h"
 #include "cad/mouse_selection.h"
 #include "commands/input_wait.h"
 #include "frame/file_helpers.h"
@@ -120,11 +121,11 @@ void ContoursToPointObjects(const std::string& file) {
   };
   for (const TVectorRecord& r : records) {
     DrawVectorRecord(r);
-    if (r.type == kRecContourStart) {
+    if (r.type == kRecContourStart || r.type == kRecAltContourStart) {
       finish();
       open = true;
       grow(r, true);
-    } else if (r.type == kRecLinePoint && open) {
+    } else if (IsLineOr3DPointType(r.type) && open) {
       anyLine = true;
       grow(r, false);
     }
@@ -262,6 +263,10 @@ void AssignHoleProperty(int kind) {
       text = FormatHoleNumber(depth) + " " + FormatHoleNumber(sinkRadius) + " " + FormatHoleNumber(halfAngle) + " " +
              FormatHoleNumber(radius);
     }
+    // Arcs and curves as the points they are drawn through: a circle kept
+    // as an arc record has its centre in the middle of its points, not of
+    // its start and end.
+    ConvertStoreCurvesToLines();
     ContoursToPointObjects(kVectorStoreName);
     AssignPropertiesToContours(kVectorStoreName, keyword, text, false);
   }

@@ -44,7 +44,9 @@ std::string FormatHoleNumber(float v);
 std::string FormatSpiralNumber(float v);
 
 // Replaces every contour of the file by a point object (a start and a line
-// point) at the centre of its extents; other records are dropped.
+// point) at the centre of the extents of its points (starts 11 and 27, line
+// and 3D points); other records are dropped. AssignHoleProperty turns arcs
+// and curves into points first.
 void ContoursToPointObjects(const std::string& file);
 
 // Command 856: the property menu over the marked objects.

@@ -61,6 +61,11 @@ bool EditMakeUndoCopy() { return !CopyFileInBlocksWithProgress(CurrentReliefName
 // --- rules -------------------------------------------------------------------------------------
 
 int16_t ApplyPointEditMode(int mode, int16_t cell, int16_t reference, int16_t highest, bool& changed) {
+  // A cell without height has nothing to raise or lower.
+  if (cell == kNoHeightCell && mode >= 3) {
+    changed = false;
+    return cell;
+  }
   const int32_t v = cell, p = reference, hi = highest;
   int32_t r = v;
   switch (mode) {
@@ -104,8 +109,11 @@ TCellBlock BlockAtCursor(const TReliefHeader& h, int32_t column, int32_t row, in
   return b;
 }
 
-int16_t BlockEditResult(int mode, const std::vector<int16_t>& cells) {
-  if (cells.empty()) return 0;
+int16_t BlockEditResult(int mode, const std::vector<int16_t>& all) {
+  std::vector<int16_t> cells;
+  for (int16_t v : all)
+    if (v != kNoHeightCell) cells.push_back(v);
+  if (cells.empty()) return all.empty() ? 0 : kNoHeightCell;
   if (mode == 2) return *std::max_element(cells.begin(), cells.end());
   if (mode == 3) return *std::min_element(cells.begin(), cells.end());
   int64_t sum = 0;
@@ -118,9 +126,21 @@ int NextBlockSize(int n) { return n >= 4 || n < 2 ? 2 : n + 1; }
 std::vector<TVectorRecord> RowProfileRecords(const TReliefHeader& h, const int16_t* cells) {
   std::vector<TVectorRecord> out;
   out.reserve(h.cellsPerRow);
-  for (int32_t i = 0; i < h.cellsPerRow; ++i)
-    out.push_back({uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(h.originX + double(i) * h.stepX),
+  // A cell without height has no place on the profile (its marker value
+  // lies 32767 cells below every height): the profile breaks there and a
+  // lone cell between two breaks draws nothing.
+  bool open = false;
+  for (int32_t i = 0; i < h.cellsPerRow; ++i) {
+    if (cells[i] == kNoHeightCell) {
+      if (open && out.back().type == kRecContourStart) out.pop_back();
+      open = false;
+      continue;
+    }
+    out.push_back({uint8_t(open ? kRecLinePoint : kRecContourStart), float(h.originX + double(i) * h.stepX),
                    float(h.originY + double(cells[i]) * h.zUnit), 0.0f});
+    open = true;
+  }
+  if (open && out.back().type == kRecContourStart) out.pop_back();
   return out;
 }
 
@@ -149,6 +169,9 @@ bool AppendVectorRecords(const std::string& name, const std::vector<TVectorRecor
 
 bool WriteReliefRampCells(const std::string& name, int32_t c1, int32_t r1, int16_t z1, int32_t c2, int32_t r2,
                           int16_t z2) {
+  // A ramp from or to a cell without height would run from its marker
+  // value, 32767 cells below every height: nothing is laid.
+  if (z1 == kNoHeightCell || z2 == kNoHeightCell) return false;
   TReliefCellFile f;
   if (!f.Open(name, true)) return false;
   bool ok = true;
@@ -168,16 +191,22 @@ bool EditReliefBlockInFile(const std::string& name, const TCellBlock& b, int mod
   TReliefCellFile f;
   if (!f.Open(name, true)) return false;
   std::vector<int16_t> cells;
+  bool read = false;
   for (int32_t r = b.row; r <= b.lastRow; ++r)
     for (int32_t c = b.column; c <= b.lastColumn; ++c) {
       int16_t v = 0;
-      if (f.ReadCell(c, r, v)) cells.push_back(v);
+      const bool got = f.ReadCell(c, r, v);
+      read = read || got;
+      cells.push_back(got ? v : kNoHeightCell);  // a cell not read is not written
     }
-  if (cells.empty()) return false;
+  if (!read) return false;
   result = BlockEditResult(mode, cells);
+  // Cells without height stay so: the result is written over the others.
   bool ok = true;
+  size_t k = 0;
   for (int32_t r = b.row; r <= b.lastRow; ++r)
-    for (int32_t c = b.column; c <= b.lastColumn; ++c) ok = f.WriteCell(c, r, result) && ok;
+    for (int32_t c = b.column; c <= b.lastColumn; ++c, ++k)
+      if (cells[k] != kNoHeightCell) ok = f.WriteCell(c, r, result) && ok;
   return ok;
 }
 
@@ -259,9 +288,13 @@ void EditReliefBetweenTwoPoints() {
     WaitForMouseRelease();
     float x2 = x1, y2 = y1;
     int32_t c2 = 0, r2 = 0, z2 = 0;
-    if (TrackReliefCursor("2. " + pick, x2, y2, true, withOrigin, c2, r2, z2, colour) && c1 >= 0 && c2 >= 0 &&
-        EditMakeUndoCopy()) {
-      if (WriteReliefRampCells(CurrentReliefName, c1, r1, ClampToEditCell(z1), c2, r2, ClampToEditCell(z2))) BeepSignal();
+    if (TrackReliefCursor("2. " + pick, x2, y2, true, withOrigin, c2, r2, z2, colour) && c1 >= 0 && c2 >= 0) {
+      if (z1 == kNoHeightCell || z2 == kNoHeightCell) {
+        ShowErrorText(GetMessageLine(kMsgRampWithoutHeight));
+      } else if (EditMakeUndoCopy() &&
+                 WriteReliefRampCells(CurrentReliefName, c1, r1, ClampToEditCell(z1), c2, r2, ClampToEditCell(z2))) {
+        BeepSignal();
+      }
     }
     WaitForMouseRelease();
   }

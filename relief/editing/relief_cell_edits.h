@@ -25,9 +25,13 @@
 
 constexpr const char* kReliefUndoName = "RELAR0.BAK";
 constexpr const char* kFreeContourName = "VekArZw.TMP";
+// "Punkt ohne Höhe: keine Rampe gelegt": a two-point ramp with an end
+// without height.
+constexpr int16_t kMsgRampWithoutHeight = 5073;
 
 // --- rules (no screen) -----------------------------------------------------------------------
-// The new value of a cell; changed is false when the cell stays.
+// The new value of a cell; changed is false when the cell stays. A cell
+// without height (kNoHeightCell) stays so in the relative modes 3-6.
 int16_t ApplyPointEditMode(int mode, int16_t cell, int16_t reference, int16_t highest, bool& changed);
 
 struct TRampCell {
@@ -42,20 +46,24 @@ struct TCellBlock {
   int32_t column, row, lastColumn, lastRow;  // inclusive, inside the relief
 };
 TCellBlock BlockAtCursor(const TReliefHeader& h, int32_t column, int32_t row, int n);
-// Mode 1 mean (truncated toward zero), 2 maximum, 3 minimum.
+// Mode 1 mean (truncated toward zero), 2 maximum, 3 minimum, over the cells
+// with height; kNoHeightCell when none has one.
 int16_t BlockEditResult(int mode, const std::vector<int16_t>& cells);
 // Block sizes 2 -> 3 -> 4 -> 2.
 int NextBlockSize(int n);
 
 // The profile of one whole row as a contour: the first point type 11, the
 // others 10, x = X origin + i x X step, y = Y origin + cell x Z unit, z 0.
+// Cells without height break it into pieces (a lone cell gives none).
 std::vector<TVectorRecord> RowProfileRecords(const TReliefHeader& h, const int16_t* cells);
 // Appends records to a vector file (13-byte records); false on a failed write.
 bool AppendVectorRecords(const std::string& name, const std::vector<TVectorRecord>& records);
 
 // --- applied to a relief file ----------------------------------------------------------------
 // The ramp written into the relief file (the cells of ComputeRampCells);
-// false when the file cannot be opened or a cell is outside it.
+// false when the file cannot be opened or a cell is outside it, and, with
+// nothing written, when an end is a cell without height (the command then
+// shows kMsgRampWithoutHeight).
 bool WriteReliefRampCells(const std::string& name, int32_t c1, int32_t r1, int16_t z1, int32_t c2, int32_t r2,
                           int16_t z2);
 // One block edit; false when the file cannot be opened. result gets the value written.

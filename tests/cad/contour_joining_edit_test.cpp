@@ -194,6 +194,22 @@ TEST(ContourJoiningCommands, ConnectEndsWithoutAnotherEndClosesTheContour) {
   EXPECT_EQ(Xs(TEditScreen::Layer()), "11:20000,20000 10:25000,20000 11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 ");
 }
 
+// A contour with an arc is taken whole by its end: the arc and the points
+// after it go with it, none is left behind to hang on another contour.
+TEST(ContourJoiningCommands, ConnectEndsTakesAContourWithAnArcWhole) {
+  TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecArcCentre, 60, 35, 1),
+                      Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
+  uitest::NewScript(screen, TEditScreen::Click(60, 59));
+  RunConnectEndsCommand();
+  const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+  ASSERT_GE(layer.size(), 4u);
+  EXPECT_EQ(Xs({layer[0], layer[1]}), "11:20000,20000 10:25000,20000 ") << Xs(layer);
+  EXPECT_EQ(int(layer[2].type), kRecContourStart) << Xs(layer);
+  EXPECT_EQ(Xs({layer[2]}), "11:1000,1000 ");
+  EXPECT_EQ(Xs({layer.back()}), "10:1000,1000 ") << "closed back to its start: " << Xs(layer);
+  for (size_t i = 3; i < layer.size(); ++i) EXPECT_NE(int(layer[i].type), kRecContourStart) << Xs(layer);
+}
+
 TEST(ContourJoiningCommands, JoinByNearestEnds) {
   // A: (10, 10) - (60, 10); B: (100, 10) - (100, 60). Picking A at its start
   // reverses A; the second click near B's end reverses B.
@@ -246,6 +262,86 @@ TEST(ContourJoiningCommands, AppendPointAddsALineAtThePickedEnd) {
   uitest::NewScript(screen, TEditScreen::Click(11, 10) + TEditScreen::Click(10, 50));
   RunAppendPointCommand();
   EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:1000,5000 ");
+}
+
+// A layer that holds tool path blocks: each block's header (extents, path
+// records, the eight tool records) and its end record belong to no contour.
+// Deleting the contour of a block takes that contour alone: the block keeps
+// its end and the next block its header, and so its tool.
+std::vector<TVectorRecord> PathBlock(float y, float tip) {
+  std::vector<TVectorRecord> b = {Rec(kRecMinCorner, 0, y), Rec(kRecMaxCorner, 100, y + 20), Rec(kRecPathFactor, 1, 0),
+                                  Rec(kRecPathLayer, 1, 0)};
+  for (uint8_t t = kRecTool1; t <= kRecTool8; ++t) b.push_back(Rec(t, tip, 0, 0));
+  b.push_back(Rec(kRecContourStart, 10, y));
+  b.push_back(Rec(kRecLinePoint, 60, y));
+  b.push_back(Rec(kRecLinePoint, 60, y + 20));
+  b.push_back(Rec(kRecPathEnd, 0, 0));
+  return b;
+}
+
+TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) {
+  std::vector<TVectorRecord> layer = PathBlock(10, 1);
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  layer.insert(layer.end(), second.begin(), second.end());
+  // Records 12-14 are the first block's contour, 28-30 the second's.
+  struct TCase {
+    const char* what;
+    double x, y;
+    size_t from;
+  } cases[] = {
+      {"the first block's contour", 35, 11, 12},
+      {"the second block's contour, the file's last", 61, 110, 28},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> rest = layer;
+    rest.erase(rest.begin() + std::ptrdiff_t(c.from), rest.begin() + std::ptrdiff_t(c.from + 3));
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(c.x, c.y));
+    RunDeleteContourCommand(BuildLayerBareName(0));
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(rest));
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
+// Closing a contour closes it where it stands: in a layer of path blocks it
+// stays in its block, under its block's tool, and the blocks keep their
+// frames; in a drawing the contours keep their order and arcs stay arcs.
+TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
+  std::vector<TVectorRecord> blocks = PathBlock(10, 1);
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  blocks.insert(blocks.end(), second.begin(), second.end());
+  std::vector<TVectorRecord> closedBlocks = blocks;
+  closedBlocks.insert(closedBlocks.begin() + 15, Rec(kRecLinePoint, 10, 10));
+  const std::vector<TVectorRecord> drawing = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                              Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200),
+                                              Rec(kRecLinePoint, 250, 200)};
+  std::vector<TVectorRecord> closedDrawing = drawing;
+  closedDrawing.insert(closedDrawing.begin() + 3, Rec(kRecLinePoint, 10, 10));
+  // An arc stays an arc: its end point, not its record, is the contour's end.
+  const std::vector<TVectorRecord> arc = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                          Rec(kRecArcCentre, 60, 35, 1), Rec(kRecLinePoint, 60, 60)};
+  std::vector<TVectorRecord> closedArc = arc;
+  closedArc.push_back(Rec(kRecLinePoint, 10, 10));
+  struct TCase {
+    const char* what;
+    const std::vector<TVectorRecord>& layer;
+    double x, y;
+    const std::vector<TVectorRecord>& result;
+  } cases[] = {
+      {"a contour of the first path block", blocks, 60, 29, closedBlocks},
+      {"the first contour of a drawing", drawing, 60, 59, closedDrawing},
+      {"a contour ending in an arc", arc, 60, 59, closedArc},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(c.layer);
+    uitest::NewScript(screen, TEditScreen::Click(c.x, c.y));
+    RunCloseContourCommand();
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(c.result));
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+    EXPECT_EQ(StoreHoldsData, 0);
+  }
 }
 
 }  // namespace

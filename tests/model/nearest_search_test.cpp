@@ -108,6 +108,28 @@ TEST_F(NearestSearchTest, ContourNearestEndMeasuresBothAxesSummed) {
   EXPECT_TRUE(SameRecords(Get("S.TMP"), second));
 }
 
+// A contour goes whole by its end: its arc centre and the point after it
+// go with it, and a contour in a path block stops before the block's end.
+TEST_F(NearestSearchTest, AContourMovesWithItsArcsAndWithoutItsBlocksFrame) {
+  const TRecs arc = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecArcCentre, 10, 5, 1),
+                     Rec(kRecLinePoint, 10, 10)};
+  const TRecs other = {Rec(kRecAltContourStart, 50, 50), Rec(kRecLinePoint, 60, 50)};
+  const TRecs blockEnd = {Rec(kRecPathEnd, 0, 0), Rec(kRecMinCorner, 0, 0), Rec(kRecTool1, 1, 1, 0)};
+  Put("S.TMP", Join({arc, blockEnd, other}));
+  double tolerance = 5;
+  uint8_t type = 0;
+  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 10, 9.5f}, type, 4, tolerance);
+  EXPECT_EQ(type, kRecLinePoint);
+  EXPECT_TRUE(SameRecords(Get("D.TMP"), arc));
+  EXPECT_TRUE(SameRecords(Get("S.TMP"), Join({blockEnd, other})));
+  // A type-27 start begins a contour of its own: its end is its own point.
+  tolerance = 5;
+  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 60, 50.5f}, type, 4, tolerance);
+  EXPECT_EQ(type, kRecLinePoint);
+  EXPECT_TRUE(SameRecords(Get("D.TMP"), other));
+  EXPECT_TRUE(SameRecords(Get("S.TMP"), blockEnd));
+}
+
 // A disk that fills while the source is written back: the source keeps
 // every contour and the target none, so the contour is neither lost nor
 // doubled; the failure is said.

@@ -21,6 +21,7 @@
 #include "ui/paced_script.h"
 #include "ui/popup_list.h"
 #include "frame/main_window.h"
+#include "frame/param_file.h"
 
 namespace object_properties_test {
 
@@ -147,6 +148,51 @@ TEST_F(ObjectProperties, ThreeCirclesDrilledBecomeSixRecordsWithTheirOwnNumbers)
   EXPECT_NE(StoreText().find("BOHRUN    3.000"), std::string::npos) << StoreText();
 }
 
+// A hole goes to the centre of the circle as it is drawn, whatever records
+// draw it: a full arc record (the arc form of the circle command), 3D
+// points, or a contour that begins with a type-27 start. None is lost.
+TEST_F(ObjectProperties, AHoleGoesToTheCentreOfEveryFormOfCircle) {
+  std::vector<TVectorRecord> points3d = Circle(30, 20, 3);
+  for (TVectorRecord& r : points3d)
+    if (r.type == kRecLinePoint) r.type = kRec3DPoint;
+  std::vector<TVectorRecord> alt = Circle(50, 20, 3);
+  alt.front().type = kRecAltContourStart;
+  const struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> store;
+    float x, y;
+    float within;  // an arc's centre comes from its sampled points
+  } cases[] = {
+      {"a full arc record", {Rec(11, 13, 10), Rec(kRecArc, 3, 0, float(2 * M_PI)), Rec(10, 13, 10)}, 10, 10, 0.03f},
+      {"3D points", points3d, 30, 20, 1e-3f},
+      {"a type-27 start", alt, 50, 20, 1e-3f},
+  };
+  // Arcs are sampled at the program's usual resolution (15 degree steps).
+  const float keptRate = ArcPointsPerRadian;
+  ArcPointsPerRadian = ArcPointsPerRadianOf(0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_->Write("Layer0.TMP", {});
+    CreateEmptyPropertyStore();
+    Store(c.store);
+    uitest::NewScript(*screen_, "text 6\nkey Enter\nkey F1\n");
+    AssignHoleProperty(kHoleDrilling);
+    const auto layer = Layer();
+    EXPECT_EQ(layer.size(), 2u);
+    if (layer.size() != 2u) continue;
+    EXPECT_EQ(int(layer[0].type), 11);
+    EXPECT_NEAR(float(layer[0].x), c.x, c.within);
+    EXPECT_NEAR(float(layer[0].y), c.y, c.within);
+    EXPECT_NEAR(float(layer[1].x), c.x, c.within);
+    EXPECT_NEAR(float(layer[1].y), c.y, c.within);
+    TPropertyKind kind = 0;
+    float v[4];
+    ReadMachiningProperty(layer[0].z, kind, v);
+    EXPECT_EQ(kind, kKindDrillHole);
+  }
+  ArcPointsPerRadian = keptRate;
+}
+
 TEST_F(ObjectProperties, SpiralDrillingOfTheSecondKindShowsAsCurrent) {
   Store({Rec(11, 5, 5), Rec(10, 5, 5)});
   uitest::NewScript(*screen_, "text 3.2\nkey Enter\ntext 0.5\nkey Enter\nkey F1\n");
@@ -248,6 +294,21 @@ TEST_F(PropertySection, AMergeRenumbersATakenNumberAndKeepsAFreeOne) {
   EXPECT_EQ(line.line, "TASCHE ") << "the store's own object 7 stays";
   ReadObjectPropertyLine(8, line);
   EXPECT_EQ(line.line, "BOHRUN    1.000");
+}
+
+// A damaged header line in a merged section is passed over: it names no
+// object and does not become the line of the object before it.
+TEST_F(PropertySection, ADamagedHeaderIsPassedOver) {
+  Load("#000007\r\n#x12\r\nBOHRUN    1.000\r\n#\r\n#000009\r\nTASCHE \r\n", true);
+  ASSERT_NE(ObjectNumberTable, nullptr);
+  ASSERT_EQ(ObjectNumberTable->count, 2);
+  EXPECT_EQ(ObjectNumberTable->numbers[0], 7);
+  EXPECT_EQ(ObjectNumberTable->numbers[1], 9);
+  TPropertyLines line;
+  ReadObjectPropertyLine(7, line);
+  EXPECT_EQ(line.line, "BOHRUN    1.000");
+  ReadObjectPropertyLine(9, line);
+  EXPECT_EQ(line.line, "TASCHE ");
 }
 
 TEST_F(PropertySection, WrittenSectionReadsBack) {

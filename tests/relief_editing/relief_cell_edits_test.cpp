@@ -33,6 +33,13 @@ TEST(ReliefPointEditRules, EachModeFollowsItsRule) {
       {3, 30000, 30000, 32000, 32000, true},
       {4, -30000, 30000, 32000, 0, true},
       {5, -32000, 0, 32000, -19200, true},
+      // A cell without height has nothing to raise or lower: the relative
+      // rules leave it so; setting it to the reference gives it a height.
+      {3, kNoHeightCell, 50, 100, kNoHeightCell, false},
+      {4, kNoHeightCell, 50, 100, kNoHeightCell, false},
+      {5, kNoHeightCell, 0, 100, kNoHeightCell, false},
+      {6, kNoHeightCell, 0, 100, kNoHeightCell, false},
+      {0, kNoHeightCell, 50, 100, 50, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.v));
@@ -87,6 +94,11 @@ TEST(ReliefBlockEdit, BlocksStartUpAndLeftAndAreClippedAtTheEdges) {
   EXPECT_EQ(BlockEditResult(1, {32767, 32767, 32767, 32766}), 32766);  // no 16-bit overflow
   EXPECT_EQ(BlockEditResult(2, {3, 9, -4}), 9);
   EXPECT_EQ(BlockEditResult(3, {3, 9, -4}), -4);
+  // Cells without height take no part; a block of none has no result.
+  EXPECT_EQ(BlockEditResult(1, {kNoHeightCell, 10, 20, 30}), 20);
+  EXPECT_EQ(BlockEditResult(3, {kNoHeightCell, 10, 20, 30}), 10);
+  EXPECT_EQ(BlockEditResult(2, {kNoHeightCell, -10}), -10);
+  EXPECT_EQ(BlockEditResult(1, {kNoHeightCell, kNoHeightCell}), kNoHeightCell);
   EXPECT_EQ(NextBlockSize(2), 3);
   EXPECT_EQ(NextBlockSize(3), 4);
   EXPECT_EQ(NextBlockSize(4), 2);
@@ -124,6 +136,29 @@ TEST_F(ReliefCellEditFiles, ABlockAtTheLastColumnIsClippedAndTheRestStays) {
     }
 }
 
+// A ramp from or to a cell without height is not laid: nothing changes.
+TEST_F(ReliefCellEditFiles, NoRampFromACellWithoutHeight) {
+  std::vector<int16_t> cells(3 * 20, 7);
+  cells[20 + 3] = kNoHeightCell;
+  cells[20 + 13] = 600;
+  const std::string before = Bytes(Header16(3, 20, 0.01f, 7, 600), cells);
+  Put("R.TMR", before);
+  EXPECT_FALSE(WriteReliefRampCells("R.TMR", 3, 1, kNoHeightCell, 13, 1, 600));
+  EXPECT_FALSE(WriteReliefRampCells("R.TMR", 13, 1, 600, 3, 1, kNoHeightCell));
+  EXPECT_EQ(Cells("R.TMR"), cells);
+}
+
+// A block over the edge of a hole: its cells with height take the mean of
+// theirs, its cells without height stay without.
+TEST_F(ReliefCellEditFiles, ABlockKeepsItsCellsWithoutHeight) {
+  std::vector<int16_t> cells = {10, 20, 30, 40, kNoHeightCell, 60, 70, 80, 90};
+  Put("R.TMR", Bytes(Header16(3, 3, 0.01f, 10, 90), cells));
+  int16_t result = 0;
+  ASSERT_TRUE(EditReliefBlockInFile("R.TMR", TCellBlock{0, 0, 1, 1}, 1, result));
+  EXPECT_EQ(result, 23);  // (10 + 20 + 40) / 3
+  EXPECT_EQ(Cells("R.TMR"), (std::vector<int16_t>{23, 23, 30, 23, kNoHeightCell, 60, 70, 80, 90}));
+}
+
 TEST_F(ReliefCellEditFiles, TheRowProfileCoversTheWholeRowAtItsOwnColumns) {
   TReliefHeader h = Header16(2, 4, 0.5f, 0, 8, 10, 20, 0);
   Put("R.TMR", Bytes(h, std::vector<int16_t>{0, 1, 2, 3, 8, 6, 4, 2}));
@@ -139,6 +174,19 @@ TEST_F(ReliefCellEditFiles, TheRowProfileCoversTheWholeRowAtItsOwnColumns) {
     EXPECT_FLOAT_EQ(r.y, 20 + 0.5f * (8 - 2 * i));
     EXPECT_EQ(r.z, 0);
   }
+}
+
+// Cells without height break the profile: it goes on with a new start at
+// the next cell with height, and a lone cell between holes draws nothing.
+TEST(ReliefRowProfile, CellsWithoutHeightBreakTheProfile) {
+  const TReliefHeader h = Header16(1, 8, 1.0f, 0, 9, 0, 0, 0);
+  const int16_t cells[8] = {1, 2, kNoHeightCell, 4, 5, kNoHeightCell, 7, kNoHeightCell};
+  const std::vector<TVectorRecord> r = RowProfileRecords(h, cells);
+  std::string seen;
+  // type:column,cell (the X step is 0.5, the Z unit 1)
+  for (const TVectorRecord& x : r) seen += std::to_string(x.type) + ":" + std::to_string(int(x.x * 2)) + "," +
+                                           std::to_string(int(x.y)) + " ";
+  EXPECT_EQ(seen, "11:0,1 10:1,2 11:3,4 10:4,5 ");
 }
 
 }  // namespace
