@@ -176,7 +176,7 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
   }
   DrawRecords(contour, kCopyMode, kEditHighlightColour);
   records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
-  if (!WriteVectorRecords(source, records.data(), records.size(), false)) {
+  if (!ReplaceVectorFileWhole(source, records)) {
     ShowMessageNumber(kMsgWriteFailed);
     return;
   }
@@ -429,7 +429,7 @@ void RunCloseContourCommand() {
   if (CloseContourByLine(lines)) {
     contour.push_back(lines.back());
     records.insert(records.begin() + std::ptrdiff_t(end), lines.back());
-    if (!WriteVectorRecords(layer, records.data(), records.size(), false)) ShowMessageNumber(kMsgWriteFailed);
+    if (!ReplaceVectorFileWhole(layer, records)) ShowMessageNumber(kMsgWriteFailed);
   }
   DrawRecords(contour, kCopyMode, GetCurrentLayerColour());
 }
@@ -453,7 +453,7 @@ void RunDeleteContourCommand(const std::string& file) {
   }
   DrawRecords(contour, kCopyMode, kEditHighlightColour);
   records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
-  if (!WriteVectorRecords(file, records.data(), records.size(), false)) {
+  if (!ReplaceVectorFileWhole(file, records)) {
     ShowMessageNumber(kMsgWriteFailed);
     ClearVectorStore();
     return;

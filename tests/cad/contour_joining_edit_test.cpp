@@ -344,6 +344,33 @@ TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
   }
 }
 
+// A disk that fills while the layer is written back leaves the layer as it
+// was, for the delete and the close alike: the layer is written aside and
+// put in place whole.
+TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
+  std::vector<TVectorRecord> layer = PathBlock(10, 1);
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  layer.insert(layer.end(), second.begin(), second.end());
+  const struct {
+    const char* what;
+    double x, y;
+    void (*run)();
+  } cases[] = {
+      {"delete", 35, 11, [] { RunDeleteContourCommand(BuildLayerBareName(0)); }},
+      {"close", 60, 29, [] { RunCloseContourCommand(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(c.x, c.y) + "key Enter\n");
+    plat::gDiskBytesLeft = int64_t(layer.size() * sizeof(TVectorRecord) / 2);
+    c.run();
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(layer));
+    EXPECT_EQ(TEditScreen::Layer().size(), layer.size());
+  }
+}
+
 }  // namespace
 
 }  // namespace contour_joining_edit_test

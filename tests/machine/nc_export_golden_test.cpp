@@ -166,7 +166,7 @@ TEST_F(NcExportGolden, AutoExportWithoutMachineTypeOnlyTellsSo) {
   screen_.UseScript("key Enter\n");
   ExportDinIsoAuto("JOB.TMP");
   // The box says why nothing was written and what to do first.
-  EXPECT_NE(screen_.ReadFile("transcript.txt").find("Noch keine DIN/ISO-Ausgabe"), std::string::npos)
+  EXPECT_NE(screen_.ReadFile("transcript.txt").find("Zuerst \"DIN/ISO\" im Exportmen"), std::string::npos)
       << screen_.ReadFile("transcript.txt");
   for (const auto& e : fs::directory_iterator(screen_.Dir())) EXPECT_NE(e.path().extension(), ".NC");
 }
