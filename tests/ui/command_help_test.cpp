@@ -31,8 +31,10 @@ const std::set<int> kReliefPages = {44, 45, 46, 47, 48, 49, 50};
 // parameter button), plain click.
 const int kBarIconCommands[] = {7926, 1105, 1106, 1107, 40,   41,   1306, 632,  636, 3113,
                                 3232, 3189, 945,  1113, 1110, 1112, 1111, 1102, 1092};
-// The same icons' middle click, where it gives a command of its own.
-const int kBarIconMiddleCommands[] = {8916, 1114, 45, 1094, 3114, 3190, 946, 1109};
+// The same icons' middle click, where it gives a command of its own; in the
+// relief module the normal-view icon's middle click opens the relief
+// display dialog (1115).
+const int kBarIconMiddleCommands[] = {8916, 1114, 45, 1094, 3114, 3190, 946, 1109, 1115};
 
 struct TMenuCommand {
   int number;
@@ -234,6 +236,12 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
       // The font editor's commands that need a font, and what storing refuses.
       {8974, {390}}, {8975, {390, 392, 42}},
+      // The radius compensation and the sideways offset: their popup lines
+      // as they read, the question before the offset and the refusals.
+      {705, {1724, 1725, 1726, 1727, 1728, 1729, 1730, 1731, 1446, 1395, 2788}},
+      {711, {2791, 653, 655, 1729, 1730, 1731, 1446, 2789, 2790, 2788}},
+      // The relief display dialog: its title, lines and the contrast popup.
+      {1115, {2915, 2916, 2918, 1037, 2360, 1919, 1087, 787, 1041}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
