@@ -242,6 +242,13 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {711, {2791, 653, 655, 1729, 1730, 1731, 1446, 2789, 2790, 2788}},
       // The relief display dialog: its title, lines and the contrast popup.
       {1115, {2915, 2916, 2918, 1037, 2360, 1919, 1087, 787, 1041}},
+      // The relief guide's panel: its first row and the navigation rows.
+      {6002, {598, 1566, 1567, 1154, 1687}},
+      // The relief Z-zero dialog: title, field, both choices and the warning
+      // the milling commands then give.
+      {1758, {2046, 2045, 5001, 5002, 2047, 2048}},
+      // The export of paths: the relief module's refusal besides the others'.
+      {9926, {42, 1254}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -254,6 +261,30 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       EXPECT_NE(text.find(messages.at(m)), std::string::npos)
           << "topic " << c.topic << " does not name \"" << messages.at(m) << "\":\n" << text;
     }
+  }
+}
+
+// A topic names the boxes its command shows with texts of their own (not
+// numbered messages), as they read.
+TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
+  const std::map<int, std::vector<std::string>> topics = ReadTopics();
+  const struct {
+    int topic;
+    std::vector<std::string> texts;
+  } cases[] = {
+      // Probing and milling on the LANG MCG: the machine, the probe length,
+      // the repeat and the save without a probed surface.
+      {3228,
+       {"Ausgabe nur mit LANG-MCG möglich!", "Bitte zuerst Tasterlänge eingeben!",
+        "Bitte zuerst Oberfläche digitalisieren!", "Keine Projektionsdaten vorhanden!"}},
+  };
+  for (const auto& c : cases) {
+    const auto topic = topics.find(c.topic);
+    ASSERT_NE(topic, topics.end()) << c.topic;
+    std::string text;
+    for (const std::string& l : topic->second) text += plat::Utf8FromDos(l) + " ";
+    for (const std::string& t : c.texts)
+      EXPECT_NE(text.find(t), std::string::npos) << "topic " << c.topic << " does not name \"" << t << "\":\n" << text;
   }
 }
 
