@@ -35,6 +35,8 @@ const int kBarIconCommands[] = {7926, 1105, 1106, 1107, 40,   41,   1306, 632,  
 // relief module the normal-view icon's middle click opens the relief
 // display dialog (1115).
 const int kBarIconMiddleCommands[] = {8916, 1114, 45, 1094, 3114, 3190, 946, 1109, 1115};
+// A click into the layer bar left of the drawing picks the layer of its row.
+const int kLayerBarCommand = 7927;
 
 struct TMenuCommand {
   int number;
@@ -170,6 +172,7 @@ TEST(CommandHelp, EveryBarIconHasATopicOfItsOwn) {
   std::vector<std::pair<int, std::string>> icons;
   for (int n : kBarIconCommands) icons.push_back({n, "icon"});
   for (int n : kBarIconMiddleCommands) icons.push_back({n, "icon, middle button"});
+  icons.push_back({kLayerBarCommand, "layer bar"});
   ExpectOwnTopics(icons, "icon");
 }
 
