@@ -252,6 +252,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1758, {2046, 2045, 5001, 5002, 2047, 2048}},
       // The export of paths: the relief module's refusal besides the others'.
       {9926, {42, 1254}},
+      // The question about tool records and 3D points before an edit: its
+      // texts, its three buttons and the settings that switch it off.
+      {8501, {1632, 1633, 1634, 134, 609, 1493, 1013, 1014}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
