@@ -255,6 +255,10 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // The question about tool records and 3D points before an edit: its
       // texts, its three buttons and the settings that switch it off.
       {8501, {1632, 1633, 1634, 134, 609, 1493, 1013, 1014}},
+      // The ball surface and the crest surface: their panels' rows, the
+      // crest's prompt and the refusal of open contours.
+      {1811, {3108, 1954, 2570, 3105, 2571, 2572, 3109, 1969, 1980, 3107, 1950, 1289}},
+      {1770, {3106, 9691, 1954, 9431, 2570, 3105, 2571, 2572, 1030, 1969, 1974, 2133, 1950, 1289}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
