@@ -477,9 +477,12 @@ const TCompanionFile kCompanionFiles[] = {
 // a new program folder but not checked for, since the program makes an
 // empty font when none is there.
 const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE", "HERSHEY.TXT", "ZUORD.ASC"};
-// The pictures of the navigation panels; a missing one is simply not drawn.
-const char* const kShippedGuidePictures[] = {"NavSchild.BMP", "NavFront.BMP", "NavSign.BMP",
-                                             "NavMarvek.BMP", "NavRelV.BMP",  "_MarvekG.BMP"};
+// The pictures of the navigation panels and of the probe-and-mill menu and
+// its settings form, and the menu's document; a missing picture is simply
+// not drawn, a missing document is said when it is asked for.
+const char* const kShippedGuidePictures[] = {"NavSchild.BMP",    "NavFront.BMP",   "NavSign.BMP",
+                                             "NavMarvek.BMP",    "NavRelV.BMP",    "_MarvekG.BMP",
+                                             "_TASTENFRAES.BMP", "_Taster2_B.BMP", "AbtFraes.DOC"};
 
 void CopyShippedFile(const std::string& shipped, const std::string& name) {
   if (TestPlainFileExists(ProgramFolderName + name)) return;

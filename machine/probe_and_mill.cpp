@@ -234,9 +234,15 @@ void ChangeEngravingOffset(TMenuState& st) {
 }
 
 // The help entry opens the menu's document with the writer; none when no
-// writer was found.
+// writer was found. A document that is not there is said, rather than
+// handed to the writer.
 void OpenProbeAndMillDocument(const std::string& writer) {
-  RunProgramPumping(writer, {HostFileArgument(plat::ProgramFolder() + kProbeMillDocument)});
+  const std::string document = plat::ShippedFile(kProbeMillDocument);
+  if (!plat::FileExists(document)) {
+    ShowTitledMessage(GetMessageText(kMsgProbeMillDocumentMissing, -39) + "\r\n" + kProbeMillDocument);
+    return;
+  }
+  RunProgramPumping(writer, {HostFileArgument(document)});
 }
 
 }  // namespace

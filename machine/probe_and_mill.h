@@ -27,6 +27,8 @@ constexpr int16_t kProbeTool = 99;
 constexpr const char* kNoProbeLengthText = "Bitte zuerst Tasterl\x84nge eingeben!";
 constexpr const char* kNoProjectionYetText = "Bitte zuerst Oberfl\x84" "che digitalisieren!";
 constexpr const char* kNoProjectionDataText = "Keine Projektionsdaten vorhanden!";
+// The help entry's document is not in the program folder (its name follows).
+constexpr int16_t kMsgProbeMillDocumentMissing = 5041;
 
 // Messages of the settings form (3085 is the sensor height elsewhere: the
 // probe length has its own number).

@@ -1,6 +1,7 @@
-// Makes the pictures of the navigation panels: 8-bit grey BMP files (a
-// grey colour table, rows bottom up) of simple drawn sketches of the work
-// each guide leads to. White stays white, so that the panel shows through.
+// Makes the pictures of the navigation panels and of the probe-and-mill
+// menu and its settings form: 8-bit grey BMP files (a grey colour table,
+// rows bottom up) of simple drawn sketches of the work each leads to. White
+// stays white, so that the panel shows through.
 //
 //   make_guide_pictures OUTPUT_FOLDER
 #include <algorithm>
@@ -143,6 +144,40 @@ TPicture Chooser() {  // the chooser's small picture: a stack of plates
   return p;
 }
 
+// The probe-and-mill menu's picture: a probe touching a curved workpiece
+// on the left, the engraving following the curve on the right.
+TPicture ProbeAndMill() {
+  TPicture p(140, 100);
+  auto surface = [](int x) { return 70 - int(std::lround(10 * std::sin(x / 22.0))); };
+  for (int x = 6; x < 134; ++x)
+    for (int y = surface(x); y < 94; ++y) p.Set(x, y, uint8_t(y - surface(x) < 3 ? 60 : 190));
+  p.Fill(30, 8, 38, 40, 90);  // the probe's body
+  p.Fill(33, 40, 35, 54, 40);  // its stylus
+  p.Disc(34, surface(34) - 3, 3, 20);
+  for (int x = 70; x < 128; x += 3) p.Fill(x, surface(x) + 2, x + 1, surface(x) + 4, 20);  // the engraving
+  p.Fill(96, 12, 104, 36, 90);  // the cutter above it
+  p.Fill(99, 36, 101, surface(100) - 1, 40);
+  return p;
+}
+
+// The probe settings form's picture: the probe standing upright, its
+// stylus ball at the bottom and the length it is given marked beside it.
+TPicture ProbeLength() {
+  TPicture p(80, 189);
+  p.Fill(22, 8, 42, 60, 110);  // the holder
+  p.Frame(22, 8, 42, 60, 40);
+  p.Fill(30, 60, 34, 160, 60);  // the stylus
+  p.Disc(32, 166, 7, 20);  // its ball
+  p.Fill(56, 8, 57, 173, 40);  // the length, from the holder's top to the ball's foot
+  for (int i = 0; i < 5; ++i) {
+    p.Fill(56 - i, 8 + i, 57 + i, 8 + i, 40);
+    p.Fill(56 - i, 173 - i, 57 + i, 173 - i, 40);
+  }
+  p.Fill(48, 8, 60, 8, 40);
+  p.Fill(40, 173, 60, 173, 40);
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +192,7 @@ int main(int argc, char** argv) {
   } pictures[] = {
       {"NavSchild.BMP", Schild()}, {"NavFront.BMP", Front()},   {"NavSign.BMP", Sign()},
       {"NavMarvek.BMP", Stamp()},  {"NavRelV.BMP", Relief()},    {"_MarvekG.BMP", Chooser()},
+      {"_TASTENFRAES.BMP", ProbeAndMill()}, {"_Taster2_B.BMP", ProbeLength()},
   };
   for (const auto& p : pictures) {
     if (!WriteBmp(folder + p.name, p.picture)) {

@@ -777,10 +777,52 @@ TEST_F(SurfaceRun, TheMenuNeedsTheMcgAndTheProbeNeedsItsLength) {
   EXPECT_FLOAT_EQ(+m_.toolPlaces[98].length, 42.5f);
 }
 
+// The build puts the menu's picture, the settings form's picture and the
+// help entry's document beside the program: the pictures as 8-bit BMP files
+// of the sizes the menu and the form give them, the document as text the
+// writer opens. The menu shows its picture when the file is there.
+TEST_F(SurfaceRun, TheMenuItsFormAndItsHelpEntryFindWhatTheBuildShips) {
+  const struct {
+    const char* name;
+    uint32_t width, height;
+  } pictures[] = {{"_TASTENFRAES.BMP", 140, 100}, {"_Taster2_B.BMP", 80, 189}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.name);
+    const std::string bmp = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / p.name);
+    ASSERT_GE(bmp.size(), 54u);
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0;
+    std::memcpy(&width, &bmp[18], 4);
+    std::memcpy(&height, &bmp[22], 4);
+    std::memcpy(&bits, &bmp[28], 2);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(width, p.width);
+    EXPECT_EQ(height, p.height);
+  }
+  const std::string document = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "AbtFraes.DOC");
+  EXPECT_EQ(document.substr(0, 6), "{\\rtf1") << "the writer opens it as a formatted document";
+  EXPECT_NE(document.find("Tasterl\\'e4nge"), std::string::npos) << "it tells how to set up the probe";
+
+  TPopupList list;
+  std::string help[kPopupHelpLines];
+  BuildProbeAndMillMenu(list, help, false);
+  EXPECT_EQ(list.pictureName, "") << "no picture file in the program folder yet";
+  std::error_code ec;
+  fs::copy_file(fs::path(TORV_BINARY_DIR) / "_TASTENFRAES.BMP", screen_.Dir() / "_TASTENFRAES.BMP", ec);
+  BuildProbeAndMillMenu(list, help, false);
+  EXPECT_EQ(list.pictureName, "_TASTENFRAES.BMP");
+  EXPECT_EQ(list.pictureWidth, 140);
+  EXPECT_EQ(list.pictureHeight, 100);
+}
+
 // The menu's help entry (8, after the seven entries) is there only when a
 // writer program was found; it opens the menu's document of the program
 // folder with that writer, and the menu stays open. Without a writer the
-// place of entry 8 lies outside the list: the click starts nothing.
+// place of entry 8 lies outside the list: the click starts nothing. With a
+// writer but without the document the entry says that the document is
+// missing and starts no writer on a file that is not there.
 TEST_F(SurfaceRun, TheHelpEntryOpensTheDocumentWithTheWriterFound) {
   const char* pathVariable = std::getenv("PATH");
   const std::string keptPath = pathVariable != nullptr ? pathVariable : "";
@@ -805,10 +847,20 @@ TEST_F(SurfaceRun, TheHelpEntryOpensTheDocumentWithTheWriterFound) {
   ASSERT_EQ(l.count, 8);
   const std::string clickHelp = "wait 1\nclick " + std::to_string(l.right - 12) + " " +
                                 std::to_string(l.top + 4 + 24 + 7 * 21 + 10) + "\n";
-  for (const bool found : {false, true}) {
-    SCOPED_TRACE(found ? "writer found" : "no writer");
+  const struct {
+    bool found, document;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const auto& [found, withDocument] : cases) {
+    SCOPED_TRACE(found ? (withDocument ? "writer and document found" : "writer found, no document") : "no writer");
     setenv("PATH", (found ? bin : screen_.Dir() / "nowriter").c_str(), 1);
     fs::remove(opened);
+    fs::remove(screen_.Dir() / "AbtFraes.DOC");
+    fs::remove(screen_.Dir() / "transcript.txt");
+    if (withDocument) {
+      std::error_code ec;
+      fs::copy_file(fs::path(TORV_BINARY_DIR) / "AbtFraes.DOC", screen_.Dir() / "AbtFraes.DOC", ec);
+      ASSERT_FALSE(ec) << ec.message();
+    }
     MouseX = 0;
     MouseY = 0;
     screen_.UseScript(clickHelp + "wait 1\nkey Esc\n");
@@ -818,8 +870,11 @@ TEST_F(SurfaceRun, TheHelpEntryOpensTheDocumentWithTheWriterFound) {
     RunProbeAndMillMenu(m_, job);
     setenv("PATH", keptPath.c_str(), 1);
     EXPECT_EQ(job.JobFileName, "JOB.TMP");
-    ASSERT_EQ(fs::exists(opened), found) << screen_.ReadFile("transcript.txt");
-    if (found) {
+    ASSERT_EQ(fs::exists(opened), found && withDocument) << screen_.ReadFile("transcript.txt");
+    const bool told = screen_.ReadFile("transcript.txt").find(uitest::TranscriptMessage(kMsgProbeMillDocumentMissing)) !=
+                      std::string::npos;
+    EXPECT_EQ(told, found && !withDocument) << screen_.ReadFile("transcript.txt");
+    if (found && withDocument) {
       const std::string document = screen_.ReadFile("opened.txt");
       EXPECT_EQ(document.front(), '/') << document;
       EXPECT_EQ(document.substr(document.size() - std::string("/AbtFraes.DOC").size()), "/AbtFraes.DOC") << document;

@@ -562,7 +562,7 @@ inline constexpr const char* kShippedFiles[] = {"TORV.TX0",     "TORV.TXT",     
                                                 "MVKBild.DAT",  "G1500010.HZE", "FUTURAL.HZE",  "SCRIPTS.HZE",
                                                 "HERSHEY.TXT",  "TORVHILF.TXT", "NavSchild.BMP", "NavFront.BMP",
                                                 "NavSign.BMP",  "NavMarvek.BMP", "NavRelV.BMP", "_MarvekG.BMP",
-                                                "ZUORD.ASC"};
+                                                "_TASTENFRAES.BMP", "_Taster2_B.BMP", "AbtFraes.DOC", "ZUORD.ASC"};
 inline void CopyShippedFiles(const fs::path& folder) {
   for (const char* name : kShippedFiles) {
     std::error_code ec;

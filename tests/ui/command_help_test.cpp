@@ -31,8 +31,12 @@ const std::set<int> kReliefPages = {44, 45, 46, 47, 48, 49, 50};
 // parameter button), plain click.
 const int kBarIconCommands[] = {7926, 1105, 1106, 1107, 40,   41,   1306, 632,  636, 3113,
                                 3232, 3189, 945,  1113, 1110, 1112, 1111, 1102, 1092};
-// The same icons' middle click, where it gives a command of its own.
-const int kBarIconMiddleCommands[] = {8916, 1114, 45, 1094, 3114, 3190, 946, 1109};
+// The same icons' middle click, where it gives a command of its own; in the
+// relief module the normal-view icon's middle click opens the relief
+// display dialog (1115).
+const int kBarIconMiddleCommands[] = {8916, 1114, 45, 1094, 3114, 3190, 946, 1109, 1115};
+// A click into the layer bar left of the drawing picks the layer of its row.
+const int kLayerBarCommand = 7927;
 
 struct TMenuCommand {
   int number;
@@ -168,6 +172,7 @@ TEST(CommandHelp, EveryBarIconHasATopicOfItsOwn) {
   std::vector<std::pair<int, std::string>> icons;
   for (int n : kBarIconCommands) icons.push_back({n, "icon"});
   for (int n : kBarIconMiddleCommands) icons.push_back({n, "icon, middle button"});
+  icons.push_back({kLayerBarCommand, "layer bar"});
   ExpectOwnTopics(icons, "icon");
 }
 
@@ -277,6 +282,26 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
        {5370, 2833, 2834, 2832, 4988, 3313, 3314, 382, 1505, 1247, 1248, 4040, 5011, 5210, 5211, 5030, 5300, 5031}},
       {3112, {1675, 4967, 5011, 5030}},
       {3200, {840, 42}},
+      // The radius compensation and the sideways offset: their popup lines
+      // as they read, the question before the offset and the refusals.
+      {705, {1724, 1725, 1726, 1727, 1728, 1729, 1730, 1731, 1446, 1395, 2788}},
+      {711, {2791, 653, 655, 1729, 1730, 1731, 1446, 2789, 2790, 2788}},
+      // The relief display dialog: its title, lines and the contrast popup.
+      {1115, {2915, 2916, 2918, 1037, 2360, 1919, 1087, 787, 1041}},
+      // The relief guide's panel: its first row and the navigation rows.
+      {6002, {598, 1566, 1567, 1154, 1687}},
+      // The relief Z-zero dialog: title, field, both choices and the warning
+      // the milling commands then give.
+      {1758, {2046, 2045, 5001, 5002, 2047, 2048}},
+      // The export of paths: the relief module's refusal besides the others'.
+      {9926, {42, 1254}},
+      // The question about tool records and 3D points before an edit: its
+      // texts, its three buttons and the settings that switch it off.
+      {8501, {1632, 1633, 1634, 134, 609, 1493, 1013, 1014}},
+      // The ball surface and the crest surface: their panels' rows, the
+      // crest's prompt and the refusal of open contours.
+      {1811, {3108, 1954, 2570, 3105, 2571, 2572, 3109, 1969, 1980, 3107, 1950, 1289}},
+      {1770, {3106, 9691, 1954, 9431, 2570, 3105, 2571, 2572, 1030, 1969, 1974, 2133, 1950, 1289}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -289,6 +314,30 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       EXPECT_NE(text.find(messages.at(m)), std::string::npos)
           << "topic " << c.topic << " does not name \"" << messages.at(m) << "\":\n" << text;
     }
+  }
+}
+
+// A topic names the boxes its command shows with texts of their own (not
+// numbered messages), as they read.
+TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
+  const std::map<int, std::vector<std::string>> topics = ReadTopics();
+  const struct {
+    int topic;
+    std::vector<std::string> texts;
+  } cases[] = {
+      // Probing and milling on the LANG MCG: the machine, the probe length,
+      // the repeat and the save without a probed surface.
+      {3228,
+       {"Ausgabe nur mit LANG-MCG möglich!", "Bitte zuerst Tasterlänge eingeben!",
+        "Bitte zuerst Oberfläche digitalisieren!", "Keine Projektionsdaten vorhanden!"}},
+  };
+  for (const auto& c : cases) {
+    const auto topic = topics.find(c.topic);
+    ASSERT_NE(topic, topics.end()) << c.topic;
+    std::string text;
+    for (const std::string& l : topic->second) text += plat::Utf8FromDos(l) + " ";
+    for (const std::string& t : c.texts)
+      EXPECT_NE(text.find(t), std::string::npos) << "topic " << c.topic << " does not name \"" << t << "\":\n" << text;
   }
 }
 
