@@ -36,6 +36,19 @@ void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
   SetRopCopy();
 }
 
+// Cuts a file back to its first bytes (a cut needs no room on the disk): what
+// arrived of a write that failed half way.
+void CutFileBack(const std::string& name, int64_t bytes) {
+  if (!plat::FileExists(name) || plat::FileSizeBytes(name) <= bytes) return;
+  TFileRec f;
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, 1, 2);
+  if (f.state < plat::kFileInput) return;
+  plat::Seek(f, bytes);
+  plat::Truncate(f);
+  CloseFileChecked(f);
+}
+
 }  // namespace
 
 bool AppendFileRecords(const std::string& source, const std::string& target, int colour, bool createNew) {
@@ -45,17 +58,7 @@ bool AppendFileRecords(const std::string& source, const std::string& target, int
   if (colour >= 0) DrawRecords(records.data(), records.size(), colour);
   const int64_t before = createNew ? 0 : std::max<int64_t>(plat::FileSizeBytes(target), 0);
   if (WriteVectorRecords(target, records.data(), records.size(), !createNew)) return true;
-  // Cut back what arrived of a partial append.
-  if (!createNew && plat::FileExists(target)) {
-    TFileRec file;
-    AssignFileChecked(file, target);
-    ResetFileChecked(file, 1, 2);
-    if (file.state >= plat::kFileInput) {
-      plat::Seek(file, before);
-      plat::Truncate(file);
-      CloseFileChecked(file);
-    }
-  }
+  if (!createNew) CutFileBack(target, before);
   ShowMessageNumber(8);
   return false;
 }
@@ -247,22 +250,6 @@ void PasteClipboardFileIntoStore() {
 
 // --- marking -------------------------------------------------------------------------------------
 
-namespace {
-
-// Cuts a file back to its first bytes (a cut needs no room on the disk).
-void CutFileBack(const std::string& name, int64_t bytes) {
-  if (!plat::FileExists(name) || plat::FileSizeBytes(name) <= bytes) return;
-  TFileRec f;
-  AssignFileChecked(f, name);
-  ResetFileChecked(f, 1, 2);
-  if (f.state < plat::kFileInput) return;
-  plat::Seek(f, bytes);
-  plat::Truncate(f);
-  CloseFileChecked(f);
-}
-
-}  // namespace
-
 void PickContourIntoStore(const std::string& source, const TPointRecord& point, int flags, uint8_t& found) {
   found = 0;
   TRecords records = ReadAllVectorRecords(source);
@@ -333,14 +320,7 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
   if (!WriteVectorRecords(kVectorStoreName, taken.data(), taken.size(), true) ||
       ((flags & kRectCopy) == 0 && !WriteVectorRecords(kRectangleRestName, rest.data(), rest.size(), false))) {
     // The store is cut back; the source is left as it was.
-    TFileRec file;
-    AssignFileChecked(file, kVectorStoreName);
-    ResetFileChecked(file, 1, 2);
-    if (file.state >= plat::kFileInput) {
-      plat::Seek(file, storeBefore);
-      plat::Truncate(file);
-      CloseFileChecked(file);
-    }
+    CutFileBack(kVectorStoreName, storeBefore);
     ShowMessageNumber(8);
     return;
   }
