@@ -306,14 +306,11 @@ void EditPointPromptLine(std::string& text, bool takesText) {
 uint8_t PromptStepButtons(std::string& text, bool pointWait) {
   if (pointWait) EditPointPromptLine(text);
   else EditPromptLine(text);
-  return CloseRequested && ButtonResult == 0 ? uint8_t(4) : ButtonResult;
+  if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
+  return ButtonResult;
 }
 
-bool PointPromptAnswered(std::string& text) {
-  EditPointPromptLine(text);
-  if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-  return ButtonResult != 0;
-}
+bool PointPromptAnswered(std::string& text) { return PromptStepButtons(text, true) != 0; }
 
 void PollPointWaitCursor() {
   const TPointWait pointWait;
