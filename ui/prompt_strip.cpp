@@ -377,18 +377,26 @@ uint8_t TakeEnteredPoint(const std::string& text, TPointRecord& point) {
   return buttons;
 }
 
+// Shows the prompt and runs its loop (RunPromptLoop) from an empty line: a
+// press or a key left from before is not taken. The line as it ended.
+std::string RunPointPrompt(const std::string& prompt, bool watchMenu, bool separators, bool& leftForMenu,
+                           uint8_t& separator) {
+  ShowInputPrompt(prompt);
+  WaitForMouseRelease();
+  ClearKeyBuffer();
+  std::string text;
+  RunPromptLoop(text, watchMenu, separators, leftForMenu, separator);
+  return text;
+}
+
 }  // namespace
 
 void PromptPoint(const std::string& prompt, TPointRecord& point) {
   const bool watchMenu = point.type == 255;
   if (!watchMenu) point.type = 0;
-  ShowInputPrompt(prompt);
-  WaitForMouseRelease();
-  ClearKeyBuffer();
-  std::string text;
   bool leftForMenu = false;
   uint8_t separator = 0;
-  RunPromptLoop(text, watchMenu, false, leftForMenu, separator);
+  const std::string text = RunPointPrompt(prompt, watchMenu, false, leftForMenu, separator);
   if (leftForMenu) {
     point.type = 255;
   } else {
@@ -401,13 +409,9 @@ void PromptPoint(const std::string& prompt, TPointRecord& point) {
 
 void PromptPointOrSeparator(const std::string& prompt, TPointRecord& point) {
   point.type = 0;
-  ShowInputPrompt(prompt);
-  WaitForMouseRelease();
-  ClearKeyBuffer();
-  std::string text;
   bool leftForMenu = false;
   uint8_t separator = 0;
-  RunPromptLoop(text, false, true, leftForMenu, separator);
+  const std::string text = RunPointPrompt(prompt, false, true, leftForMenu, separator);
   if (separator != 0) {
     point.x = CursorPoint.x;
     point.y = CursorPoint.y;
