@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cad/snapping.h"
+#include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -13,7 +14,6 @@
 #include "model/drawing_file.h"
 #include "model/vector_store.h"
 #include "ui/file_dialogs.h"
-#include "ui/file_list.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"

@@ -92,7 +92,7 @@ bool SaveDrawing(int mode) {
   // a failed save leaves the drawing under its old name (or none).
   if (written && asked) {
     AddRecentDrawing(name, false);
-    WriteParamNameBlock(9, GetDrawingFolder(name));
+    WriteParamNameBlock(9, GetFileFolder(name));
     WriteParamNameBlock(26, name);
     SaveParamFileSafely();
     if (WindowTitleHook != nullptr) WindowTitleHook();
@@ -279,7 +279,7 @@ void OpenDrawingWithDialog(int mode) {
   }
   // The folder is remembered only when the drawing came in whole.
   if (OpenDrawingFile(name, mode)) {
-    WriteParamNameBlock(9, GetDrawingFolder(name));
+    WriteParamNameBlock(9, GetFileFolder(name));
     SaveParamFileSafely(false);  // the drawing is open: a failure goes to the journal
   }
 }

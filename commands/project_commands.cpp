@@ -69,7 +69,7 @@ std::string UpperExt(const std::string& name) {
 bool IsCurrentNameInProject(const std::string& name) {
   const size_t slash = name.find_last_of('\\');
   return !name.empty() && slash != std::string::npos && slash + 1 < name.size() &&
-         SameFolder(GetDrawingFolder(name), ProjectFolderPath()) && UpperExt(name) == ".SLD";
+         SameFolder(GetFileFolder(name), ProjectFolderPath()) && UpperExt(name) == ".SLD";
 }
 
 void ShowRefusal(int number, const std::string& name) { ShowTitledMessage(Text(number) + "\r\n" + name); }
@@ -222,12 +222,12 @@ bool SaveProjectFile() {
     return false;
   }
   // Into the folder it packs: refused, and nothing there is touched.
-  if (SameFolder(GetDrawingFolder(target), folder)) {
+  if (SameFolder(GetFileFolder(target), folder)) {
     ShowTitledMessage(Text(kMsgSaveInFolder1) + "\r\n" + Text(kMsgSaveInFolder2));
     RestoreGraphicArea();
     return false;
   }
-  WriteParamNameBlock(kProjectFolderBlock, GetDrawingFolder(target));
+  WriteParamNameBlock(kProjectFolderBlock, GetFileFolder(target));
   SaveParamFileSafely(false);  // a step of the project save: a failure goes to the journal
   // A drawing that could not be saved whole stops the project save: its box
   // named the project file, and nothing is packed or written.
@@ -288,11 +288,11 @@ void OpenProjectFile() {
     RestoreGraphicArea();
     return;
   }
-  WriteParamNameBlock(kProjectFolderBlock, GetDrawingFolder(name));
+  WriteParamNameBlock(kProjectFolderBlock, GetFileFolder(name));
   SaveParamFileSafely();
   if (UpperExt(name) != ".PRO") {
     OpenDrawingFile(name, 0);
-  } else if (SameFolder(GetDrawingFolder(name), folder)) {
+  } else if (SameFolder(GetFileFolder(name), folder)) {
     ShowTitledMessage(Text(kMsgOpenInFolder1) + "\r\n" + Text(kMsgOpenInFolder2));
   } else if (UnpackProjectFile(name)) {
     WriteParamNameBlock(kDrawingFolderBlock, folder);

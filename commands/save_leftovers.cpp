@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "frame/checked_files.h"
+#include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/whole_file_save.h"
@@ -113,10 +114,10 @@ bool PostponeLeftover(const std::string& leftover) {
 }  // namespace
 
 std::vector<std::string> ListLeftoverSaveFolders() {
-  std::vector<std::string> candidates = {plat::ProgramFolder(), GetDrawingFolder(ReadParamNameBlock(26))};
+  std::vector<std::string> candidates = {plat::ProgramFolder(), GetFileFolder(ReadParamNameBlock(26))};
   for (int16_t block : kSaveFolderBlocks) candidates.push_back(WithBackslash(ReadParamNameBlock(block)));
   candidates.push_back(plat::ProgramFolder() + kProjectFolder);
-  for (int i = 0; i < kRecentDrawingCount; ++i) candidates.push_back(GetDrawingFolder(GetRecentDrawing(i)));
+  for (int i = 0; i < kRecentDrawingCount; ++i) candidates.push_back(GetFileFolder(GetRecentDrawing(i)));
   std::vector<std::string> folders, hostFolders;
   for (const std::string& folder : candidates) {
     if (folder.empty() || !plat::FolderExists(folder)) continue;

@@ -168,11 +168,8 @@ float GlyphArcTolerance() {
 }
 
 bool AskCharSetTarget(std::string& name) {
-  name.clear();
-  RunFileDialog(ReadParamNameBlock(kCharSetExportFolderBlock), ".SOR", 0, name, 1);
-  if (name.empty()) return false;
-  WriteParamNameBlock(kCharSetExportFolderBlock, GetDrawingFolder(name));
-  return true;
+  name = ChooseFileInKeptFolder(kCharSetExportFolderBlock, ".SOR", 0, 1);
+  return !name.empty();
 }
 
 }  // namespace

@@ -97,11 +97,8 @@ bool AskDot3Flavour(int& flavour) {
 }
 
 bool AskDot3TargetFile(std::string& name) {
-  name.clear();
-  RunFileDialog(ReadParamNameBlock(kDot3ExportFolderBlock), ".3", 0, name, 1);
-  if (name.empty()) return false;
-  WriteParamNameBlock(kDot3ExportFolderBlock, GetDrawingFolder(name));
-  return true;
+  name = ChooseFileInKeptFolder(kDot3ExportFolderBlock, ".3", 0, 1);
+  return !name.empty();
 }
 
 }  // namespace

@@ -699,9 +699,7 @@ bool AskEpsOptions() {
 }
 
 void AskEpsTargetFile(std::string& target) {
-  target.clear();
-  RunFileDialog(ReadParamNameBlock(kEpsOutputFolderBlock), ".EPS", kEpsDialogKind, target, 1);
-  if (!target.empty()) WriteParamNameBlock(kEpsOutputFolderBlock, GetDrawingFolder(target));
+  target = ChooseFileInKeptFolder(kEpsOutputFolderBlock, ".EPS", kEpsDialogKind, 1);
 }
 
 void ExportEpsFile(const std::string& fileName) {

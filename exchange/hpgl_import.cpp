@@ -663,11 +663,8 @@ void ReadHpglFile(const std::string& target, const std::string& source) {
 }
 
 bool AskHpglSourceFile(std::string& source) {
-  source.clear();
-  RunFileDialog(ReadParamNameBlock(kHpglImportFolderBlock), "", kHpglFileKind, source, 0);
-  if (source.empty()) return false;
-  WriteParamNameBlock(kHpglImportFolderBlock, GetFileFolder(source));
-  return true;
+  source = ChooseFileInKeptFolder(kHpglImportFolderBlock, "", kHpglFileKind, 0);
+  return !source.empty();
 }
 
 void ImportHpglFile(const std::string& target) {

@@ -106,7 +106,7 @@ void ExportMv3File(const std::string& vectorFile, int dimensionMode) {
   std::string target;
   RunFileDialog(folder, ".MV3", 0, target, 1);
   if (!target.empty()) {
-    WriteParamNameBlock(kMv3ExportFolderBlock, GetDrawingFolder(target));
+    WriteParamNameBlock(kMv3ExportFolderBlock, GetFileFolder(target));
     const int64_t free = plat::DiskFreeBytesAt(target);
     if (free >= 0 && free < int64_t(kVectorRecordSize) * count) {
       ShowDiskFullForSave(target);  // the old file stays

@@ -693,11 +693,8 @@ int32_t ReadFiaPointFile(const std::string& file, const std::string& target, flo
 namespace {
 
 bool AskPointFile(std::string& name, const char* extension) {
-  name.clear();
-  RunFileDialog(ReadParamNameBlock(kNciImportFolderBlock), extension, 0, name, 0);
-  if (name.empty()) return false;
-  WriteParamNameBlock(kNciImportFolderBlock, GetDrawingFolder(name));
-  return true;
+  name = ChooseFileInKeptFolder(kNciImportFolderBlock, extension, 0, 0);
+  return !name.empty();
 }
 
 }  // namespace

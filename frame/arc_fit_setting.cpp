@@ -20,3 +20,10 @@ float GetArcFitTolerance() {
   std::memcpy(&tolerance, bytes + kArcFitToleranceByte, sizeof tolerance);
   return tolerance;
 }
+
+void SetArcFitTolerance(float tolerance) {
+  uint8_t bytes[kArcFitToleranceByte + sizeof(float)] = {};
+  GetParamBlock(kArcFitBlock, bytes, sizeof bytes);
+  std::memcpy(bytes + kArcFitToleranceByte, &tolerance, sizeof tolerance);
+  PutParamBlock(kArcFitBlock, bytes, sizeof bytes);
+}

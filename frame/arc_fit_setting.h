@@ -6,3 +6,6 @@
 // 0 while no parameter image exists. Each reader says what it takes of it
 // (most fit arcs only for a tolerance above 0).
 float GetArcFitTolerance();
+// Stores the tolerance there; the rest of the block stays. Nothing while no
+// parameter image exists.
+void SetArcFitTolerance(float tolerance);

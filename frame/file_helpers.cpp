@@ -40,6 +40,11 @@ std::string ReplaceFileExtension(const std::string& path, const std::string& ext
 
 std::string MakeBackupName(const std::string& path) { return ReplaceFileExtension(path, ".BAK"); }
 
+std::string GetFileFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 void DeleteFileIfExists(const std::string& name) {
   if (TestFileExists(name) == 0) return;
   TFileRec file;

@@ -19,6 +19,9 @@ bool TestFileFolderExists(const std::string& name);
 // Folder + name without its extension (from the last point) + extension.
 std::string ReplaceFileExtension(const std::string& path, const std::string& extension);
 std::string MakeBackupName(const std::string& path);
+// The folder part of a path up to its last backslash, kept with it; empty
+// without one (a drive's colon alone is no folder here, unlike FolderPart).
+std::string GetFileFolder(const std::string& path);
 void DeleteFileIfExists(const std::string& name);
 void RenameFileReplacing(const std::string& oldName, const std::string& newName);
 // Size in records of the file's read kind (or of its in-memory slot); 0 when

@@ -9,13 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/program_start.h"
 #include "frame/checked_files.h"
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "ui/info_window.h"
 
 namespace fuzzinput {
@@ -34,11 +33,6 @@ inline size_t CountJournalLines(const std::string& bytes) {
   return lines;
 }
 
-inline std::string ReadJournalBytes() {
-  std::ifstream in(plat::HostPathOf(kJournalFileName), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline TJournalRun ReadJournalInput(const uint8_t* data, size_t size) {
   TJournalRun run;
   WriteInput(kJournalFileName, data, size);
@@ -46,13 +40,13 @@ inline TJournalRun ReadJournalInput(const uint8_t* data, size_t size) {
   const size_t linesBefore = CountJournalLines(TextOf(data, size));
   ErrorCode = 0;
   OpenCommandJournal();
-  const std::string opened = ReadJournalBytes();
+  const std::string opened = ReadScratchFile(kJournalFileName);
   const size_t added = 16;  // far more than the start writes
   run.trimmed = linesBefore > 400;
   if (run.trimmed && CountJournalLines(opened) > 400 + added) run.sound = false;
   WriteJournalLine(700, "Fraesbahn");
   MarkLastJournalLineAborted(700);
-  const std::string after = ReadJournalBytes();
+  const std::string after = ReadScratchFile(kJournalFileName);
   const std::string last = std::string("#0700 : Fraesbahn ") + kAbortMark + "\r\n";
   if (after.size() < last.size() || after.compare(after.size() - last.size(), last.size(), last) != 0)
     run.sound = false;

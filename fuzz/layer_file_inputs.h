@@ -18,8 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
@@ -41,11 +40,6 @@ struct TServiceRun {
   bool reached = false;  // the service worked on records of the input
   std::string fault;     // the first broken promise, empty when none
 };
-
-inline std::vector<uint8_t> ReadFileBytes(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::vector<TVectorRecord> WholeRecords(const uint8_t* data, size_t size) {
   std::vector<TVectorRecord> records(size / kVectorRecordSize);
@@ -145,7 +139,7 @@ inline TServiceRun RepairAndDistribute(const uint8_t* data, size_t size) {
   int32_t count = 0;
   RepairVectorFile("FUZZ.LG1", count);
   ErrorCode = 0;
-  const std::vector<uint8_t> repaired = ReadFileBytes("FUZZ.LG1");
+  const std::vector<uint8_t> repaired = ReadScratchBytes("FUZZ.LG1");
   if (repaired.size() != size) return {run.reached, "the repair changed the file's size"};
   const size_t whole = size / kVectorRecordSize * kVectorRecordSize;
   if (size > whole && memcmp(repaired.data() + whole, data + whole, size - whole) != 0)
@@ -183,7 +177,7 @@ inline TServiceRun RepairAndDistribute(const uint8_t* data, size_t size) {
     if (bytes < 0) continue;
     if (n > top) return {run.reached, "a record was written to layer " + std::to_string(n)};
     if (bytes % kVectorRecordSize != 0) return {run.reached, "a layer file holds a broken record"};
-    const std::vector<uint8_t> layer = ReadFileBytes(name);
+    const std::vector<uint8_t> layer = ReadScratchBytes(name);
     for (size_t at = 0; at < layer.size(); at += kVectorRecordSize)
       if (!IsPointRecord(layer[at])) return {run.reached, "a record other than a point reached a layer file"};
     landed += bytes / kVectorRecordSize;
@@ -206,7 +200,7 @@ inline TServiceRun RemoveDuplicates(const uint8_t* data, size_t size) {
   plat::DeleteFileByName("VekAR1.BAK");
   const int32_t removed = RemoveDuplicateContours("FUZZ.LG1");
   ErrorCode = 0;
-  const std::vector<uint8_t> after = ReadFileBytes("FUZZ.LG1");
+  const std::vector<uint8_t> after = ReadScratchBytes("FUZZ.LG1");
   if (plat::FileExists("VekAR1.BAK")) return {false, "the backup was left behind"};
   if (removed < 0) return {false, "a negative count"};
   if (removed == 0) {

@@ -19,12 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -43,11 +42,6 @@ struct TLineEngravingRun {
   bool engraved = false;    // the replay changed the relief
 };
 
-inline std::string LineEngravingFileBytes(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline TLineEngravingRun RunLineEngravingInput(const uint8_t* data, size_t size) {
   TLineEngravingRun run;
   if (size == 0) return run;
@@ -56,7 +50,7 @@ inline TLineEngravingRun RunLineEngravingInput(const uint8_t* data, size_t size)
   TakeInputFile(data, size, at, kPropertyStoreName);
   TakeInputFile(data, size, at, kVectorStoreName);
   TakeInputFile(data, size, at, "BLOCK28.BIN");
-  const std::string block = LineEngravingFileBytes("BLOCK28.BIN");
+  const std::string block = ReadScratchFile("BLOCK28.BIN");
   uint8_t image[kLineEngravingBlockBytes] = {};
   std::memcpy(image, block.data(), std::min(block.size(), sizeof image));
   run.blockWhole = block.size() >= sizeof image;
@@ -83,7 +77,7 @@ inline TLineEngravingRun RunLineEngravingInput(const uint8_t* data, size_t size)
   ErrorCode = 0;
   ReplayLineEngraving(1);
   ErrorCode = 0;
-  const std::string after = LineEngravingFileBytes(reliefName);
+  const std::string after = ReadScratchFile(reliefName);
   run.engraved = after != relief;
   if (after.size() != relief.size()) {
     run.sound = false;
@@ -119,10 +113,10 @@ inline TLineEngravingRun RunLineEngravingInput(const uint8_t* data, size_t size)
 
   // A record written back outside the store changes nothing.
   WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);
-  const std::string store = LineEngravingFileBytes(kVectorStoreName);
+  const std::string store = ReadScratchFile(kVectorStoreName);
   if (WriteLinePointRecord(TVectorRecord{kRec3DPoint, 1, 2, 3}, int32_t(records.size())) ||
       WriteLinePointRecord(TVectorRecord{kRec3DPoint, 1, 2, 3}, -1) ||
-      LineEngravingFileBytes(kVectorStoreName) != store)
+      ReadScratchFile(kVectorStoreName) != store)
     run.sound = false;
 
   // The point table's cursor over the rest of the bytes.

@@ -83,7 +83,7 @@ inline bool FloatPicturesSound(bool alongLine) {
   }
   QuietFileError = 0;
   ErrorCode = 0;
-  return HostFileBytes("SRELAR0.TMR").size() == flat.size();
+  return ReadScratchFile("SRELAR0.TMR").size() == flat.size();
 }
 
 inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
@@ -134,7 +134,7 @@ inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
   else ReplayAreaPatternOperation(1);
   ErrorCode = 0;
   if (!FloatPicturesSound(alongLine)) run.sound = false;
-  const std::string after = HostFileBytes(name);
+  const std::string after = ReadScratchFile(name);
   run.changed = after != relief;
   if (!ReplayReliefKept(after, relief, h)) run.sound = false;
   return run;

@@ -14,25 +14,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "frame/defaults.h"
 #include "frame/system_services.h"
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "platform/files.h"
 #include "raster/raster_passes.h"
 #include "raster/raster_pictures.h"
 #include "raster/raster_work_file.h"
 
 namespace fuzzinput {
-
-inline std::vector<uint8_t> ReadRasterFile() {
-  std::ifstream in(plat::HostPathOf(kScanRasterFile), std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
 
 // The raster that stands before a picture is read.
 inline const std::vector<uint8_t>& StandingRaster() {
@@ -61,7 +55,7 @@ inline bool ReadRasterPicture(bool pcx, const uint8_t* data, size_t size) {
   const std::string name = pcx ? "FUZZ.PCX" : "FUZZ.BMP";
   WriteInput(name, data, size);
   const int32_t loaded = (pcx ? LoadPcxToScanRaster : LoadBmpToScanRaster)(name, false);
-  const std::vector<uint8_t> after = ReadRasterFile();
+  const std::vector<uint8_t> after = ReadScratchBytes(kScanRasterFile);
   if (loaded == kPictureLoaded) {
     if (result != kPictureLoaded || ScanRasterWidth != (picture.width + 7) / 8 * 8 ||
         ScanRasterHeight != picture.height ||
@@ -90,7 +84,7 @@ inline bool RunRasterPasses(const uint8_t* data, size_t size) {
     ScanRasterWidth = width;
     ScanRasterHeight = height;
     const bool done = RunRasterPassOnFile(pass);
-    const std::vector<uint8_t> after = ReadRasterFile();
+    const std::vector<uint8_t> after = ReadScratchBytes(kScanRasterFile);
     if (done) {
       if (ScanRasterWidth <= 0 || ScanRasterHeight <= 0 ||
           after.size() != size_t(ScanRasterWidth / 8) * size_t(ScanRasterHeight))

@@ -11,11 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "platform/files.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
@@ -61,8 +60,7 @@ inline bool RunRasterTracing(const uint8_t* data, size_t size) {
   if (TraceSmoothedPlanes(planes, s, [&](const std::vector<TVectorRecord>& g) { return check(g, false); }, nullptr) !=
       TTraceResult::Done)
     sound = false;
-  std::ifstream in(plat::HostPathOf(kScanRasterFile), std::ios::binary);
-  const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<uint8_t> after = ReadScratchBytes(kScanRasterFile);
   if (after != std::vector<uint8_t>(data + 9, data + size)) sound = false;
   return sound;
 }

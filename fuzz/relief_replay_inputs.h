@@ -7,11 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -22,11 +21,6 @@
 #include "relief/operations/operation_params.h"
 
 namespace fuzzinput {
-
-inline std::string HostFileBytes(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The relief's bytes, its head in h.
 inline std::string ReplayTestRelief(TReliefHeader& h) {
@@ -94,7 +88,7 @@ inline TReliefReplayRun RunReliefReplayInput(const uint8_t* data, size_t size, i
   const std::string name = GetCurrentReliefFileName();
   replay(run);
   ErrorCode = 0;
-  if (!ReplayReliefKept(HostFileBytes(name), relief, h)) run.sound = false;
+  if (!ReplayReliefKept(ReadScratchFile(name), relief, h)) run.sound = false;
   return run;
 }
 

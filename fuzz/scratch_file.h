@@ -3,11 +3,13 @@
 // out text from the folder beside the program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -17,6 +19,12 @@ namespace fuzzinput {
 inline std::string ReadScratchFile(const std::string& name) {
   std::ifstream in(plat::HostPathOf(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The same as bytes.
+inline std::vector<uint8_t> ReadScratchBytes(const std::string& name) {
+  const std::string bytes = ReadScratchFile(name);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The folder of the program's own fonts (beside the executable); empty

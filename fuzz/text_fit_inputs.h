@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/defaults.h"
@@ -43,11 +41,6 @@ struct TTextFitRun {
 
 constexpr size_t kFitInputHead = 42;
 
-inline std::string ReadFitJob() {
-  std::ifstream in(plat::HostPathOf("HS01.TMP"), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
   TTextFitRun run;
   if (size < kFitInputHead) return run;
@@ -65,9 +58,9 @@ inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
   LayoutArea = TExtentsPair{{0, area[0], area[1]}, {0, area[2], area[3]}};
   std::memcpy(reinterpret_cast<uint8_t*>(&LayoutDetails) + 1, area + 4, 16);
 
-  const std::string before = ReadFitJob();
+  const std::string before = ReadScratchFile("HS01.TMP");
   run.fitted = RunTextFit(settings, alignment);
-  const std::string after = ReadFitJob();
+  const std::string after = ReadScratchFile("HS01.TMP");
   TTextFitSettings stored;
   ReadTextFitSettings(stored);
   // A job without a line ends the run before the settings are stored.

@@ -23,6 +23,7 @@
 
 #include "frame/param_file.h"
 #include "fuzz_inputs.h"
+#include "scratch_file.h"
 #include "model/text_job.h"
 #include "text/text_object_changes.h"
 #include "text/text_objects.h"
@@ -35,11 +36,6 @@ struct TTextObjectsRun {
   bool sound = true;
   std::string fault;
 };
-
-inline std::string ReadJobBytes() {
-  std::ifstream in(plat::HostPathOf("HS01.TMP"), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void CheckTextObjectMarks(TTextObjectsRun& run) {
   if (TextObjectCount() > kMaxTextLines) run.fault = "table above 4000";
@@ -63,7 +59,7 @@ inline TTextObjectsRun RunTextObjects(const uint8_t* data, size_t size) {
   PutParamBlock(kTextObjectParamBlock, block, sizeof block);
   const size_t jobAt = 1 + blockBytes;
   WriteInput("HS01.TMP", data + jobAt, size - jobAt);
-  const std::string before = ReadJobBytes();
+  const std::string before = ReadScratchFile("HS01.TMP");
 
   LoadTextObjectTable(false);
   run.entries = TextObjectCount();
@@ -116,7 +112,7 @@ inline TTextObjectsRun RunTextObjects(const uint8_t* data, size_t size) {
     if (TextObjectMarks.count != 0) run.fault = "marks after deleting";
   }
 
-  const std::string after = ReadJobBytes();
+  const std::string after = ReadScratchFile("HS01.TMP");
   if (after.size() != before.size()) run.fault = "the job changed its size";
   for (int n = 1; n <= TextObjectCount() && run.fault.empty(); ++n) {
     const size_t at = size_t(kTextJobHeadBytes) + size_t(n - 1) * size_t(kTextLineBytes);

@@ -1135,13 +1135,21 @@ void RapidTo(TNcWriterState& st, const TVectorRecord& target, const std::string&
 // No tool change by the end moves.
 void KeepTool(TNcWriterState& st) { st.LastToolStation = st.ToolStation; }
 
-void WriteRetract(TNcWriterState& st, const char* extraWords) {
-  KeepTool(st);
-  TVectorRecord target = st.LastPos;
+// A rapid to the target at the safe height. The position words are formatted
+// from a copy (formatting may change it); the move goes to the target as
+// given. Without a word to write, no block unless blockWithoutWords.
+void RapidAtSafeHeight(TNcWriterState& st, TVectorRecord target, const std::string& extraWords,
+                       bool blockWithoutWords) {
   target.z = -st.Machine.SafeZ;
   const TVectorRecord place = target;
   const std::string words = FormatPointWords(st, target);
+  if (words.empty() && !blockWithoutWords) return;
   RapidTo(st, place, words + extraWords);
+}
+
+void WriteRetract(TNcWriterState& st, const char* extraWords) {
+  KeepTool(st);
+  RapidAtSafeHeight(st, st.LastPos, extraWords, true);
 }
 
 // The park move never sets off below the safe height: where no retract was
@@ -1152,19 +1160,12 @@ void WriteParkMove(TNcWriterState& st, bool zKnown, bool toolUp) {
   const TNcSettings& m = st.Machine;
   if (!IsNcParkPositionSet(m)) return;
   if (zKnown) st.LastPos.z = -m.SafeZ;
-  else if (!toolUp && st.LastPos.z > -m.SafeZ + 0.0005f) {
-    TVectorRecord up = st.LastPos;
-    up.z = -m.SafeZ;
-    const TVectorRecord place = up;
-    const std::string words = FormatPointWords(st, up);
-    if (!words.empty()) RapidTo(st, place, words);
-  }
+  else if (!toolUp && st.LastPos.z > -m.SafeZ + 0.0005f)
+    RapidAtSafeHeight(st, st.LastPos, "", false);
   TVectorRecord target = st.LastPos;
   target.x = m.EndX;
   target.y = m.EndY;
-  target.z = -m.SafeZ;
-  const TVectorRecord place = target;
-  RapidTo(st, place, FormatPointWords(st, target));
+  RapidAtSafeHeight(st, target, "", true);
 }
 
 // A word written once while a mode is on; writing it ends the mode.

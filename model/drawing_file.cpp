@@ -302,14 +302,9 @@ void WriteParamNameBlock(int16_t block, const std::string& text) {
   PutParamBlock(block, bytes, sizeof bytes);
 }
 
-std::string GetDrawingFolder(const std::string& name) {
-  const size_t slash = name.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 bool ExportSldDrawingToFile(const std::string& source, const std::string& target, int mode) {
   if (CountFileRecords(source) < 2 || target.empty()) return false;
-  WriteParamNameBlock(11, GetDrawingFolder(target));
+  WriteParamNameBlock(11, GetFileFolder(target));
   return WriteSldDrawing(source, target, mode);
 }
 

@@ -100,5 +100,3 @@ void AddRecentDrawing(const std::string& name, bool check);
 // Entry i (0-based) of the list; empty when none.
 std::string GetRecentDrawing(int i);
 std::string FormatRecentDrawingEntry(const std::string& name);
-// The folder part of a name with its last backslash.
-std::string GetDrawingFolder(const std::string& name);

@@ -36,6 +36,19 @@ void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
   SetRopCopy();
 }
 
+// Cuts a file back to its first bytes (a cut needs no room on the disk): what
+// arrived of a write that failed half way.
+void CutFileBack(const std::string& name, int64_t bytes) {
+  if (!plat::FileExists(name) || plat::FileSizeBytes(name) <= bytes) return;
+  TFileRec f;
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, 1, 2);
+  if (f.state < plat::kFileInput) return;
+  plat::Seek(f, bytes);
+  plat::Truncate(f);
+  CloseFileChecked(f);
+}
+
 }  // namespace
 
 bool AppendFileRecords(const std::string& source, const std::string& target, int colour, bool createNew) {
@@ -153,17 +166,7 @@ bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, s
 bool AppendVectorRecordsWhole(const std::string& name, const TVectorRecord* records, size_t count) {
   const int64_t before = plat::FileExists(name) ? std::max<int64_t>(plat::FileSizeBytes(name), 0) : 0;
   if (WriteVectorRecords(name, records, count, true)) return true;
-  // Cut back what arrived of a partial append (a cut needs no room on the disk).
-  if (plat::FileExists(name) && plat::FileSizeBytes(name) > before) {
-    TFileRec file;
-    AssignFileChecked(file, name);
-    ResetFileChecked(file, 1, 2);
-    if (file.state >= plat::kFileInput) {
-      plat::Seek(file, before);
-      plat::Truncate(file);
-      CloseFileChecked(file);
-    }
-  }
+  CutFileBack(name, before);  // what arrived of a partial append (a cut needs no room on the disk)
   return false;
 }
 
@@ -254,22 +257,6 @@ void PasteClipboardFileIntoStore() {
 
 // --- marking -------------------------------------------------------------------------------------
 
-namespace {
-
-// Cuts a file back to its first bytes (a cut needs no room on the disk).
-void CutFileBack(const std::string& name, int64_t bytes) {
-  if (!plat::FileExists(name) || plat::FileSizeBytes(name) <= bytes) return;
-  TFileRec f;
-  AssignFileChecked(f, name);
-  ResetFileChecked(f, 1, 2);
-  if (f.state < plat::kFileInput) return;
-  plat::Seek(f, bytes);
-  plat::Truncate(f);
-  CloseFileChecked(f);
-}
-
-}  // namespace
-
 void PickContourIntoStore(const std::string& source, const TPointRecord& point, int flags, uint8_t& found) {
   found = 0;
   TRecords records = ReadAllVectorRecords(source);
@@ -340,14 +327,7 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
   if (!WriteVectorRecords(kVectorStoreName, taken.data(), taken.size(), true) ||
       ((flags & kRectCopy) == 0 && !WriteVectorRecords(kRectangleRestName, rest.data(), rest.size(), false))) {
     // The store is cut back; the source is left as it was.
-    TFileRec file;
-    AssignFileChecked(file, kVectorStoreName);
-    ResetFileChecked(file, 1, 2);
-    if (file.state >= plat::kFileInput) {
-      plat::Seek(file, storeBefore);
-      plat::Truncate(file);
-      CloseFileChecked(file);
-    }
+    CutFileBack(kVectorStoreName, storeBefore);
     ShowMessageNumber(8);
     return;
   }

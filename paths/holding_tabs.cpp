@@ -10,11 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define TORV_TABS_AVX512 1
-#endif
-
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -30,6 +25,7 @@
 #include "paths/lead_moves.h"
 #include "paths/passed_contours.h"
 #include "paths/path_block_list.h"
+#include "paths/record_lanes.h"
 #include "paths/sideways_offset.h"
 #include "paths/tool_table.h"
 #include "ui/field_choice_list.h"
@@ -470,12 +466,8 @@ TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t a
   return kEndTabBuiltLayer;
 }
 
-#if defined(TORV_TABS_AVX512)
-bool HasWideTypeScanTab() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi");
-  return has;
-}
+#if defined(TORV_RECORD_LANES_AVX512)
+bool HasWideTypeScanTab() { return HasRecordLanesAvx512(); }
 
 // The types of eight records picked from their 128 bytes into bytes 0-7.
 struct TTypePickTab {
@@ -520,12 +512,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i TypesOfEig
     constexpr __mmask64 kRest = (__mmask64(1) << (8 * kVectorRecordSize - 64)) - 1;
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(bytes), pick, _mm512_maskz_loadu_epi8(kRest, bytes + 64));
   }
-  const auto bytesMask = [](size_t bytes) { return bytes >= 64 ? ~__mmask64(0) : (__mmask64(1) << bytes) - 1; };
-  const size_t left = (n - g) * kVectorRecordSize;
-  const __m512i a = _mm512_maskz_loadu_epi8(bytesMask(left), bytes);
-  const __m512i b = left > 64 ? _mm512_maskz_loadu_epi8(bytesMask(left - 64), bytes + 64) : _mm512_setzero_si512();
   live = (__mmask64(1) << (n - g)) - 1;
-  return _mm512_permutex2var_epi8(a, pick, b);
+  return PickEightRecordsBytes(r, n, g, pick);
 }
 
 // How many records from r[0] on (of n) are line or 3D points, eight a step.
@@ -563,7 +551,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool ClearLinePointZWideT
 #endif
 
 bool WideTypeScanTab() {
-#if defined(TORV_TABS_AVX512)
+#if defined(TORV_RECORD_LANES_AVX512)
   return TabScanWidestLoop >= 512 && HasWideTypeScanTab();
 #else
   return false;
@@ -572,7 +560,7 @@ bool WideTypeScanTab() {
 
 // How many records from in[first] on are line or 3D points.
 size_t ContourPointsTab(const std::vector<TVectorRecord>& in, size_t first) {
-#if defined(TORV_TABS_AVX512)
+#if defined(TORV_RECORD_LANES_AVX512)
   if (WideTypeScanTab()) return ContourPointsWideTab(in.data() + first, in.size() - first);
 #endif
   size_t j = first;
@@ -589,7 +577,7 @@ bool AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t
   // The types are read from in: loads of the copy just stored would wait
   // for its stores.
   TVectorRecord* const copy = out.data() + at - first;
-#if defined(TORV_TABS_AVX512)
+#if defined(TORV_RECORD_LANES_AVX512)
   if (WideTypeScanTab()) return ClearLinePointZWideTab(in.data() + first, copy + first, end - first);
 #endif
   bool flat = true;

@@ -6,10 +6,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define TORV_LEAD_AVX512 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +29,7 @@
 #include "paths/depth_pass_paths.h"
 #include "paths/holding_tabs.h"
 #include "paths/path_block_list.h"
+#include "paths/record_lanes.h"
 #include "paths/tool_table.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
@@ -495,12 +492,8 @@ void BoxSidesLead(const TVectorRecord* r, size_t n, const TTabBoxLead& box, TBox
   }
 }
 
-#if defined(TORV_LEAD_AVX512)
-bool HasWideBoxSidesLead() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi");
-  return has;
-}
+#if defined(TORV_RECORD_LANES_AVX512)
+bool HasWideBoxSidesLead() { return HasRecordLanesAvx512(); }
 
 // Where record j's x (lanes 0-7) and y (lanes 8-15) lie in the 128 bytes
 // from record 0 of a group of eight.
@@ -529,13 +522,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BoxSidesWideLead(con
   const __m512i pick = _mm512_loadu_si512(kPickLead.at);
   const __m512 low = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(box.minX), _mm512_set1_ps(box.minY));
   const __m512 high = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(box.maxX), _mm512_set1_ps(box.maxY));
-  const auto bytesMask = [](size_t bytes) { return bytes >= 64 ? ~__mmask64(0) : (__mmask64(1) << bytes) - 1; };
   for (size_t g = 0; g < n; g += 8) {
-    const char* bytes = reinterpret_cast<const char*>(r + g);
-    const size_t left = (n - g) * kVectorRecordSize;
-    const __m512i a = _mm512_maskz_loadu_epi8(bytesMask(left), bytes);
-    const __m512i b = left > 64 ? _mm512_maskz_loadu_epi8(bytesMask(left - 64), bytes + 64) : _mm512_setzero_si512();
-    const __m512 xy = _mm512_castsi512_ps(_mm512_permutex2var_epi8(a, pick, b));
+    const __m512 xy = _mm512_castsi512_ps(PickEightRecordsBytes(r, n, g, pick));
     const uint64_t below = _mm512_cmp_ps_mask(xy, low, _CMP_LT_OQ), above = _mm512_cmp_ps_mask(xy, high, _CMP_GT_OQ);
     s.left |= (below & 0xFF) << g;
     s.below |= (below >> 8) << g;

@@ -514,11 +514,9 @@ std::string LoadProjectLayerFiles(const std::string& folder, const std::vector<s
 void LoadLayerFolderProject(TProjectionParams& p) {
   if (AskYesNo(GetMessageLine(kMsgReplaceLayersQuestion) + "\r\n" + GetMessageLine(kMsgReplaceLayersWarning)) == 0)
     return;
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kProjectFolderBlock), ".LG1", kFileDialogLg1Kind, chosen, 0);
+  const std::string chosen = ChooseFileInKeptFolder(kProjectFolderBlock, ".LG1", kFileDialogLg1Kind, 0);
   if (chosen.empty()) return;
   const std::string folder = GetFileFolder(chosen);
-  WriteParamNameBlock(kProjectFolderBlock, folder);
   const std::vector<std::string> names = ListFolderFiles(folder);
   const std::vector<std::string> files = SelectLayerProjectFiles(names);
   if (files.empty()) return;

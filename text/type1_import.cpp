@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "frame/checked_files.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
@@ -22,7 +23,6 @@
 #include "text/font_pass_hooks.h"
 #include "text/glyph_table.h"
 #include "ui/common_dialogs.h"
-#include "ui/file_list.h"
 #include "view/graphic_window.h"
 
 std::vector<TType1Glyph> Type1Glyphs;

@@ -364,11 +364,6 @@ bool ChooseFileFromList(const std::string& folder, const std::string& pattern, s
   return true;
 }
 
-std::string GetFileFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void DrawFilledBevelBox(const TBox& box, int colour) {
   SetRopCopy();
   FillColorRect(box.x1, box.y1, box.x2, box.y2, GetColorRef(colour));

@@ -43,8 +43,6 @@ struct TFileListState {
 // with an empty name.
 bool ChooseFileFromList(const std::string& folder, const std::string& pattern, std::string& fileName,
                         int maxLength);
-// The folder part of a path with its trailing backslash; empty without one.
-std::string GetFileFolder(const std::string& path);
 // Fills the box in the colour (copy mode) and draws the bevel frame around it.
 void DrawFilledBevelBox(const TBox& box, int colour);
 

@@ -306,14 +306,11 @@ void EditPointPromptLine(std::string& text, bool takesText) {
 uint8_t PromptStepButtons(std::string& text, bool pointWait) {
   if (pointWait) EditPointPromptLine(text);
   else EditPromptLine(text);
-  return CloseRequested && ButtonResult == 0 ? uint8_t(4) : ButtonResult;
+  if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
+  return ButtonResult;
 }
 
-bool PointPromptAnswered(std::string& text) {
-  EditPointPromptLine(text);
-  if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-  return ButtonResult != 0;
-}
+bool PointPromptAnswered(std::string& text) { return PromptStepButtons(text, true) != 0; }
 
 void PollPointWaitCursor() {
   const TPointWait pointWait;
@@ -380,18 +377,26 @@ uint8_t TakeEnteredPoint(const std::string& text, TPointRecord& point) {
   return buttons;
 }
 
+// Shows the prompt and runs its loop (RunPromptLoop) from an empty line: a
+// press or a key left from before is not taken. The line as it ended.
+std::string RunPointPrompt(const std::string& prompt, bool watchMenu, bool separators, bool& leftForMenu,
+                           uint8_t& separator) {
+  ShowInputPrompt(prompt);
+  WaitForMouseRelease();
+  ClearKeyBuffer();
+  std::string text;
+  RunPromptLoop(text, watchMenu, separators, leftForMenu, separator);
+  return text;
+}
+
 }  // namespace
 
 void PromptPoint(const std::string& prompt, TPointRecord& point) {
   const bool watchMenu = point.type == 255;
   if (!watchMenu) point.type = 0;
-  ShowInputPrompt(prompt);
-  WaitForMouseRelease();
-  ClearKeyBuffer();
-  std::string text;
   bool leftForMenu = false;
   uint8_t separator = 0;
-  RunPromptLoop(text, watchMenu, false, leftForMenu, separator);
+  const std::string text = RunPointPrompt(prompt, watchMenu, false, leftForMenu, separator);
   if (leftForMenu) {
     point.type = 255;
   } else {
@@ -404,13 +409,9 @@ void PromptPoint(const std::string& prompt, TPointRecord& point) {
 
 void PromptPointOrSeparator(const std::string& prompt, TPointRecord& point) {
   point.type = 0;
-  ShowInputPrompt(prompt);
-  WaitForMouseRelease();
-  ClearKeyBuffer();
-  std::string text;
   bool leftForMenu = false;
   uint8_t separator = 0;
-  RunPromptLoop(text, false, true, leftForMenu, separator);
+  const std::string text = RunPointPrompt(prompt, false, true, leftForMenu, separator);
   if (separator != 0) {
     point.x = CursorPoint.x;
     point.y = CursorPoint.y;

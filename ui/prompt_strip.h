@@ -53,12 +53,10 @@ void EditPromptLine(std::string& text, bool takesText = false);
 // menus (view/cursor_tracking.h); a plain EditPromptLine keeps its presses.
 void EditPointPromptLine(std::string& text, bool takesText = false);
 // One step of a prompt's loop: EditPromptLine of text (EditPointPromptLine
-// for a point wait); the button that ended it (ButtonResult), a close of the
-// window counted as the right button (4); 0 while none.
+// for a point wait), a close of the window taken as the right button
+// (ButtonResult 4); the button that ended it (ButtonResult), 0 while none.
 uint8_t PromptStepButtons(std::string& text, bool pointWait);
-// One step of a point wait's loop: EditPointPromptLine of text, and a
-// close of the window taken as the right button (ButtonResult 4). True when
-// a button (ButtonResult) ends the wait.
+// PromptStepButtons of a point wait: true when a button ends the wait.
 bool PointPromptAnswered(std::string& text);
 // PollGraphicCursor of a point wait, likewise.
 void PollPointWaitCursor();

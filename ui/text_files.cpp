@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "frame/checked_files.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
-#include "ui/file_list.h"
 #include "view/character_cells.h"
 
 const char* const kWorkTextFiles[kWorkTextFileCount] = {

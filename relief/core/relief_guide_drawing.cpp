@@ -195,14 +195,12 @@ bool IsGuideMove(double dx, double dy) {
 // --- the commands -----------------------------------------------------------------------------------
 
 void OpenGuideDrawing() {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kGuideDrawingFolderBlock), "", kGuideVectorFileKind, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kGuideDrawingFolderBlock, "", kGuideVectorFileKind, 0);
   if (name.empty()) {
     RedrawGuideLayoutArea();
     return;
   }
   ClearVectorStore();
-  WriteParamNameBlock(kGuideDrawingFolderBlock, GetDrawingFolder(name));
   if (CountFileRecords(name) > 0) {
     CopyOrAppendRecordFile(name, kGuideDrawingName, kCopyNew, 0);
     EmptyGuidePathLayers();

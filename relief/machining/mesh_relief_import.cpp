@@ -623,8 +623,7 @@ bool ImportStlRelief(const std::string& fileName) {
   const TExtentsPair keptView = CurrentViewExtent;
   std::string name = fileName;
   if (name.empty()) {
-    RunFileDialog(ReadParamNameBlock(kMeshImportFolderBlock), ".STL", 0, name, 0);
-    if (!name.empty()) WriteParamNameBlock(kMeshImportFolderBlock, GetFileFolder(name));
+    name = ChooseFileInKeptFolder(kMeshImportFolderBlock, ".STL", 0, 0);
     ErrorCode = 0;
     if (name.empty()) return false;
   }

@@ -214,13 +214,11 @@ bool OpenReliefFileNamed(const std::string& chosen) {
 }
 
 bool OpenReliefFileByExtension() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kGuideFolderBlock), "", kGuideSourceDialogKind, chosen, 0);
+  const std::string chosen = ChooseFileInKeptFolder(kGuideFolderBlock, "", kGuideSourceDialogKind, 0);
   if (chosen.empty()) {
     UpdateWindowTitle(kVersionThousandths);
     return false;
   }
-  WriteParamNameBlock(kGuideFolderBlock, GetFileFolder(chosen));
   return OpenReliefFileNamed(chosen);
 }
 

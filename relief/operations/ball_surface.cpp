@@ -276,29 +276,24 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
   const double block = kBallBlockCells * std::max(double(h.stepX), double(h.stepY));
   TBallEdgeDistances distances(std::move(segments), reach, table->length, h.originX, h.originY,
                                std::isfinite(block) && block > 0 ? block : 1.0);
-  float start = 0, end = 0;
-  GetGeneratorScanRange(start, end, h, box);
-  const bool scanned = ScanGeneratorSpans(
-      g, rowIndex, records, count, start, end, [&](float y, int left, int right, int screenRow) {
-        if (ReliefRowBuffer == nullptr) return;
-        for (int i = left; i <= right; ++i) {
-          if (i % 2 != 0 && i > left + 1 && i < right - 1) continue;  // filled from its neighbours
-          const double x = double(h.originX) + double(i) * h.stepX;
-          const double d = distances.Distance(x, y);
-          double p = table->endHeight;
-          if (d < table->length && table->step > 0) {
-            const int k = int(std::min(std::trunc(d / table->step), double(kProfileTableHeights - 1)));
-            p = table->heights[std::max(k, 0)];
-          }
-          const double z = BallCapHeight(params, x, y);
-          const double raw = std::nearbyint((p * z + params.base) / h.zUnit);
-          const int16_t v = CellFromUnits(raw);
-          if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
-        }
-        if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
-      });
-  RefuseCrossedScan(scanned, false);
-  ClearProgressBox();
+  ScanGeneratorRows(g, rowIndex, records, count, box, [&](float y, int left, int right, int screenRow) {
+    if (ReliefRowBuffer == nullptr) return;
+    for (int i = left; i <= right; ++i) {
+      if (i % 2 != 0 && i > left + 1 && i < right - 1) continue;  // filled from its neighbours
+      const double x = double(h.originX) + double(i) * h.stepX;
+      const double d = distances.Distance(x, y);
+      double p = table->endHeight;
+      if (d < table->length && table->step > 0) {
+        const int k = int(std::min(std::trunc(d / table->step), double(kProfileTableHeights - 1)));
+        p = table->heights[std::max(k, 0)];
+      }
+      const double z = BallCapHeight(params, x, y);
+      const double raw = std::nearbyint((p * z + params.base) / h.zUnit);
+      const int16_t v = CellFromUnits(raw);
+      if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
+    }
+    if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
+  });
   FillWorkRowGaps(g, kBallGapCells);
   CloseReliefWorkBuffer(g, 0, mode);
 }

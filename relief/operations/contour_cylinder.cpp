@@ -108,38 +108,16 @@ std::unique_ptr<TProfileTable> LoadCylinderProfile() {
   return table;
 }
 
-}  // namespace
-
-namespace {
-
-// The cells inside the store's contours on the scan lines from start down
-// to end: select(y) makes the row of a line current (false: none), raise
-// (column, height) takes a profile height above the floor; the height
-// belongs to the centre of the cell. stop(y) after every line.
-template <typename TSelect, typename TRaise, typename TStop>
-bool ScanCylinderCells(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
-                       float end, const TProfileTable& table, const TPointRecord (&axis)[2], bool display,
-                       TSelect select, TRaise raise, TStop stop) {
-  double centreY = 0;
-  int screenRow = 0;
-  bool live = false;
-  return ScanContourSpans(
-      h, records, count, start, end,
-      [&](float y) {
-        const int index = select(y);
-        live = index >= 0;
-        centreY = double(h.originY) + double(index) * h.stepY;
-        screenRow = WorldYToScreenRow(y);
-      },
-      [&](float, int left, int right) {
-        if (!live) return;
-        for (int i = left; i <= right; ++i) {
-          const float height = ContourCylinderHeightAt(table, axis, double(h.originX) + double(i) * h.stepX, centreY);
-          if (height > kCylinderHeightFloor) raise(i, height);
-        }
-        if (display) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
-      stop);
+// The profile heights above the floor on the cells left .. right of the row
+// whose centre is at centreY: raise(column, height); the height belongs to
+// the centre of the cell.
+template <typename TRaise>
+void RaiseCylinderSpan(const TReliefHeader& h, const TProfileTable& table, const TPointRecord (&axis)[2],
+                       double centreY, int left, int right, TRaise raise) {
+  for (int i = left; i <= right; ++i) {
+    const float height = ContourCylinderHeightAt(table, axis, double(h.originX) + double(i) * h.stepX, centreY);
+    if (height > kCylinderHeightFloor) raise(i, height);
+  }
 }
 
 }  // namespace
@@ -154,17 +132,16 @@ void ComputeContourCylinderRelief16(const TPointRecord (&axis)[2], uint8_t mode,
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
-  const TReliefScan scan = BeginReliefScan(h, box, false);
-  const bool scanned = ScanCylinderCells(
-      h, records, count, scan.start, scan.end, *table, axis, display,
-      [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
-        return rowIndex;
+  double centreY = 0;
+  ScanGeneratorRows(
+      g, rowIndex, records, count, box,
+      [&](float, int left, int right, int screenRow) {
+        if (rowIndex < 0) return;
+        RaiseCylinderSpan(h, *table, axis, centreY, left, right,
+                          [&](int column, float height) { RaiseCellToHeight(height + lowerLimit, column, h.zUnit); });
+        if (display) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](int column, float height) { RaiseCellToHeight(height + lowerLimit, column, h.zUnit); },
-      [&](float y) { return scan.StopsAt(y); });
-  RefuseCrossedScan(scanned, false);
-  ClearProgressBox();
+      [&](float) { centreY = double(h.originY) + double(rowIndex) * h.stepY; });
   CloseReliefWorkBuffer(g, 0, mode);
 }
 
@@ -180,13 +157,21 @@ void ComputeContourCylinderReliefFloat(const TPointRecord (&axis)[2], uint8_t mo
     const TReliefHeader& h = g.header;
     const TReliefScan scan = BeginReliefScan(h, box, true);
     float* row = nullptr;
-    const bool scanned = ScanCylinderCells(
-        h, records, count, scan.start, scan.end, *table, axis, display,
+    double centreY = 0;
+    int screenRow = 0;
+    const bool scanned = ScanContourSpans(
+        h, records, count, scan.start, scan.end,
         [&](float y) {
           row = SelectFloatReliefRowAt(g, y);
-          return row != nullptr ? ReliefRowIndexAtY(g, y) : -1;
+          if (row != nullptr) centreY = double(h.originY) + double(ReliefRowIndexAtY(g, y)) * h.stepY;
+          screenRow = WorldYToScreenRow(y);
         },
-        [&](int column, float height) { row[column] = std::max(row[column], height + lowerLimit); },
+        [&](float, int left, int right) {
+          if (row == nullptr) return;
+          RaiseCylinderSpan(h, *table, axis, centreY, left, right,
+                            [&](int column, float height) { row[column] = std::max(row[column], height + lowerLimit); });
+          if (display) DrawRowSpanOnScreen(h, left, right, screenRow);
+        },
         [&](float y) { return scan.StopsAt(y); });
     RefuseCrossedScan(scanned, true);
     ClearProgressBox();

@@ -42,11 +42,12 @@ void ChooseGeneratorProfile(TGeneratorRun& run, int profileKind) {
   if (!chosen.empty() && TestFileExists(chosen) != 0) run.profileName = chosen;
 }
 
-bool RequireGeneratorProfile(const TGeneratorRun& run) {
-  if (!run.profileName.empty()) return true;
-  ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
-  return false;
+bool RequireProfileChosen(bool chosen) {
+  if (!chosen) ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
+  return chosen;
 }
+
+bool RequireGeneratorProfile(const TGeneratorRun& run) { return RequireProfileChosen(!run.profileName.empty()); }
 
 bool BeginReliefGenerator(const TGeneratorKind& kind, uint8_t entryMode, TGeneratorRun& run) {
   run = TGeneratorRun{};

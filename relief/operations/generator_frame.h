@@ -141,8 +141,10 @@ int GeneratorRowTextRow(const TGeneratorKind& kind, int row);
 // in the side panel; a curve file that exists when it ends becomes
 // run.profileName (a cancel leaves the name).
 void ChooseGeneratorProfile(TGeneratorRun& run, int profileKind);
-// The OK check of a kind with a profile curve: false, after message 2693,
-// when none has been chosen (the dialog stays).
+// The OK check of a kind with profile curves: chosen as the caller judged it
+// (true), or false after message 2693 (the dialog stays).
+bool RequireProfileChosen(bool chosen);
+// RequireProfileChosen of the run's one profile curve: chosen when it is named.
 bool RequireGeneratorProfile(const TGeneratorRun& run);
 
 // --- the steps ----------------------------------------------------------------------------------

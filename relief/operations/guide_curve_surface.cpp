@@ -540,10 +540,7 @@ bool RunGuideSurfaceDialog(TGeneratorRun& run, TGuideSurfaceParams& p) {
       continue;
     }
     // A profile that gives no points would store a band that is never there.
-    if (LoadGuideProfilePoints(p.profileName).size() < 2) {
-      ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
-      continue;
-    }
+    if (!RequireProfileChosen(LoadGuideProfilePoints(p.profileName).size() >= 2)) continue;
     accepted = true;
     break;
   }

@@ -203,9 +203,8 @@ void TransitionRow(TGeneratorRun& run, TLineTransitionDialog& d, int row) {
 }
 
 TGeneratorOk TransitionOk(TGeneratorRun&, TLineTransitionDialog& d) {
-  if (!d.params.firstName.empty() && !d.params.secondName.empty()) return TGeneratorOk::kAccept;
-  ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
-  return TGeneratorOk::kStay;
+  return RequireProfileChosen(!d.params.firstName.empty() && !d.params.secondName.empty()) ? TGeneratorOk::kAccept
+                                                                                           : TGeneratorOk::kStay;
 }
 
 void TransitionCompute(TGeneratorRun& run, TLineTransitionDialog& d) {

@@ -489,9 +489,8 @@ void FitViewToLoadedProfile() {
 
 void SaveSelectionAsProfile(const std::string& file) {
   if (StoreHoldsData == 0 || CountFileRecords(file) <= 1 || !CheckProfileRisesInX(file)) return;
-  const std::string chosen = AskSaveName(ReadParamNameBlock(kSaveFolderBlock));
+  const std::string chosen = ChooseFileInKeptFolder(kSaveFolderBlock, "", kFileDialogKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kSaveFolderBlock, GetDrawingFolder(chosen));
   OptimizeVectorFile(file, 2, 0, kThinningSilent, 0.0002667, 0.001, 0.000254 * 0.000254, 0.001, 0.0001);
   DrawPanelBackground();
   TVectorExtentsPair e{};

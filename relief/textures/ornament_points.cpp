@@ -257,10 +257,8 @@ bool RunOrnamentDialog(TGeneratorRun& run, TOrnamentDialog& d) {
       [&](int row) { ActOnOrnamentRow(d, row); },
       [&] {
         const int range = OrnamentProfileRange(d.params.shape);
-        if (range == 0 || (!d.profiles[size_t(range)].empty() && TestFileExists(d.profiles[size_t(range)]) != 0))
-          return true;
-        ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
-        return false;
+        return RequireProfileChosen(
+            range == 0 || (!d.profiles[size_t(range)].empty() && TestFileExists(d.profiles[size_t(range)]) != 0));
       });
 }
 

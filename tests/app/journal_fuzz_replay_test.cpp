@@ -30,7 +30,7 @@ TEST_F(JournalFuzzReplay, ALongJournalKeepsItsLastFourHundredLines) {
   const auto run = fuzzinput::ReadJournalInput(reinterpret_cast<const uint8_t*>(journal.data()), journal.size());
   EXPECT_TRUE(run.sound);
   EXPECT_TRUE(run.trimmed);
-  const std::string after = fuzzinput::ReadJournalBytes();
+  const std::string after = fuzzinput::ReadScratchFile(kJournalFileName);
   EXPECT_EQ(after.rfind("#0001 : Zeile 100\r\n#0001 : Zeile 101\r\n", 0), 0u) << after.substr(0, 80);
   EXPECT_EQ(after.find("Zeile 99\r\n"), std::string::npos);
   EXPECT_FALSE(plat::FileExists("MENUREC.BAK"));

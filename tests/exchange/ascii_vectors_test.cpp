@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
@@ -346,7 +347,7 @@ TEST_F(AsciiVectors, ArcToleranceWritesFittedArcs) {
     circle.push_back(Rec(10, float(10 * std::cos(a)), float(10 * std::sin(a))));
   }
   WriteRecordFile("JOB.TMP", circle);
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   uitest::Script(screen_, "text BOGEN.TXT\nkey Enter\n");
   ExportAsciiVectors("JOB.TMP");
   const std::string text = Text("BOGEN.TXT");

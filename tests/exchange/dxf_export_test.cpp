@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
@@ -540,7 +541,7 @@ TEST_F(DxfExport, AnArcToleranceWritesTheFittedCopyAndLeavesTheInput) {
     job += Records({Rec(10, float(10 * std::cos(a)), float(10 * std::sin(a)))});
   }
   Put("JOB.TMP", job);
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   WriteDxfFile("JOB.TMP", "OUT.DXF", 6, kDxfLinesAndArcs, 1.0);
   EXPECT_EQ(Text("JOB.TMP"), job);
   EXPECT_EQ(Text("VekAR2.TMP"), "");
@@ -635,7 +636,7 @@ TEST_F(DxfExport, AFailedReadInTheCopyOrTheFitKeepsTheOldFile) {
     job += Records({Rec(10, float((10 + i / 720) * std::cos(a)), float((10 + i / 720) * std::sin(a)))});
   }
   Put("JOB.TMP", job);
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   // The fitted drawing's size: the same fit on a copy of its own.
   Put("CHECK.TMP", job);
   ASSERT_TRUE(FitArcsToVectorFile("CHECK.TMP", "FITTED.TMP", 0, 6.2831855, 0.01f, 10000.0));

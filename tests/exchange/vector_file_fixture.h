@@ -39,9 +39,6 @@ class VectorFileTest : public ::testing::Test {
     std::ofstream(screen_.Dir() / name, std::ios::binary) << bytes;
   }
   std::string Text(const std::string& name) const { return screen_.ReadFile(name); }
-  void SetArcTolerance(float tolerance) {
-    std::memcpy(reinterpret_cast<uint8_t*>(&paramImage_.Image()) + GetParamBlockOffset(0) + 27, &tolerance, 4);
-  }
 
   uitest::TScreen screen_;
   torvtest::TZeroedParamImage paramImage_;

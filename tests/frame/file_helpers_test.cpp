@@ -78,6 +78,13 @@ TEST_F(FileHelpersTest, ExtensionIsReplacedFromTheLastPoint) {
   EXPECT_EQ(MakeBackupName("EIGENSCH.TMP"), "EIGENSCH.BAK");
 }
 
+TEST(FileHelpers, FolderPartKeepsTheLastBackslash) {
+  EXPECT_EQ(GetFileFolder("C:\\a\\b\\x.sld"), "C:\\a\\b\\");
+  EXPECT_EQ(GetFileFolder("x.sld"), "");
+  EXPECT_EQ(GetFileFolder("C:\\"), "C:\\");
+  EXPECT_EQ(GetFileFolder("C:x.sld"), "");  // a drive's colon alone is no folder
+}
+
 TEST_F(FileHelpersTest, DeleteAndRenameByName) {
   std::ofstream(Host("OLD.TMP")) << "old";
   std::ofstream(Host("NEW.TMP")) << "replaced";

@@ -12,6 +12,7 @@
 #include <random>
 #include <regex>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/whole_file_save.h"
 #include "hpgl_test_support.h"
 #include "machine/datron_macro.h"
@@ -59,7 +60,7 @@ int CountPrefix(const std::string& text, const std::string& prefix) {
 }
 
 TEST_F(DatronMacroTest, TheFixtureJobMatchesItsGolden) {
-  SetArcTolerance(0.05f);
+  SetArcFitTolerance(0.05f);
   WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
   uitest::Script(screen_, "wait 10\nkey F1\n");
   ASSERT_TRUE(WriteDatronMacro("JOB.TMP", "OUT.MCR"));
@@ -287,7 +288,7 @@ TEST_F(DatronMacroTest, RealNumbersRoundAsPrintfDoes) {
 // Z = safe Z - z (cuts at minus the plunge depth, 3D points at minus their
 // depth), and every "Kreis" ends on a job point.
 TEST_F(DatronMacroTest, TheReaderReplaysTheMovesOntoTheJob) {
-  SetArcTolerance(0.05f);
+  SetArcFitTolerance(0.05f);
   WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
   uitest::Script(screen_, "wait 10\nkey F1\n");
   ASSERT_TRUE(WriteDatronMacro("JOB.TMP", "OUT.MCR"));

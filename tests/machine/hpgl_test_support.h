@@ -152,13 +152,6 @@ class HpglTest : public ::testing::Test {
     delete ParamImage;
     ParamImage = saved_;
   }
-  // Sets the arc-fitting tolerance (block 0 @27).
-  static void SetArcTolerance(float tolerance) {
-    uint8_t block0[153] = {};
-    GetParamBlock(0, block0, sizeof block0);
-    std::memcpy(block0 + 27, &tolerance, 4);
-    PutParamBlock(0, block0, sizeof block0);
-  }
   // One run of the variant on the settings over the records, into OUT.TXT;
   // the arc variants fit arcs as the writer does. Returns the file.
   std::string Run(THpglVariant variant, const TPlotterSettings& settings, const std::vector<TVectorRecord>& job) {

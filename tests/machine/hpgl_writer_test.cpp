@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "frame/arc_fit_setting.h"
 #include "hpgl_test_support.h"
 #include "machine/hpgl_moves.h"
 #include "platform/files.h"
@@ -48,7 +49,7 @@ class HpglWriterTest : public HpglTest {};
 // Every variant of the menu writes the fixture job as its golden says
 // (reviewed line by line against the variant's rules when recorded).
 TEST_F(HpglWriterTest, EveryVariantMatchesItsGolden) {
-  SetArcTolerance(0.05f);
+  SetArcFitTolerance(0.05f);
   for (int n = 1; n <= kHpglMenuVariants; ++n) {
     const THpglVariant v = GetHpglMenuEntry(n)->variant;
     SCOPED_TRACE(GetHpglVariantName(v));
@@ -59,7 +60,7 @@ TEST_F(HpglWriterTest, EveryVariantMatchesItsGolden) {
 // The arc variants cut the fitted quarter circle as one arc command about
 // its centre; the others have no arc command.
 TEST_F(HpglWriterTest, ArcVariantsCutTheFittedArc) {
-  SetArcTolerance(0.05f);
+  SetArcFitTolerance(0.05f);
   static const std::regex kArc(R"(AA(-?\d+) (-?\d+) (-?[0-9.]+);)");
   for (const THpglVariant v : {4, 9, 14}) {
     const std::string text = Run(v, VariantSettings(v), FixtureJob());

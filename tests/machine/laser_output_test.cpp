@@ -12,6 +12,7 @@
 #include <random>
 #include <regex>
 
+#include "frame/arc_fit_setting.h"
 #include "hpgl_test_support.h"
 #include "frame/param_file.h"
 #include "machine/laser_output.h"
@@ -93,7 +94,7 @@ std::vector<TStreamPoint> StreamPoints(const std::string& text, double unit) {
 }
 
 TEST_F(LaserOutputTest, BothModelsMatchTheirGoldens) {
-  SetArcTolerance(0.05f);
+  SetArcFitTolerance(0.05f);
   for (const int16_t model : {1, 2}) {
     SCOPED_TRACE(model);
     CheckGolden("laser_" + std::to_string(model) + ".txt", RunLaser(model, Settings(10, 20), FixtureJob()));
@@ -104,7 +105,7 @@ TEST_F(LaserOutputTest, BothModelsMatchTheirGoldens) {
 // every point of the stream is inside the working area and within one step
 // of a placed job point (or the home position).
 TEST_F(LaserOutputTest, TheStreamRunsOnThePlacedJobInsideTheArea) {
-  SetArcTolerance(0.05f);
+  SetArcFitTolerance(0.05f);
   const float clampX = 10, clampY = 20;
   for (const int16_t model : {1, 2}) {
     SCOPED_TRACE(model);
@@ -151,7 +152,7 @@ TEST_F(LaserOutputTest, TheStreamRunsOnThePlacedJobInsideTheArea) {
 TEST_F(LaserOutputTest, APointOutsideTheAreaWritesNothing) {
   for (const float tolerance : {0.0f, 0.05f}) {
     SCOPED_TRACE(tolerance);
-    SetArcTolerance(tolerance);
+    SetArcFitTolerance(tolerance);
     fs::remove(screen_.Dir() / "transcript.txt");
     uitest::Script(screen_, "key Enter\n");
     const std::string text = RunLaser(1, Settings(600, 20), FixtureJob());  // 2500 + 600 > 3000
@@ -170,7 +171,7 @@ TEST_F(LaserOutputTest, APointOutsideTheAreaWritesNothing) {
 // number. The placing checks the job's extents in one pass; the outcome
 // must be the check of every placed point.
 TEST_F(LaserOutputTest, EveryPlacedPointIsCheckedAgainstTheArea) {
-  SetArcTolerance(0);
+  SetArcFitTolerance(0);
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const struct {
     float clampX, clampY, x, y;
@@ -226,7 +227,7 @@ TEST_F(LaserOutputTest, SplinePointsArePlacedWhenTheArcFittingSendsThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tolerance << " " << c.splineX << " " << c.wanted);
-    SetArcTolerance(c.tolerance);
+    SetArcFitTolerance(c.tolerance);
     fs::remove(screen_.Dir() / "transcript.txt");
     uitest::Script(screen_, "key Enter\n");
     const std::vector<TVectorRecord> job = {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(18, c.splineX, 5, 0),
@@ -312,7 +313,7 @@ TEST_F(LaserOutputTest, AnArcRecordOfTheJobIsPlacedWithItsPoints) {
       {"a half turn", 15, 10, half, 20, 10},
   };
   for (const float tolerance : {0.0f, 0.05f}) {
-    SetArcTolerance(tolerance);
+    SetArcFitTolerance(tolerance);
     for (const TArc& a : arcs) {
       for (const int16_t model : {1, 2}) {
         SCOPED_TRACE(testing::Message() << a.what << ", model " << model << ", arc tolerance " << tolerance);
@@ -342,7 +343,7 @@ TEST_F(LaserOutputTest, AnArcRecordOfTheJobIsPlacedWithItsPoints) {
 // the placed file, over more than one block of records, with contour starts
 // of type 27 and arcs (placed with their centres) among the points.
 TEST_F(LaserOutputTest, PlacingOnTheWayGivesTheStreamOfThePlacedFile) {
-  SetArcTolerance(0);
+  SetArcFitTolerance(0);
   std::vector<TVectorRecord> job = FixtureJob();
   for (int i = 0; i < 12000; ++i) {
     const float x = float(i % 700) * 0.37f, y = float(i / 70) * 0.29f;
@@ -372,7 +373,7 @@ TEST_F(LaserOutputTest, PlacingOnTheWayGivesTheStreamOfThePlacedFile) {
 // placement reads the file; both send the stream of the whole run, and a
 // record changed in the file after placing reaches only the second.
 TEST_F(LaserOutputTest, AHeldJobDrivesOneRunAndTheNextReadsTheFile) {
-  SetArcTolerance(0);
+  SetArcFitTolerance(0);
   std::vector<TVectorRecord> job = FixtureJob();
   for (int i = 0; i < 10000; ++i) job.push_back(Rec(uint8_t(i % 89 == 0 ? 11 : 10), float(i % 500) * 0.41f, float(i / 50) * 0.23f, 0));
   const TPlotterSettings s = Settings(10, 20);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/param_file.h"
 #include "machine/nc_export_fixture.h"
 #include "machine/nc_program_writer.h"
@@ -87,19 +88,6 @@ bool RefusesJob(int dialect, const std::string& job) {
                               std::end(kRefusingSlowFeeds);
 }
 
-// The arc-fitting tolerance of the writer: a float at byte 27 of parameter
-// block 0 (0: no arc fitting).
-constexpr int16_t kArcToleranceBlock = 0;
-constexpr uint16_t kArcToleranceBlockSize = 153;
-constexpr int kArcToleranceOffset = 27;
-
-void SetArcTolerance(float tolerance) {
-  uint8_t block0[kArcToleranceBlockSize] = {};
-  GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
-  std::memcpy(block0 + kArcToleranceOffset, &tolerance, sizeof tolerance);
-  PutParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
-}
-
 // The settings variants beside "nostart". Each starts from the fixture's
 // settings and changes what its name says; settings the defaults leave on
 // one side are moved together where they gate different dialects, so that
@@ -133,7 +121,7 @@ const TSettingsVariant kVariants[] = {
     // Arc centre words in the other form (dialects 0, 41 and 58).
     {"arcform1", "nostart", "arcs", [](TNcSettings& s) { s.ArcFormat = 1; }},
     // Arc fitting of the input with a tolerance of 0.05 mm.
-    {"arcfit", "nostart", "base arcs", [](TNcSettings&) { SetArcTolerance(0.05f); }},
+    {"arcfit", "nostart", "base arcs", [](TNcSettings&) { SetArcFitTolerance(0.05f); }},
     // The block numbering modes 0..3 (the default is 4), each with other
     // settings that no default reaches: coolant off or M7 or M50, approach
     // before the rapid, the park position, tool measuring and program end.
@@ -226,7 +214,7 @@ class NcDialectGoldens : public nctest::NcExportTest {
     MakeNcSettingsDefaults(*settings_, "C:\\");
     settings_->StartX = settings_->StartY = -10000.0f;
     settings_->EndX = settings_->EndY = -1.0f;
-    SetArcTolerance(0.0f);
+    SetArcFitTolerance(0.0f);
   }
 
   // Every dialect, plain and in every settings variant of the job, against

@@ -2,6 +2,7 @@
 // not show (tool life, feeds, markers, fixture shifts, numbering, rotary
 // axis, tool changer bits), the approach and arc rules, the Esc abort and a
 // failed write, and the caller's job file staying untouched by pre-passes.
+#include "frame/arc_fit_setting.h"
 #include "machine/nc_program_writer.h"
 
 #include <gtest/gtest.h>
@@ -572,11 +573,7 @@ class NcWriterRun : public ::testing::Test {
 // no program of the fitted part of the job replaces it.
 TEST_F(NcWriterRun, EscDuringTheArcFitKeepsTheOldProgram) {
   WriteLongJob(3000);
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  const float tolerance = 0.01f;
-  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
-  PutParamBlock(0, block0, sizeof block0);
+  SetArcFitTolerance(0.01f);
   std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << "old program\r\n";
   screen_.UseScript("answer y\n");
   PushKeyCode(27);
@@ -743,10 +740,7 @@ TEST_F(NcWriterRun, PrePassesLeaveTheCallersJobAlone) {
   ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
   const std::string before = ReadAll(screen_.Dir() / "JOB.TMP");
   // Arc fitting on (a tolerance in block 0) snaps a copy, never the job.
-  uint8_t block0[153] = {};
-  const float tolerance = 0.01f;
-  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
-  PutParamBlock(0, block0, sizeof block0);
+  SetArcFitTolerance(0.01f);
   WriteNcProgram(Job(), Out(), "OUT", 100, 0);
   EXPECT_EQ(ReadAll(screen_.Dir() / "JOB.TMP"), before);
   EXPECT_NE(ReadAll(screen_.Dir() / "OUT.NC").find("G1 X1 Y2"), std::string::npos);
@@ -782,9 +776,7 @@ TEST_F(NcWriterRun, AJobNotReadWholeKeepsTheOldProgram) {
                {46, 0.01f, {Job(), "VekAR2.TMP", "VekAR3.TMP"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE("dialect " + std::to_string(c.dialect) + ", tolerance " + std::to_string(c.tolerance));
-    uint8_t block0[153] = {};
-    std::memcpy(block0 + 27, &c.tolerance, sizeof c.tolerance);
-    PutParamBlock(0, block0, sizeof block0);
+    SetArcFitTolerance(c.tolerance);
     bool saved = false;
     const int64_t readBytes =
         torvtest::BytesReadBy([&] { saved = WriteNcProgram(Job(), Out(), "OUT", c.dialect, 0); });

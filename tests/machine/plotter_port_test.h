@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "frame/arc_fit_setting.h"
 #include "hpgl_test_support.h"
 #include "machine/serial_port.h"
 #include "platform/serial_line.h"
@@ -54,7 +55,7 @@ class PlotterPortTest : public HpglTest {
   void SetUp() override {
     HpglTest::SetUp();
     ASSERT_EQ(sim_.LinkAt(screen_.Dir() / "COM1"), "");
-    SetArcTolerance(0.05f);
+    SetArcFitTolerance(0.05f);
     WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
     gRecords = 0;
     gEscAt = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -29,13 +30,6 @@ namespace {
 using torvtest::FakeOperator;
 using torvtest::TFakeSerialLine;
 using torvtest::TMachineSimulator;
-
-void SetArcTolerance(float tolerance) {
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
-  PutParamBlock(0, block0, sizeof block0);
-}
 
 // The defaults keep port 1, the work area 480 x 300 x 60, the rapid feed
 // 10, coolant and suction off at the opening, the stop sent at the close,
@@ -153,7 +147,7 @@ TEST_F(TextCommandOnPty, MovesFeedsSpindleToolAndClose) {
 }
 
 TEST_F(TextCommandOnPty, CircleGoesOutAsArcsTheControllerReplaysOntoThePoints) {
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   Open();
   ASSERT_EQ(MachineStatus, 0);
   Next();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
@@ -28,13 +29,6 @@ namespace vhf_driver_test {
 namespace {
 
 using torvtest::TFakeSerialLine;
-
-void SetArcTolerance(float tolerance) {
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
-  PutParamBlock(0, block0, sizeof block0);
-}
 
 std::string FileText(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
@@ -145,7 +139,7 @@ TEST_F(Vhf, SpindleToolAndOutputs) {
 }
 
 TEST_F(Vhf, ArcsAboutTheirCentreWithTheSweepTurnedOver) {
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   OpenMachine(r, nullptr);
   MoveTo(r, true, 15.0f, 10.0f, 0.0f);
   MoveTo(r, false, 15.0f, 10.0f, -1.0f);
@@ -166,7 +160,7 @@ TEST_F(Vhf, ArcsAboutTheirCentreWithTheSweepTurnedOver) {
 }
 
 TEST_F(Vhf, CloseSendsWhatIsBuffered) {
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   OpenMachine(r, nullptr);
   MoveTo(r, true, 0.0f, 0.0f, 0.0f);
   MoveTo(r, false, 0.0f, 0.0f, -1.0f);
@@ -249,7 +243,7 @@ TEST_F(Vhf, MissingSetupFileIsAskedAboutOnceAndStaysPending) {
 // feed: the change of feed sends the plunge, and the circle leaves as arcs
 // from where the plunge ended, without a straight piece first.
 TEST_F(Vhf, ACircleDrawnAsPointsAfterAPlungeLeavesAsArcs) {
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   OpenMachine(r, nullptr);
   ASSERT_EQ(MachineStatus, 0);
   SetFeedZ(r, 1.0f);

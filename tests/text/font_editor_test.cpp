@@ -14,6 +14,7 @@
 
 #include "font_bytes.h"
 #include "font_folder.h"
+#include "frame/arc_fit_setting.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
@@ -277,10 +278,7 @@ TEST_F(FontEditorTest, TheIntermediateGlyphIsTakenWithArcsFitted) {
   Write(kIntermediateGlyphFile, circle);
   TakeIntermediateGlyph();
   ExpectRecords(circle, Read(kGlyphWorkFile), 0, "copied");
-  uint8_t block0[153] = {};
-  const float tolerance = 0.02f;
-  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
-  PutParamBlock(0, block0, sizeof block0);
+  SetArcFitTolerance(0.02f);
   TakeIntermediateGlyph();
   int arcs = 0;
   for (const TVectorRecord& r : Read(kGlyphWorkFile)) arcs += r.type == 13;
@@ -405,10 +403,7 @@ TEST_F(FontEditorTest, AGlyphWithArcsGoesThroughLinesAndBackToArcs) {
   torvtest::TZeroedParamImage params;
   params.Install();
   // The arcs come back within the arc tolerance of the settings.
-  uint8_t block0[153] = {};
-  const float tolerance = 0.02f;
-  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
-  PutParamBlock(0, block0, sizeof block0);
+  SetArcFitTolerance(0.02f);
   PutFont("F.HZE", MakeFont({}, false));
   // A full circle of radius 5 about (5, 0), clockwise: wrong for an outer contour.
   Write(kGlyphWorkFile, {Rec(11, 0, 0), Rec(13, 5, float(kPi), float(-kPi)), Rec(13, 5, 0, float(-kPi))});

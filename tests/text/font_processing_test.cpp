@@ -15,6 +15,7 @@
 
 #include "font_bytes.h"
 #include "font_folder.h"
+#include "frame/arc_fit_setting.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
@@ -95,12 +96,6 @@ class FontProcessingTest : public texttest::FontFolderTest {
     plat::gDiskBytesLeft = -1;
     image_.Restore();
     FontFolderTest::TearDown();
-  }
-  void SetArcTolerance(float t) {
-    uint8_t block[153];
-    GetParamBlock(0, block, sizeof block);
-    std::memcpy(block + 27, &t, 4);
-    PutParamBlock(0, block, sizeof block);
   }
   void SetCrossingCheck(uint8_t on) {
     TCompensationSettings s;
@@ -250,7 +245,7 @@ TEST_F(FontProcessingTest, TargetThatIsTheSourceIsRecognised) {
 // source is never the file processed, even when the outside target bears its
 // name: that target is refused.
 TEST_F(FontProcessingTest, OutsideTargetGetsTheProcessedGlyphsAndLeavesTheSource) {
-  SetArcTolerance(0);
+  SetArcFitTolerance(0);
   const std::string source = MakeFont(Letters());
   std::filesystem::create_directories(Host("OUT"));
   struct TCase {
@@ -291,7 +286,7 @@ constexpr double kChord = 0.005;
 // 0.001 mm grid and no arcs; the outermost paths lie at the offset width
 // inside the letter, and no path comes nearer to the outline.
 TEST_F(FontProcessingTest, StrategyDSnapsToTheGridAtTheOffsetWidth) {
-  SetArcTolerance(0);
+  SetArcFitTolerance(0);
   TFontProcessingParams p;
   const TGlyphs letters = Letters();
   const TFontProcessingRun run = Process(letters, p);
@@ -328,7 +323,7 @@ TEST_F(FontProcessingTest, StrategyDSnapsToTheGridAtTheOffsetWidth) {
 // With an arc tolerance the round corners round the holes become arcs whose
 // radius is kept in hundredths.
 TEST_F(FontProcessingTest, ArcToleranceGivesRoundedArcs) {
-  SetArcTolerance(0.01f);
+  SetArcFitTolerance(0.01f);
   TFontProcessingParams p;
   p.offsetWidth = 0.5f;
   p.pathSpacing = 0.3f;
@@ -434,7 +429,7 @@ TEST_F(FontProcessingTest, FullDiskMidRunKeepsTheGlyphsDoneSoFar) {
 // keep the offset width from the outline of the whole.
 TEST_F(FontProcessingTest, OverlappingPartsOfAGlyphAreOneOutline) {
   SetCrossingCheck(1);
-  SetArcTolerance(0);
+  SetArcFitTolerance(0);
   const std::vector<TVectorRecord> bar = Rect(0, 8, 6, 10, true), stem = Rect(2, 0, 4, 9, true);
   const std::vector<TVectorRecord> whole = {Rec(11, 2, 0), Rec(10, 4, 0),  Rec(10, 4, 8),  Rec(10, 6, 8), Rec(10, 6, 10),
                                             Rec(10, 0, 10), Rec(10, 0, 8), Rec(10, 2, 8), Rec(10, 2, 0)};

@@ -55,12 +55,6 @@ TEST(FileList, SortIgnoresCaseAndKeepsEqualNamesInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"A.sld", "a.SLD", "ab.sld", "b.SLD", "C.sld"}));
 }
 
-TEST(FileList, FolderPart) {
-  EXPECT_EQ(GetFileFolder("C:\\a\\b\\x.sld"), "C:\\a\\b\\");
-  EXPECT_EQ(GetFileFolder("x.sld"), "");
-  EXPECT_EQ(GetFileFolder("C:\\"), "C:\\");
-}
-
 TEST(FileList, TheListHoldsTheMatchingFilesSorted) {
   TScreen screen;
   for (const char* n : {"z.lg1", "B.H2R", "a.LG1", "note.txt", "noext"}) Write(screen, n, "x");

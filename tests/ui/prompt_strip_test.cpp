@@ -86,6 +86,28 @@ TEST(PromptLine, CancelLeavesTypeZero) {
   }
 }
 
+// A close of the window ends a step of a prompt's loop, typed or point wait,
+// as the right button: the loops that ask again while no button ends the
+// step must not wait on a window that is gone.
+TEST(PromptLine, AClosedWindowEndsAStepAsTheRightButton) {
+  TPromptScreen screen;
+  for (const bool pointWait : {false, true}) {
+    Script(screen, "");
+    CloseRequested = true;
+    std::string typed = "12";
+    EXPECT_EQ(PromptStepButtons(typed, pointWait), 4) << pointWait;
+    EXPECT_EQ(ButtonResult, 4) << pointWait;
+    EXPECT_EQ(typed, "12") << pointWait;
+  }
+  Script(screen, "");
+  CloseRequested = true;
+  std::string typed;
+  EXPECT_TRUE(PointPromptAnswered(typed));
+  EXPECT_EQ(ButtonResult, 4);
+  Script(screen, "text 7\nkey Enter\n");
+  EXPECT_EQ(PromptStepButtons(typed, true), 0) << "a typed key alone ends no step";
+}
+
 TEST(PromptLine, OneNumberOnlyTakesTheCursorAndAsks) {
   TPromptScreen screen;
   Script(screen, "move 301 451\ntext 10\nkey Enter\nkey n\n");
