@@ -33,7 +33,7 @@ namespace fuzzinput {
 struct TReliefAreaRun {
   int written = 0;  // outputs written
   bool sound = true;
-  const char* broken = "";  // the step that broke a promise
+  const char* fault = "";  // the step that broke a promise
 };
 
 // The mask streams every row the header states; the closing loads the
@@ -102,13 +102,13 @@ inline void DrapeHostileInputs(TReliefAreaRun& run, const uint8_t* data, size_t 
   int16_t status = 0;
   if (DrapePathFileOverRelief("PATH.TMP", "DR.TMP", "FUZZ.TMR", depth, status, 0, -1)) {
     ++run.written;
-    if (!DrapedFileIsSound("DR.TMP") || !std::isfinite(depth)) run.sound = false, run.broken = "draping relief";
+    if (!DrapedFileIsSound("DR.TMP") || !std::isfinite(depth)) run.sound = false, run.fault = "draping relief";
   }
   WriteSoundAreaRelief("SOUND.TMR", 12, 10, 0);
   WriteInput("PATH.TMP", data, std::min<size_t>(size, 32 * sizeof(TVectorRecord)));
   if (DrapePathFileOverRelief("PATH.TMP", "DR.TMP", "SOUND.TMR", depth, status, 1e4f, -1)) {
     ++run.written;
-    if (!DrapedFileIsSound("DR.TMP") || !std::isfinite(depth)) run.sound = false, run.broken = "draping path";
+    if (!DrapedFileIsSound("DR.TMP") || !std::isfinite(depth)) run.sound = false, run.fault = "draping path";
   }
   for (const char* name : {"PATH.TMP", "DR.TMP", "SOUND.TMR"}) EraseFileQuiet(name);
 }
@@ -128,7 +128,7 @@ inline TReliefAreaRun RunReliefAreaReaders(const uint8_t* data, size_t size) {
       TReliefHeader m;
       ReadReliefFileHeader("MASK.TMR", m);
       if (plat::FileSizeBytes("MASK.TMR") != kReliefHeaderBytes + int64_t(m.rows) * m.cellsPerRow * 2)
-        run.sound = false, run.broken = "mask";
+        run.sound = false, run.fault = "mask";
     }
     EraseFileQuiet("MASK.TMR");
     DrapeHostileInputs(run, data, size);
@@ -138,13 +138,13 @@ inline TReliefAreaRun RunReliefAreaReaders(const uint8_t* data, size_t size) {
     WriteInput("CL.TMR", data, size);
     if (CloseReliefArea("CL.TMR", area)) {
       ++run.written;
-      if (!AreaReliefIsSound("CL.TMR")) run.sound = false, run.broken = "closing";
+      if (!AreaReliefIsSound("CL.TMR")) run.sound = false, run.fault = "closing";
     }
     // The hostile file as the area written back into a sound relief.
     WriteSoundAreaRelief("SOUND.TMR", 12, 10, int16_t(b) - 100);
     if (WriteReliefAreaBack("SOUND.TMR", "FUZZ.TMR", area) && RefreshReliefCellRange("SOUND.TMR")) {
       ++run.written;
-      if (!AreaReliefIsSound("SOUND.TMR")) run.sound = false, run.broken = "hostile area";
+      if (!AreaReliefIsSound("SOUND.TMR")) run.sound = false, run.fault = "hostile area";
     }
     // A sound area written back into the hostile relief.
     WriteSoundAreaRelief("AREA.TMR", 4, 5, int16_t(a));
@@ -156,7 +156,7 @@ inline TReliefAreaRun RunReliefAreaReaders(const uint8_t* data, size_t size) {
     };
     if (WriteReliefAreaBack("CL.TMR", "AREA.TMR", area) && RefreshReliefCellRange("CL.TMR") && !untouched()) {
       ++run.written;
-      if (!AreaReliefIsSound("CL.TMR")) run.sound = false, run.broken = "hostile relief";
+      if (!AreaReliefIsSound("CL.TMR")) run.sound = false, run.fault = "hostile relief";
     }
     for (const char* name : {"CL.TMR", "SOUND.TMR", "AREA.TMR", kClosingAreaFile, kClosingStepFile})
       EraseFileQuiet(name);

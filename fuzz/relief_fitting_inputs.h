@@ -40,9 +40,9 @@ namespace fuzzinput {
 struct TReliefFittingRun {
   int reached = 0;  // operations that wrote or measured a result
   bool sound = true;
-  std::string why;  // the first broken rule
+  std::string fault;  // the first broken rule
   void Fail(const char* rule) {
-    if (sound) why = rule;
+    if (sound) fault = rule;
     sound = false;
   }
 };

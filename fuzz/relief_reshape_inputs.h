@@ -35,9 +35,9 @@ namespace fuzzinput {
 struct TReliefReshapeRun {
   int reached = 0;  // operations that rewrote a relief
   bool sound = true;
-  std::string why;
+  std::string fault;
   void Fail(const char* rule) {
-    if (sound) why = rule;
+    if (sound) fault = rule;
     sound = false;
   }
 };

@@ -23,7 +23,7 @@ TEST_F(ReliefAreaFuzzReplay, SeedsAndTheirVariantsStaySound) {
                                written += run.written;
                                longer.insert(longer.end(), 300, uint8_t(0x81));
                                const auto longerRun = fuzzinput::RunReliefAreaReaders(longer.data(), longer.size());
-                               EXPECT_TRUE(longerRun.sound) << name << " longer " << longerRun.broken;
+                               EXPECT_TRUE(longerRun.sound) << name << " longer " << longerRun.fault;
                              });
   EXPECT_GT(written, 8) << "the valid seeds reach the writers";
 }

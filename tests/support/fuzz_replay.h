@@ -54,8 +54,8 @@ inline std::vector<uint8_t> FlippedSeed(const std::vector<uint8_t>& seed, TSeedF
   return flipped;
 }
 
-// The first broken promise of a run, whichever name its record gives it
-// (fault, why or broken); empty for a record that names none.
+// The first broken promise of a run (its record's fault); empty for a
+// record that names none.
 template <typename TText>
 std::string PromiseText(const TText& text) {
   if constexpr (std::is_pointer_v<TText>) return text == nullptr ? "" : text;
@@ -64,8 +64,6 @@ std::string PromiseText(const TText& text) {
 template <typename TRun>
 std::string FaultOf(const TRun& run) {
   if constexpr (requires { run.fault; }) return PromiseText(run.fault);
-  else if constexpr (requires { run.why; }) return PromiseText(run.why);
-  else if constexpr (requires { run.broken; }) return PromiseText(run.broken);
   else return "";
 }
 
