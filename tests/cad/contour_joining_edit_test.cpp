@@ -279,10 +279,17 @@ std::vector<TVectorRecord> PathBlock(float y, float tip) {
   return b;
 }
 
-TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) {
+// Two path blocks, tools 1 and 2, contours at y 10 and 100: records 12-14 are
+// the first block's contour, 28-30 the second's.
+std::vector<TVectorRecord> TwoPathBlocks() {
   std::vector<TVectorRecord> layer = PathBlock(10, 1);
   const std::vector<TVectorRecord> second = PathBlock(100, 2);
   layer.insert(layer.end(), second.begin(), second.end());
+  return layer;
+}
+
+TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) {
+  const std::vector<TVectorRecord> layer = TwoPathBlocks();
   // Records 12-14 are the first block's contour, 28-30 the second's.
   struct TCase {
     const char* what;
@@ -308,9 +315,7 @@ TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) 
 // stays in its block, under its block's tool, and the blocks keep their
 // frames; in a drawing the contours keep their order and arcs stay arcs.
 TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
-  std::vector<TVectorRecord> blocks = PathBlock(10, 1);
-  const std::vector<TVectorRecord> second = PathBlock(100, 2);
-  blocks.insert(blocks.end(), second.begin(), second.end());
+  const std::vector<TVectorRecord> blocks = TwoPathBlocks();
   std::vector<TVectorRecord> closedBlocks = blocks;
   closedBlocks.insert(closedBlocks.begin() + 15, Rec(kRecLinePoint, 10, 10));
   const std::vector<TVectorRecord> drawing = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
@@ -348,9 +353,7 @@ TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
 // was, for the delete and the close alike: the layer is written aside and
 // put in place whole.
 TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
-  std::vector<TVectorRecord> layer = PathBlock(10, 1);
-  const std::vector<TVectorRecord> second = PathBlock(100, 2);
-  layer.insert(layer.end(), second.begin(), second.end());
+  const std::vector<TVectorRecord> layer = TwoPathBlocks();
   const struct {
     const char* what;
     double x, y;
