@@ -241,6 +241,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8974, {390}}, {8975, {390, 392, 42}},
       // The arcs typed as numbers: the count they need.
       {221, {5067}}, {222, {5067}}, {223, {5068}},
+      // The guide lines taken from the rulers or moved with the mouse: the prompt and the refusal.
+      {1695, {1135, 1136}}, {1696, {1136, 1137}}, {1697, {1135, 1137}},
       // The STL import's orientation window: its title, angle fields, hint and preview kinds.
       {3312, {2804, 2364, 2365, 9512, 2182, 9840, 3907, 3905, 3906}},
       // The export helper window (its help line opens the topic of its own
