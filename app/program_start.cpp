@@ -480,7 +480,7 @@ const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS
 // The pictures of the navigation panels and of the probe-and-mill menu and
 // its settings form, and the menu's document; a missing picture is simply
 // not drawn, a missing document is said when it is asked for.
-const char* const kShippedGuidePictures[] = {"NavSchild.BMP",    "NavFront.BMP",   "NavSign.BMP",
+const char* const kShippedGuideFiles[] = {"NavSchild.BMP",    "NavFront.BMP",   "NavSign.BMP",
                                              "NavMarvek.BMP",    "NavRelV.BMP",    "_MarvekG.BMP",
                                              "_TASTENFRAES.BMP", "_Taster2_B.BMP", "AbtFraes.DOC"};
 
@@ -504,7 +504,7 @@ void InstallShippedFiles() {
   if (plat::HostPathOf(shipped) == plat::HostPathOf(ProgramFolderName)) return;
   for (const TCompanionFile& entry : kCompanionFiles) CopyShippedFile(shipped, entry.name);
   for (const char* name : kShippedFontFiles) CopyShippedFile(shipped, name);
-  for (const char* name : kShippedGuidePictures) CopyShippedFile(shipped, name);
+  for (const char* name : kShippedGuideFiles) CopyShippedFile(shipped, name);
   // The HTML help pages: the folder is made when the build has one to give.
   plat::TSearchRec rec;
   int found = FindFirstEntry(shipped + kHelpPageFolder + "*.htm", plat::kAttrArchive, rec);

@@ -374,14 +374,15 @@ namespace {
 // Curve records (arcs, Bezier and spline pieces, builder curves) as the
 // line points the view draws them with: the offset follows the shape of the
 // curve instead of skipping it (a chord across it, or nothing at all).
-void LoadPathsAsLines(const std::string& source, TVectorArray& input) {
+// Drawn only when the caller draws the offset too.
+void LoadPathsAsLines(const std::string& source, TVectorArray& input, bool draw) {
   LoadRecordArray(source, input);
   const bool curves = std::any_of(input.records, input.records + input.count, [](const TVectorRecord& r) {
     return IsCurveRecordType(r.type) || r.type == kRecArcCentre;
   });
   if (!curves) return;
   FreeRecordArray(input);
-  ConvertCurvesToLines(source, kSidewaysLinesFile, kSidewaysLinesColour, 0);
+  ConvertCurvesToLines(source, kSidewaysLinesFile, draw ? kSidewaysLinesColour : int16_t(-1), 0);
   LoadRecordArray(kSidewaysLinesFile, input);
   DeleteFileQuiet(kSidewaysLinesFile);
 }
@@ -390,7 +391,7 @@ void LoadPathsAsLines(const std::string& source, TVectorArray& input) {
 
 void OffsetPathsSideways(const std::string& source, const std::string& target, int flags, double d) {
   TVectorArray input, output;
-  LoadPathsAsLines(source, input);
+  LoadPathsAsLines(source, input, (flags & kSidewaysDraw) != 0);
   DropClosePoints(input, kDropDistance);
   OffsetOpenPaths(input, output, flags, d);
   if (!WriteWholeArray(target, output)) ShowMessageNumber(8);

@@ -19,18 +19,16 @@
 // The topics the code asks for by number: the option list of the language
 // question (7913), the marking button in help mode (41), the text line form
 // (1344), the coordinate question of the prompt line (7802), the machine
-// output (7800, 7801, 7803, 7805), the imports and exports of the format
-// lists while they run (3002-3030, 3101-3134, 3200), the catch menu's command
-// word while it runs (8502), the EPS and Illustrator import after a failed
-// reading (3006), the profile editor (7806), the drill patterns (2661, 2662),
-// the tool table (944), the start panel's options (7905), the keep/delete
-// question about tool records (8501) and the help entries of the main
-// dispatcher (7903-7906).
-const int16_t kFixedHelpTopics[] = {41, 944, 1344, 2661, 2662, 3002, 3003, 3006, 3008, 3009, 3014, 3016,
-                                    3017, 3018, 3019, 3021, 3022, 3023, 3024, 3026, 3027, 3028, 3029, 3030,
-                                    3101, 3102, 3104, 3105, 3106, 3107, 3109, 3111, 3112, 3115, 3117, 3118,
-                                    3122, 3124, 3125, 3126, 3127, 3128, 3129, 3130, 3133, 3134, 3200, 7800,
-                                    7801, 7802, 7803, 7805, 7806, 7903, 7904, 7905, 7906, 7913, 8501, 8502};
+// output (7800, 7801, 7803, 7805), the HPGL and NCI exports (3109, 3125),
+// the catch menu's command word while it runs (8502), the EPS and
+// Illustrator import after a failed reading (3006), the profile editor
+// (7806), the drill patterns (2661, 2662), the tool table (944), the start
+// panel's options (7905), the keep/delete question about tool records (8501)
+// and the help entries of the main dispatcher (7903-7906). The codes of the
+// import and export lists are asked for while they run; the help test walks
+// those lists themselves.
+const int16_t kFixedHelpTopics[] = {41, 944, 1344, 2661, 2662, 3006, 3109, 3125, 7800, 7801, 7802, 7803,
+                                    7805, 7806, 7903, 7904, 7905, 7906, 7913, 8501, 8502};
 const int kFixedHelpTopicCount = int(sizeof kFixedHelpTopics / sizeof kFixedHelpTopics[0]);
 
 const THelpPage kModeHelpPages[] = {

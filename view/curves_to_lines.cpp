@@ -34,6 +34,7 @@ struct TCurveConversion {
   bool startPending = false;
   TVectorRecord snapStart = kNoCurvePoint;
   bool snapValid = false;
+  bool draw = true;   // a negative colour converts without drawing
   TCurveWalker walk;  // its current point is the start of the next curve
   TVectorRecord arcCentre{};  // a type-19 record waiting for the point that ends its arc
   bool centrePending = false;
@@ -70,8 +71,10 @@ void AddPoint(TCurveConversion& c, const TVectorRecord& r) {
     return;
   }
   PutOutput(c, r);
-  if (r.type == kRecLinePoint || r.type == kRec3DPoint) DrawLineToWorldPoint(r.x, r.y);
-  else if (r.type == kRecContourStart || r.type == kRecAltContourStart) MovePenToWorldPoint(r.x, r.y);
+  const bool line = r.type == kRecLinePoint || r.type == kRec3DPoint;
+  const bool start = r.type == kRecContourStart || r.type == kRecAltContourStart;
+  if (c.draw && line) DrawLineToWorldPoint(r.x, r.y);
+  else if (c.draw && start) MovePenToWorldPoint(r.x, r.y);
   c.lastWritten = r;
   c.walk.current = r;
 }
@@ -194,6 +197,7 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   if (inSlot == 0) return 0;
   TCurveConversion c;
   c.options = options;
+  c.draw = colour >= 0;
   c.walk.pointsAs3D = (options & kCurvesAs3DPoints) != 0;
   const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
   OpenDataFileSlot(outputFile, 2, c.outSlot, 0);
@@ -205,8 +209,10 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   AllocRecordBuffer(1, in, 1);
   AllocRecordBuffer(2, c.out, 1);
   c.out.bytes.resize(size_t(kCurveOutputRecords) * kVectorRecordSize);
-  SetLinePenMode(kCopyMode, colour);
-  MovePenToWorldPoint(0.0f, 0.0f);
+  if (c.draw) {
+    SetLinePenMode(kCopyMode, colour);
+    MovePenToWorldPoint(0.0f, 0.0f);
+  }
   int32_t read = 0;
   do {
     read = 0;

@@ -24,7 +24,8 @@ constexpr double kCurveMergeTolerance = 0.001;
 // An arc end closer than this to the contour start is moved onto it.
 constexpr double kArcEndSnapDistance = 0.02;
 
-// Returns the records written; 0 with the error code of the file wrappers
+// Draws each line written in colour; a negative colour converts without
+// drawing. Returns the records written; 0 with the error code of the file wrappers
 // when a file cannot be opened (a torn last input record sets 1010 and is
 // left out).
 int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& outputFile, int16_t colour,

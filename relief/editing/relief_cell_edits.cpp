@@ -61,8 +61,9 @@ bool EditMakeUndoCopy() { return !CopyFileInBlocksWithProgress(CurrentReliefName
 // --- rules -------------------------------------------------------------------------------------
 
 int16_t ApplyPointEditMode(int mode, int16_t cell, int16_t reference, int16_t highest, bool& changed) {
-  // A cell without height has nothing to raise or lower.
-  if (cell == kNoHeightCell && mode >= 3) {
+  // A cell without height has nothing to raise or lower, and a picked cell
+  // without height gives no amount to raise or lower by.
+  if ((cell == kNoHeightCell && mode >= 3) || (reference == kNoHeightCell && (mode == 3 || mode == 4))) {
     changed = false;
     return cell;
   }

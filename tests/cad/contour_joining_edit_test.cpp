@@ -370,7 +370,8 @@ TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
     c.run();
     plat::gDiskBytesLeft = -1;
     EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(layer));
-    EXPECT_EQ(TEditScreen::Layer().size(), layer.size());
+    // The failed write is said, not passed over.
+    EXPECT_NE(screen.ReadFile("transcript.txt").find("msgbox"), std::string::npos) << screen.ReadFile("transcript.txt");
   }
 }
 

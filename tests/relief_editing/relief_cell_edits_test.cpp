@@ -37,6 +37,8 @@ TEST(ReliefPointEditRules, EachModeFollowsItsRule) {
       // rules leave it so; setting it to the reference gives it a height.
       {3, kNoHeightCell, 50, 100, kNoHeightCell, false},
       {4, kNoHeightCell, 50, 100, kNoHeightCell, false},
+      {3, 40, kNoHeightCell, 100, 40, false},  // a picked cell without height is no amount
+      {4, 40, kNoHeightCell, 100, 40, false},
       {5, kNoHeightCell, 0, 100, kNoHeightCell, false},
       {6, kNoHeightCell, 0, 100, kNoHeightCell, false},
       {0, kNoHeightCell, 50, 100, 50, true},
