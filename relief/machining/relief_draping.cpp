@@ -340,6 +340,12 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
               float qx = float(last.x + i * dx / samples), qy = float(last.y + i * dy / samples);
               float d = depthAt(qx, qy);
               if (i == samples) {
+                // The samples held back since the last point written must
+                // lie on the cut to the end too, or the last of them is
+                // written first: the straight cut would run below the relief.
+                float hx = qx, hy = qy, hz = d;
+                if (ThinDrapedPoint(run, hx, hy, hz, tolerance))
+                  AppendDrapedRecord(writer, kRec3DPoint, hz - allowance, hy, hx);
                 AppendDrapedRecord(writer, kRec3DPoint, d - allowance, qy, qx);
                 StartThinningRun(run, qx, qy, d);
               } else if (ThinDrapedPoint(run, qx, qy, d, tolerance)) {
@@ -408,7 +414,8 @@ bool ThinDrapedPoint(TThinningRun& run, float& x, float& y, float& z, float t) {
   else if (n > 5) t *= 0.5f;
   const TVectorRecord q{kRec3DPoint, x, y, z};
   TVectorRecord* p = run.points;
-  auto restart = [&](const TVectorRecord& first) {
+  // By value: first may be p[1], which the new run overwrites.
+  auto restart = [&](const TVectorRecord first) {
     p[0] = first;
     p[1] = q;
     run.count = 2;

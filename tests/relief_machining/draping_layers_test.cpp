@@ -163,6 +163,54 @@ TEST_F(DrapeTest, APatternLongerThanOneInputBlockIsDrapedWhole) {
   }
 }
 
+// A raised plate whose wall drops just before the draw's end: the samples
+// held back over the flat top are written before the deep end point, so the
+// straight cut to it never passes a sample below the relief by more than the
+// tolerance. The wall at either end, and the draw in both directions.
+TEST_F(DrapeTest, TheCutToADrawsEndNeverRunsBelowTheRelief) {
+  const int cols = 12, rows = 3;
+  std::vector<int16_t> cells;
+  std::vector<float> heights;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      cells.push_back(int16_t(c <= 8 ? 300 : 0));
+      heights.push_back(c <= 8 ? 3.0f : 0.0f);
+    }
+  Put("W16.TMR", relieftest::Bytes(Square16(rows, cols, 1, 0.01f, 0, 300), cells));
+  Put("WF.TMR", relieftest::Bytes(SquareFloat(rows, cols, 1, 0.0f, 3.0f), heights));
+  // The depth of the relief itself along y = 1.
+  auto surface = [](double x) { return x <= 8 ? 0.0 : x >= 9 ? 3.0 : 3.0 * (x - 8); };
+  const std::vector<std::vector<TRec>> draws = {{{11, 0.5f, 1, 0}, {10, 9.0f, 1, 0}},
+                                                {{11, 9.0f, 1, 0}, {10, 0.5f, 1, 0}},
+                                                {{11, 0.5f, 1, 0}, {10, 8.7f, 1, 0}},
+                                                {{11, 8.5f, 1, 0}, {10, 9.0f, 1, 0}, {10, 3.0f, 1, 0}}};
+  for (const char* relief : {"W16.TMR", "WF.TMR"})
+    for (const auto& draw : draws) {
+      SCOPED_TRACE(std::string(relief) + " from x " + std::to_string(draw[0].x));
+      const auto got = Drape(relief, draw);
+      ASSERT_GE(got.size(), 3u);
+      EXPECT_NEAR(got.back().x, draw.back().x, 1e-4) << "the draw's end is reached";
+      EXPECT_NEAR(got.back().z, surface(draw.back().x), 1e-3);
+      // Every sample the drape takes (one a cell along each draw) lies on
+      // the cut or below it, never above it: the cut never goes deeper.
+      size_t at = 2;
+      for (size_t d = 1; d < draw.size(); ++d) {
+        const double from = draw[d - 1].x, to = draw[d].x;
+        const int n = int(std::fabs(to - from)) + 1;
+        for (int i = 1; i <= n; ++i) {
+          const double x = from + i * (to - from) / n;
+          while (at + 1 < got.size() && (got[at].x - x) * (to - from) < -1e-6) ++at;
+          ASSERT_LT(at, got.size());
+          const TRec& a = got[at - 1];
+          const TRec& b = got[at];
+          const double f = b.x == a.x ? 1.0 : (x - a.x) / (b.x - a.x);
+          const double z = a.z + f * (b.z - a.z);
+          EXPECT_LE(z, surface(x) + 0.011) << "below the relief at x " << x << "\n" << Lines(got);
+        }
+      }
+    }
+}
+
 // --- layers ----------------------------------------------------------------------------------------
 
 class LayerTest : public DrapeTest {};
