@@ -164,19 +164,24 @@ bool SegmentWithinHalfCell(double dx, double dy, double hs) {
   return hs >= std::hypot(dx, dy);
 }
 
-void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool roundEnd) {
+// False when the segment was too short to stamp and had no round end: the
+// walk then keeps its start, so a path of many such segments (a dense 3D
+// line with square ends) is stamped from that point on instead of
+// vanishing; a path start kept so takes the height of the point on it.
+bool StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool roundEnd) {
   const TReliefHeader& h = run.cells.grid->header;
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
   if (SegmentWithinHalfCell(dx, dy, h.stepX / 2)) {
-    if (!roundEnd) return;
+    if (!roundEnd) return false;
     const float az = a.z, bz = b.z;
     a.z = std::max(az, bz);
     EmitDisc(run, a);
-    return;
+    return true;
   }
   if (run.record) run.record->pieces.push_back({a, b, true});
   else StampBand(run, a, b, std::hypot(dx, dy));
   if (roundEnd && !run.cells.Aborted()) EmitDisc(run, b);
+  return true;
 }
 
 // The pieces a walk records, kept from one walk to the next (a walk is never
@@ -226,10 +231,13 @@ void WalkPathPoints(TStampRun& run, TVectorRecord* records, int32_t count, uint8
           EmitDisc(run, previous);
         const uint8_t following = i + 1 < count ? records[i + 1].type : next;
         const bool roundEnd = following == kRecLinePoint || ends == 1;
-        if (!run.cells.Aborted()) StampSegment(run, previous, e, roundEnd);
+        const bool skipped = !run.cells.Aborted() && !StampSegment(run, previous, e, roundEnd);
+        if (!skipped) previous = e;
+        else if (previous.type == kRecContourStart) previous.z = e.z;
+      } else {
+        previous = e;
+        havePrevious = true;
       }
-      previous = e;
-      havePrevious = true;
     } else if (e.type == kRecContourStart) {
       previous = e;
       previous.z = 0;

@@ -213,6 +213,24 @@ TEST_F(PathStamping, AThreeDimensionalPathRaisesTheBandLinearly) {
   for (float x = 2.5f; x < 8; x += 0.5f) EXPECT_NEAR(Cell(flat, x, 3), 125, 1) << x;
 }
 
+// A dense 3D line (points a tenth of a cell apart) with square ends is the
+// band of its whole length, not nothing: each segment alone is too short to
+// stamp, so the walk stamps from the last point it stamped from. On both roads.
+TEST_F(PathStamping, ADense3DLineWithSquareEndsIsStampedAlongItsLength) {
+  const auto table = Table(Points(1, DomeHeight));
+  TRecs dense = {Rec(kRecContourStart, 2, 3)};
+  for (int k = 0; k <= 600; ++k) dense.push_back(Rec(kRec3DPoint, 2 + k * 0.01f, 3, k * 0.005f));
+  for (const TPathStampRoad road : {TPathStampRoad::kOnePassWhereItServes, TPathStampRoad::kStampsAlways}) {
+    SetPathStampRoad(road);
+    SCOPED_TRACE(road == TPathStampRoad::kStampsAlways ? "stamps" : "one pass");
+    TReliefGrid g = Grid(false);
+    Stamp16(g, dense, *table, 0);
+    for (float x = 2.5f; x < 8; x += 0.5f) EXPECT_NEAR(Cell(g, x, 3), (1 + (x - 2) / 2) / kZUnit, 2) << x;
+    EXPECT_EQ(Cell(g, 8.5f, 3), kNoHeightCell) << "square end";
+  }
+  SetPathStampRoad(TPathStampRoad::kOnePassWhereItServes);
+}
+
 TEST_F(PathStamping, StreamedPenUpMarksStartNewPaths) {
   torvtest::WriteHostFile(dir_ / kProfileScratchName,
                           replaytest::RecordBytes(TRecs{Rec(kRecContourStart, 0, 1), Rec(kRecLinePoint, 1, 0)}));
