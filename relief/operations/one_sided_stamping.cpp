@@ -203,8 +203,12 @@ void WalkPath(const TOneSidedRun& run, int32_t from, int32_t to, uint8_t ends, b
     else return false;
     return true;
   };
+  // The point the next band starts from: a segment too short for a band
+  // leaves it where it is, so a path of many short segments is banded from
+  // point to point further on instead of vanishing.
+  int anchor = 0;
   for (int k = 1; k < n && !run.cells.Aborted(); ++k) {
-    const TPoint2 a = At(r[points[size_t(k - 1)]]), b = At(r[points[size_t(k)]]);
+    const TPoint2 a = At(r[points[size_t(anchor)]]), b = At(r[points[size_t(k)]]);
     const bool lastOfOpen = !closed && k == n - 1;
     if (k == 1 && !closed && ends == 1 && std::hypot(b.x - a.x, b.y - a.y) > 0) StampStartQuarter(run, a, b);
     TPoint2 d;
@@ -217,6 +221,7 @@ void WalkPath(const TOneSidedRun& run, int32_t from, int32_t to, uint8_t ends, b
       const bool outer = run.rightSide ? turn > 0 : turn <= 0;
       if (hasNext && outer && !run.cells.Aborted() && std::hypot(d.x - b.x, d.y - b.y) > 0)
         StampSector(run, b, Plus(b, off), b, b, Plus(b, Offset(run, b, d)));
+      anchor = k;
     }
     if (lastOfOpen && ends == 1 && !run.cells.Aborted() && std::hypot(b.x - a.x, b.y - a.y) > 0) StampEndQuarter(run, a, b);
     if (showProgress) UpdateProgressBar(points[size_t(k)]);

@@ -183,6 +183,24 @@ TEST_F(OneSidedStamping, AShortSegmentAddsNothingAndCellsKeepTheLargerValue) {
   EXPECT_NEAR(Cell(g, 5, 3.5f), 200, 1);
 }
 
+// A path of many segments each too short for a band (a tenth of a cell)
+// gives the band of the straight path through them, not nothing.
+TEST_F(OneSidedStamping, APathOfManyShortSegmentsIsTheBandOfItsLength) {
+  const auto dome = Table(Points(0.97f, DomeHeight));
+  TRecs dense = {Rec(kRecContourStart, 2.05f, 3)};
+  for (int k = 1; k <= 500; ++k) dense.push_back(Rec(kRecLinePoint, 2.05f + k * 0.01f, 3));
+  const TRecs whole = {Rec(kRecContourStart, 2.05f, 3), Rec(kRecLinePoint, 7.05f, 3)};
+  for (uint8_t ends : {0, 1}) {
+    SCOPED_TRACE(int(ends));
+    const TReliefGrid got = Stamped(dense, *dome, kLeft, ends), want = Stamped(whole, *dome, kLeft, ends);
+    for (float x = 2.5f; x < 7; x += 0.5f) {
+      EXPECT_NEAR(Cell(got, x, 3.5f), DomeHeight(0.5f, 0.97f) / kZUnit, 1) << x;
+      EXPECT_EQ(Cell(got, x, 3.5f), Cell(want, x, 3.5f)) << x;
+      EXPECT_EQ(Cell(got, x, 2.5f), kNoHeightCell) << x;
+    }
+  }
+}
+
 TEST(DiscRowRange, ColumnsOfTheDiscOnARow) {
   TReliefHeader h{};
   BuildReliefHeader(h, 10, 20, 0, 0, 1, 1, 0.01f, 0, 0, 0, "DISC");
