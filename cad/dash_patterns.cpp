@@ -6,11 +6,13 @@
 #include "frame/layer_colours.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
 
 constexpr int kDashColour = 12;
+constexpr const char* kDashLinesFile = "VekDshLn.TMP";
 
 struct TDashState {
   TDashPattern base{};
@@ -171,6 +173,18 @@ void DashVectorFile(const std::string& source, const std::string& target, const 
   if (!LoadRecordArrayWhole(source, array)) {
     if (QuietFileError == 0) QuietFileError = 1011;
     return;
+  }
+  // Arcs and curves are dashed along their shape, as line points: the
+  // dashes would otherwise take a chord across each of them.
+  if (HoldsCurveRecords(array.records, array.count)) {
+    FreeRecordArray(array);
+    ConvertCurvesToLines(source, kDashLinesFile, -1, 0);
+    const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kDashLinesFile, array);
+    DeleteFileQuiet(kDashLinesFile);
+    if (!loaded) {
+      if (QuietFileError == 0) QuietFileError = 1011;
+      return;
+    }
   }
   std::vector<TVectorRecord> output;
   int32_t outputCount = 0;

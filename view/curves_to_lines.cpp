@@ -190,6 +190,12 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
 
 }  // namespace
 
+bool HoldsCurveRecords(const TVectorRecord* records, int64_t count) {
+  return std::any_of(records, records + std::max<int64_t>(count, 0), [](const TVectorRecord& r) {
+    return IsCurveRecordType(r.type) || r.type == kRecArcCentre;
+  });
+}
+
 int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& outputFile, int16_t colour,
                              uint8_t options) {
   int inSlot = 0;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/vector_records.h"
+
 // Options.
 constexpr uint8_t kCurvesAs3DPoints = 1;       // generated points type 12 with the curve start's z
 constexpr uint8_t kCurvesSnapArcEnds = 2;      // an arc ending near the contour start closes on it
@@ -30,3 +32,7 @@ constexpr double kArcEndSnapDistance = 0.02;
 // left out).
 int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& outputFile, int16_t colour,
                              uint8_t options);
+
+// Whether records hold anything ConvertCurvesToLines turns into line points
+// (a curve record or an arc centre).
+bool HoldsCurveRecords(const TVectorRecord* records, int64_t count);

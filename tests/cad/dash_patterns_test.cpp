@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "cad/dash_patterns.h"
@@ -162,6 +163,27 @@ TEST(DashPattern, FileToFile) {
   DashVectorFile("A.TMP", "B.TMP", Pattern({5, -5}), true);
   EXPECT_EQ(QuietFileError, 0);
   EXPECT_EQ(geomtest::ReadRaw(folder.Path() + "/B.TMP").size(), 4u);
+}
+
+// A circle of two half arcs (radius 5, length 10 pi) is dashed along its
+// shape: every dash point lies on the circle and the drawn share is half of
+// its length, not of the chord between the arc ends.
+TEST(DashPattern, ArcsAreDashedAlongTheirShape) {
+  torvtest::TWorkFolder folder;
+  ASSERT_TRUE(folder.Entered());
+  const float pi = 3.14159265f;
+  geomtest::WriteRaw(folder.Path() + "/A.TMP", {Rec(11, 5, 0), Rec(13, 5, 0, pi), Rec(13, 5, pi, pi)});
+  DashVectorFile("A.TMP", "B.TMP", Pattern({1, -1}), true);
+  EXPECT_EQ(QuietFileError, 0);
+  const auto out = geomtest::ReadRaw(folder.Path() + "/B.TMP");
+  ASSERT_GT(out.size(), 20u);
+  double drawn = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5, 0.02) << i;
+    if (i > 0 && out[i].type == 10) drawn += std::hypot(out[i].x - out[i - 1].x, out[i].y - out[i - 1].y);
+  }
+  EXPECT_NEAR(drawn, 5 * pi, 0.1);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/VekDshLn.TMP")) << "the work file is removed";
 }
 
 }  // namespace
