@@ -661,7 +661,8 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
     // Where the safety copy surely follows (no free-space guard may skip
     // it), the relief's old file becomes its temporary, written over in
     // place: one file less to free and one less to fill with fresh pages.
-    // The merge gathers the copy's range while each row is in the cache.
+    // The merge gathers the copy's range while each row is in the cache; the
+    // copy empties the rows behind its writes for the next buffer.
     const bool copy = keep >= 0;
     TSafetyCopyRange range;
     MergeGridIntoCurrentRelief(g, mode, copy && ReliefCopyFreeSpaceGuard <= 0 ? kSafetyCopyTempName : nullptr,
