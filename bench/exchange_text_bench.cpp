@@ -118,6 +118,8 @@
 // alone, the working set is held by the second cache; under load the
 // loop's user time doubles (about 6 ms at load 2), which points at the
 // caches shared with the neighbours rather than at the export's own sets.
+// Three runs beside the checked relief tests on the bench's cores (load
+// 17): CPU medians 3.78, 3.86, 3.39 (min 2.57, 1.09, 1.95): missed.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

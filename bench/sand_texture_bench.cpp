@@ -129,6 +129,9 @@
 // medians): open 0.4 (now 0.07), grains 3.6-4.9, merge 4.0-5.8, copy
 // 3.6-5.4 (its write over the relief's old 4 kB pieces and the old copy's
 // removal), the plain copy 3.4-6.1 ms.
+// Three runs beside the checked relief tests on the bench's cores (load
+// 17): CPU ratio min / median 2.57 / 3.12, 2.13 / 2.74, 2.88 / 3.96: met in
+// one run of three.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
