@@ -132,6 +132,16 @@
 // Three runs beside the checked relief tests on the bench's cores (load
 // 17): CPU ratio min / median 2.57 / 3.12, 2.13 / 2.74, 2.88 / 3.96: met in
 // one run of three.
+// Measured, not taken: every close removing the relief's old file and
+// writing the copy over the old copy (moved to the copy's temporary after
+// the merge), or into a fresh file where there is none: four runs each in
+// turn at load 28, CPU ratio medians 4.39, 2.82, 2.73, 2.97 against 3.55,
+// 3.76, 3.06, 3.00 (the first round's fresh copy gives the later rounds'
+// copies large pieces of the page cache, the bench's relief has 4 kB
+// ones). In the program an operation's copy is kept under its own name
+// after each close, so there is mostly no old copy: such a close would
+// write the copy into fresh pages and free the old relief, which was 9 %
+// slower than the copy over the old relief's pages.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
