@@ -101,6 +101,25 @@
 // alone move by as much as the goal asks. The first export of a process
 // clears the source memory's large pages (nine tenths of its read in a
 // profile).
+// Measured again 2026-12-17, night (load 16, a checked build on the
+// bench's two cores; three runs): CPU medians 3.38, 3.50, 3.55 (min 2.95,
+// 2.98, 2.71): missed, no code changed. User time 10.9-11.1 ms a run,
+// system 10.7-19.9 ms (the plain write's system time 4.7-6.7 ms). The
+// coordinates already go through a fixed-point integer formatter (both
+// rounded in SSE2 lanes, the digits from the table of four, the general
+// conversion only off the road), and the tests compare every line with the
+// fixed conversion on a sweep of float bit patterns across the range with
+// either sign, the ties and the range's edges: no other formatter to put
+// in its place. Cache misses (cachegrind, the seven rounds' exports in a
+// process alone): about 96 instructions a point; first-cache read misses
+// 0.57 a point (the source's 0.2 of 64-byte lines, most of the rest the
+// digit table's 40 kB, more than the 32 kB first cache), write misses 0.28
+// a point (each line of the text once), last-level misses 0.03 a point:
+// alone, the working set is held by the second cache; under load the
+// loop's user time doubles (about 6 ms at load 2), which points at the
+// caches shared with the neighbours rather than at the export's own sets.
+// Three runs beside the checked relief tests on the bench's cores (load
+// 17): CPU medians 3.78, 3.86, 3.39 (min 2.57, 1.09, 1.95): missed.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

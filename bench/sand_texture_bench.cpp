@@ -100,6 +100,48 @@
 // parts of 128 kB (no change). Measured again, not taken: the safety copy
 // into a fresh file with the old relief removed (9 % slower than over the
 // old relief's pages).
+// Where it stands (2026-12-17, night; three runs beside a checked build on
+// the bench's two cores, load 16): CPU ratio min / median 2.42 / 3.30,
+// 2.18 / 3.20, 1.00 / 3.01, the build before in turn 2.88 / 3.53, 2.45 /
+// 3.31, 2.13 / 3.59: not met. Two passes over the 8 MB of rows fewer: the
+// merge folds the safety copy's range from each row right after merging it
+// (the row is still in the first cache), so the copy writes its header
+// once and reads the rows only for its write; and the close sets each part
+// of rows without height right after the copy's write of that part (still
+// in the cache), so the next open of the size takes the rows as they are
+// instead of filling them (the open 0.45 -> 0.07 ms). Paired in one
+// process (blocks of two rounds each way, 80 measured each way, three
+// times): the open, grains and close beside the plain copy, CPU ratio
+// medians 2.60 / 2.64, 2.85 / 2.90, 2.81 / 3.03 (after / before). The
+// safety copy already is the relief's old file (its temporary, written
+// over in place); it cannot be the old relief itself, it holds the
+// buffer's own cells. Measured and dropped: the copy written over the old
+// copy's pages (the old copy moved to the copy's temporary after the
+// merge, the relief's old file removed by the merge): close 8.7 against
+// 8.5 ms, ratio medians 2.72 / 2.66, 2.70 / 2.73, 3.00 / 2.90 (the relief's
+// 4 kB pieces are then freed instead of written over, which costs as
+// much). Not done: the grains drawn into the merge's parts (one pass for
+// the grains, the merge and the range): the scan runs from the top row
+// down, the file's rows from the bottom up, so the relief would be read
+// and written backwards in parts; the grains' loop on rows in the cache
+// is 3.4 ms against 3.6-4.7 ms on the 8 MB of rows, so it could save about
+// 1 ms. Where a round goes (one process, 30 rounds, load 10-21, CPU
+// medians): open 0.4 (now 0.07), grains 3.6-4.9, merge 4.0-5.8, copy
+// 3.6-5.4 (its write over the relief's old 4 kB pieces and the old copy's
+// removal), the plain copy 3.4-6.1 ms.
+// Three runs beside the checked relief tests on the bench's cores (load
+// 17): CPU ratio min / median 2.57 / 3.12, 2.13 / 2.74, 2.88 / 3.96: met in
+// one run of three.
+// Measured, not taken: every close removing the relief's old file and
+// writing the copy over the old copy (moved to the copy's temporary after
+// the merge), or into a fresh file where there is none: four runs each in
+// turn at load 28, CPU ratio medians 4.39, 2.82, 2.73, 2.97 against 3.55,
+// 3.76, 3.06, 3.00 (the first round's fresh copy gives the later rounds'
+// copies large pieces of the page cache, the bench's relief has 4 kB
+// ones). In the program an operation's copy is kept under its own name
+// after each close, so there is mostly no old copy: such a close would
+// write the copy into fresh pages and free the old relief, which was 9 %
+// slower than the copy over the old relief's pages.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

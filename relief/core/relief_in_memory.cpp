@@ -136,10 +136,11 @@ bool WriteRelief(TMemoryRelief& m) {
 // short) start at cells, merged with the grid's rows: rowOf(r) the cells of
 // grid row r (gridColumns wide); the file's row j meets grid row gridRows -
 // 1 - j. h is the relief's header as read; the range of every cell goes into
-// lowest and highest.
+// lowest and highest, with copyRange that of each grid row met whole into it.
 template <typename TRowOf>
 void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int firstRow, TRowOf rowOf, int gridRows,
-                   int gridColumns, TReliefCombineMode mode, int16_t& lowest, int16_t& highest) {
+                   int gridColumns, TReliefCombineMode mode, int16_t& lowest, int16_t& highest,
+                   TSafetyCopyRange* copyRange) {
   const size_t columns = h.cellsPerRow;
   if (columns == 0) return;
   const int n = std::min<int>(int(columns), gridColumns);
@@ -156,6 +157,10 @@ void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int fir
         for (size_t b = 0; b < size_t(n) * 2; b += 64) __builtin_prefetch(next + b);
       }
       CombineRow16(rowOf(source), row, n, mode, h.highestCell, h.zUnit, lowest, highest);
+      if (copyRange != nullptr && n == gridColumns) {  // the row as the merge left it, still in the cache
+        FoldSafetyCopyRange(rowOf(source), size_t(n), copyRange->lowest, copyRange->highest);
+        ++copyRange->rows;
+      }
       k = size_t(n);  // cells beyond the buffer's width count too
     }
     int16_t lo = lowest, hi = highest;
@@ -171,9 +176,10 @@ void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int fir
 // The merge into the held relief; the range in its header becomes that of
 // every cell.
 template <typename TRowOf>
-void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
+void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode,
+               TSafetyCopyRange* copyRange) {
   int16_t lowest = 32767, highest = -32767;
-  MergeFileRows(m.header, m.cells.data(), m.count, 0, rowOf, gridRows, gridColumns, mode, lowest, highest);
+  MergeFileRows(m.header, m.cells.data(), m.count, 0, rowOf, gridRows, gridColumns, mode, lowest, highest, copyRange);
   m.header.lowestCell = lowest;
   m.header.highestCell = highest;
   m.changed = true;
@@ -194,7 +200,8 @@ void DropSave(TWholeFileSave& s) {
 // stays short, bytes past the last row are left off). Esc before the first
 // part, a failed read or a failed write leave the file as it was.
 template <typename TRowOf>
-void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, const char* oldReliefTo) {
+void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, const char* oldReliefTo,
+                      TSafetyCopyRange* copyRange) {
   const std::string name = CurrentReliefName;
   TFileRec in;
   TReliefHeader h{};
@@ -225,7 +232,8 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
       DropSave(save);
       return;
     }
-    MergeFileRows(h, gPartCells.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest);
+    MergeFileRows(h, gPartCells.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest,
+                  copyRange);
     if (got > 0) ok = PutWholeFileBytes(save, gPartCells.data(), uint32_t(got * 2));
     if (got < want) break;  // the file ended early: it keeps what it held
   }
@@ -247,26 +255,29 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
 // One merge: into the held relief, or through the relief file. Esc before
 // it leaves the relief as it was.
 template <typename TRowOf>
-void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, const char* oldReliefTo = nullptr) {
+void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, const char* oldReliefTo = nullptr,
+           TSafetyCopyRange* copyRange = nullptr) {
   if (gHeld.held && gHeld.name != CurrentReliefName) ReleaseReliefFromMemory();
   if (!gHeld.held) {
-    MergeThroughFile(rowOf, gridRows, gridColumns, mode, oldReliefTo);
+    MergeThroughFile(rowOf, gridRows, gridColumns, mode, oldReliefTo, copyRange);
     return;
   }
   if (gHeld.header.rows > 0 && CheckEscapeAbort() != 0) {
     ErrorCode = 1;
     return;
   }
-  MergeRows(gHeld, rowOf, gridRows, gridColumns, mode);
+  MergeRows(gHeld, rowOf, gridRows, gridColumns, mode, copyRange);
 }
 
 }  // namespace
 
 // --- the entries -----------------------------------------------------------------------------------
 
-void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const char* oldReliefTo) {
+void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const char* oldReliefTo,
+                                TSafetyCopyRange* copyRange) {
   const int columns = g.rows16.empty() ? 0 : int(g.rows16[0].size());
-  Merge([&g](int r) { return g.rows16[size_t(r)].data(); }, int(g.rows16.size()), columns, mode, oldReliefTo);
+  Merge([&g](int r) { return g.rows16[size_t(r)].data(); }, int(g.rows16.size()), columns, mode, oldReliefTo,
+        copyRange);
 }
 
 bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode mode) {

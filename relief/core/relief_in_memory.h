@@ -24,8 +24,10 @@
 // the file cannot be written; the relief then stays as it was. With
 // oldReliefTo, a merge through the file moves the file it replaced to that
 // name (the temporary of a save that follows at once and writes over it,
-// see TWholeFileSave::oldFileTo) instead of removing it.
-void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const char* oldReliefTo = nullptr);
+// see TWholeFileSave::oldFileTo) instead of removing it. With copyRange,
+// the merge gathers the range of the grid's rows for its safety copy.
+void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const char* oldReliefTo = nullptr,
+                                TSafetyCopyRange* copyRange = nullptr);
 
 // The kept copy `name` (a 16-bit relief file, rows in grid order) merged
 // into the current relief as a work buffer of its size would be. False,

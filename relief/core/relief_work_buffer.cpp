@@ -504,21 +504,29 @@ namespace {
 // size (a recompute opens one per operation); at most this many bytes.
 constexpr size_t kSpareRowsBytes = size_t(64) << 20;
 std::vector<std::vector<int16_t>> gSpareRows;
+bool gSpareRowsEmpty = false;  // every cell without height: the close emptied them behind its copy
 
-bool TakeSpareRows(TReliefGrid& g) {
+// The spare rows when they fit g: with every cell without height, ready to
+// use (false: none taken, or taken still to be emptied).
+bool TakeSpareRows(TReliefGrid& g, bool& empty) {
+  empty = false;
   if (gSpareRows.size() != g.header.rows || gSpareRows.empty() || gSpareRows[0].size() != g.header.cellsPerRow)
     return false;
   g.rows16.swap(gSpareRows);
   gSpareRows.clear();
+  empty = gSpareRowsEmpty;
+  gSpareRowsEmpty = false;
   return true;
 }
 
-void FreeWorkRows(TReliefGrid& g) {
+// emptied: every cell of the rows is without height.
+void FreeWorkRows(TReliefGrid& g, bool emptied = false) {
   const size_t bytes = g.rows16.empty() ? 0 : g.rows16.size() * g.rows16[0].size() * 2;
   if (bytes > 0 && bytes <= kSpareRowsBytes && g.rowsFloat.empty()) {
     for (const auto& row : g.rows16)
       if (ReliefRowBuffer == row.data()) ReliefRowBuffer = nullptr;
     gSpareRows.swap(g.rows16);
+    gSpareRowsEmpty = emptied;
     g.rows16.clear();
   }
   FreeReliefRows(g);
@@ -605,7 +613,19 @@ void FoldCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& hig
   highest = hi;
 }
 
+// The safety copy of g (see WriteReliefSafetyCopy); its range from known
+// when the merge gathered it for every row. With emptyRows (g's own rows)
+// each part's rows are set without height once written, while they are in
+// the cache: the next buffer of the size need not fill them. True when the
+// copy was saved and every row emptied.
+bool WriteSafetyCopyOf(const TReliefGrid& g, const TSafetyCopyRange* known,
+                       std::vector<std::vector<int16_t>>* emptyRows);
+
 }  // namespace
+
+void FoldSafetyCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest) {
+  FoldCopyRange(cells, n, lowest, highest);
+}
 
 bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex) {
   ErrorCode = 0;
@@ -618,11 +638,13 @@ bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex) {
     ErrorCode = 1;
     return false;
   }
-  if (!TakeSpareRows(g) && !AllocateRelief16Rows(g)) {
+  bool empty = false;
+  if (!TakeSpareRows(g, empty) && !AllocateRelief16Rows(g)) {
     ErrorCode = 1;
     return false;
   }
-  FillRelief16(g, kNoHeightCell);
+  if (empty) ReliefRowBuffer = g.rows16[0].data();
+  else FillRelief16(g, kNoHeightCell);
   return true;
 }
 
@@ -639,63 +661,92 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
     // Where the safety copy surely follows (no free-space guard may skip
     // it), the relief's old file becomes its temporary, written over in
     // place: one file less to free and one less to fill with fresh pages.
+    // The merge gathers the copy's range while each row is in the cache; the
+    // copy empties the rows behind its writes for the next buffer.
     const bool copy = keep >= 0;
-    MergeGridIntoCurrentRelief(g, mode, copy && ReliefCopyFreeSpaceGuard <= 0 ? kSafetyCopyTempName : nullptr);
-    if (ErrorCode == 0 && copy) WriteReliefSafetyCopy(g);
+    TSafetyCopyRange range;
+    MergeGridIntoCurrentRelief(g, mode, copy && ReliefCopyFreeSpaceGuard <= 0 ? kSafetyCopyTempName : nullptr,
+                               copy ? &range : nullptr);
+    if (ErrorCode == 0 && copy) {
+      FreeWorkRows(g, WriteSafetyCopyOf(g, &range, &g.rows16));
+      return;
+    }
   }
   FreeWorkRows(g);
 }
 
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) { MergeGridIntoCurrentRelief(g, mode); }
 
-void WriteReliefSafetyCopy(const TReliefGrid& g) {
+void WriteReliefSafetyCopy(const TReliefGrid& g) { WriteSafetyCopyOf(g, nullptr, nullptr); }
+
+namespace {
+
+bool WriteSafetyCopyOf(const TReliefGrid& g, const TSafetyCopyRange* known,
+                       std::vector<std::vector<int16_t>>* emptyRows) {
   if (ReliefCopyFreeSpaceGuard > 0 &&
       int64_t(GetDiskFreeClamped(0)) - kFreeSpaceReserve < int64_t(ReliefCopyFreeSpaceGuard))
-    return;
+    return false;
   const size_t partCells = kCopyPartBytes / 2;
   try {
     gCopyPieces.clear();
     gCopyPieces.reserve(g.rows16.size());  // a part never holds more rows
   } catch (const std::bad_alloc&) {
     ErrorCode = 1;
-    return;
+    return false;
   }
   TReliefHeader h = g.header;
   memset(h.rowTable, 0, sizeof h.rowTable);
   // The copy's range is that of its own cells, not of the relief it was
-  // merged into: the same operation always leaves the same copy. It is
-  // known after the last row; the header is written again then.
+  // merged into: the same operation always leaves the same copy. Unless the
+  // merge gathered it, it is known after the last row; the header is
+  // written again then.
+  const bool rangeKnown = known != nullptr && known->rows == g.rows16.size();
+  int16_t lowest = rangeKnown ? known->lowest : kHigh, highest = rangeKnown ? known->highest : kNoHeightCell;
+  auto putRange = [&] {
+    h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
+    h.highestCell = highest == kNoHeightCell ? 0 : highest;
+  };
+  if (rangeKnown) putRange();
   TWholeFileSave save;
   save.durable = false;  // a work file beside the relief
   save.overTemp = true;   // a temporary found (the relief's old file) is written over
   bool ok = BeginWholeFileSave(save, kReliefSafetyCopyName, kSafetyCopyTempName) &&
             PutWholeFileBytes(save, &h, kReliefHeaderBytes);
-  int16_t lowest = kHigh, highest = kNoHeightCell;
-  size_t used = 0;
-  auto putPart = [&] {
+  size_t used = 0, emptied = 0;
+  auto empty = [&](size_t rows) {  // the rows before `rows` written: emptied while in the cache
+    for (; emptyRows != nullptr && emptied < rows; ++emptied)
+      std::fill((*emptyRows)[emptied].begin(), (*emptyRows)[emptied].end(), kNoHeightCell);
+  };
+  auto putPart = [&](size_t rows) {
     if (ok && !gCopyPieces.empty()) ok = PutWholeFilePieces(save, gCopyPieces.data(), gCopyPieces.size());
+    if (ok) empty(rows);
     gCopyPieces.clear();
     used = 0;
   };
   for (size_t r = 0; ok && r < g.rows16.size(); ++r) {
     const std::vector<int16_t>& row = g.rows16[r];
-    FoldCopyRange(row.data(), row.size(), lowest, highest);
-    if (used + row.size() > partCells) putPart();
+    if (!rangeKnown) FoldCopyRange(row.data(), row.size(), lowest, highest);
+    if (used + row.size() > partCells) putPart(r);
     if (row.size() > partCells) {  // wider than a part: a part of its own
       ok = ok && PutWholeFileBytes(save, row.data(), uint32_t(row.size() * 2));
+      if (ok) empty(r + 1);
       continue;
     }
     if (!row.empty()) gCopyPieces.push_back({row.data(), row.size() * 2});
     used += row.size();
   }
-  putPart();
-  h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
-  h.highestCell = highest == kNoHeightCell ? 0 : highest;
-  ok = ok && PutWholeFileBytesAt(save, 0, &h, kReliefHeaderBytes);
-  if (ok && FinishWholeFileSave(save, true)) return;
+  putPart(g.rows16.size());
+  if (!rangeKnown) {
+    putRange();
+    ok = ok && PutWholeFileBytesAt(save, 0, &h, kReliefHeaderBytes);
+  }
+  if (ok && FinishWholeFileSave(save, true)) return emptyRows != nullptr && emptied == g.rows16.size();
   ShowWholeFileSaveFailure(save);
   ErrorCode = 1011;
+  return false;
 }
+
+}  // namespace
 
 // --- float protocol --------------------------------------------------------------------------------
 

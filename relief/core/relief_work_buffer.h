@@ -14,6 +14,7 @@
 #include <string>
 
 #include "model/property_store.h"
+#include "model/relief_header.h"
 #include "relief/core/relief_grid.h"
 
 struct TPopupList;
@@ -69,6 +70,17 @@ void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
 // buffer's own cells, then the rows in grid order. A temporary found is
 // written over in place and cut to the copy's length.
 void WriteReliefSafetyCopy(const TReliefGrid& g);
+// The range of n cells as the safety copy's header holds it, folded into
+// lowest and highest: the lowest of the cells with a height, the highest of
+// all (an empty cell counts only where nothing is above it).
+void FoldSafetyCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest);
+// That range of a buffer's rows gathered by the merge while each row is in
+// the cache (after the merge changed it: mode 20 and above); rows: how many
+// rows it folded whole, the copy takes it only when that is every row.
+struct TSafetyCopyRange {
+  int16_t lowest = 32767, highest = kNoHeightCell;
+  size_t rows = 0;
+};
 
 // --- float protocol --------------------------------------------------------------------------------
 // With QuietFileError 0 merges into "SRELAR0.TMR" and, for keep != 0,

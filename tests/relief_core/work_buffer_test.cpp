@@ -2,7 +2,9 @@
 // computation, the safety copy, aborts and the free-space guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <functional>
 
@@ -479,7 +481,8 @@ TEST_F(WorkBufferTest, AKilledCloseLeavesTheOldOrTheNewReliefAndCopy) {
   const std::string after = WholeFileMerge(before, g, kRelMax), copyAfter = PlainSafetyCopy(g);
   ASSERT_NE(before, after);
   // Parts written: the relief's header, three parts and its header again
-  // (1-5), then the copy's (6-10).
+  // (1-5), then the copy's header, which takes the range the merge
+  // gathered, and three parts (6-9).
   const struct {
     TSavePoint point;
     int pass;
@@ -489,7 +492,7 @@ TEST_F(WorkBufferTest, AKilledCloseLeavesTheOldOrTheNewReliefAndCopy) {
       {kSavePartWritten, 3, false, false, ""},  {kSaveBeforeRename, 1, false, false, ""},
       {kSaveExchanged, 1, true, false, ""},     {kSaveAfterRename, 1, true, false, "r"},
       {kSavePartWritten, 6, true, false, "?"},  {kSavePartWritten, 8, true, false, "?"},
-      {kSavePartWritten, 10, true, false, "?"}, {kSaveBeforeRename, 2, true, false, "?"},
+      {kSavePartWritten, 9, true, false, "?"},  {kSaveBeforeRename, 2, true, false, "?"},
       {kSaveExchanged, 2, true, true, "c"},     {kSaveAfterRename, 2, true, true, ""},
   };
   auto clean = [&] {
@@ -683,6 +686,61 @@ TEST_F(WorkBufferTest, AReusedBufferIsEmptyAndSizedForTheRelief) {
   ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
   ASSERT_EQ(grid_.rows16.size(), 4u);
   for (const auto& row : grid_.rows16) EXPECT_EQ(row, std::vector<int16_t>(5, E));
+}
+
+// The close empties the rows behind its safety copy, part by part, for the
+// next buffer of the size; whatever way a close ends (a copy written, no
+// copy asked for, a disk that fills up between the copy's parts, an Esc
+// before the merge, the free-space guard), the next buffer is empty and
+// the copy before it was the buffer's cells. The relief is 2.5 MB: the
+// copy goes out in three parts.
+TEST_F(WorkBufferTest, EveryCloseLeavesTheNextBufferEmpty) {
+  const struct {
+    const char* what;
+    int32_t keep;
+    int64_t diskLeft;  // -1: room enough
+    int16_t errorBefore;
+    int32_t guard;
+  } cases[] = {
+      {"a copy", 0, -1, 0, 0},
+      {"no copy", -1, -1, 0, 0},
+      {"a disk full in the copy's second part", 0, 2621440 + 128 + 1500001, 0, 0},
+      {"an Esc before the merge", 0, -1, 1, 0},
+      {"the free-space guard", 0, -1, 0, 1},
+      {"a copy again", 0, -1, 0, 0},
+  };
+  const std::string relief = RandomRelief(40, 32768, 0, 11);
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", relief);
+    std::filesystem::remove(dir_ / "ROSICH.TMR");
+    Answer("key Enter\n");
+    int index = -1;
+    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index)) << c.what;
+    for (const auto& row : grid_.rows16)
+      ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; })) << c.what;
+    uint32_t seed = 17;
+    for (auto& row : grid_.rows16)
+      for (int16_t& cell : row) {
+        seed = seed * 1103515245u + 12345u;
+        cell = (seed >> 30) == 0 ? E : int16_t(int(seed >> 12) % 20000 - 10000);
+      }
+    const std::string plain = PlainSafetyCopy(grid_);
+    ErrorCode = c.errorBefore;
+    ReliefCopyFreeSpaceGuard = c.guard > 0 ? std::numeric_limits<int32_t>::max() : 0;
+    plat::gDiskBytesLeft = c.diskLeft;
+    CloseReliefWorkBuffer(grid_, c.keep, kRelAdd);
+    plat::gDiskBytesLeft = -1;
+    ReliefCopyFreeSpaceGuard = 0;
+    const bool copied = c.keep >= 0 && c.diskLeft < 0 && c.errorBefore == 0 && c.guard == 0;
+    EXPECT_EQ(Exists("ROSICH.TMR"), copied) << c.what;
+    if (copied) {
+      EXPECT_TRUE(Get("ROSICH.TMR") == plain) << c.what;
+    }
+    EXPECT_TRUE(grid_.rows16.empty()) << c.what;
+  }
+  int index = -1;
+  ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+  for (const auto& row : grid_.rows16) ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; }));
 }
 
 // A kept copy shorter than its header says: the rows it lacks count as
