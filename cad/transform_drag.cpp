@@ -121,11 +121,7 @@ void DrawExtentFrame(const TTransformDrag& d) {
 
 std::string Fixed(double v, int decimals) { return FormatRealText(0, decimals, float(v)); }
 
-bool BufferHoldsCurves(const TVectorArray& a) {
-  for (int32_t i = 0; i < a.count; ++i)
-    if (IsCurveRecordType(a.records[i].type)) return true;
-  return false;
-}
+bool BufferHoldsCurves(const TVectorArray& a) { return HoldsCurveRecords(a.records, a.count); }
 
 // Loads the store's curve records as line points into the buffer.
 void ConvertBufferToLines(TTransformDrag& d) {

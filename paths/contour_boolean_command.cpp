@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cad/mouse_selection.h"
+#include "cad/transform_drag.h"
 #include "commands/input_wait.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -161,6 +162,9 @@ void SelectBooleanOperand(int16_t promptMessage) {
 }
 
 bool WriteBooleanResultToLayer(const std::string& layer, int16_t colour, uint8_t firstMode, uint8_t secondMode) {
+  // Arcs and curves take part along their shape: the engine cuts lines only.
+  ConvertFileCurvesToLines(kFirstOperandFile, -1);
+  ConvertFileCurvesToLines(kSecondOperandFile, -1);
   RecodeContourStarts(kFirstOperandFile, 0);
   RecodeContourStarts(kSecondOperandFile, 0);
   const bool done =

@@ -18,6 +18,7 @@
 #include "model/vector_store.h"
 #include "offset_reference.h"
 #include "paths/contour_booleans.h"
+#include "support/arc_sampler_settings.h"
 #include "paths/circle_paths.h"
 #include "support/record_folder.h"
 #include "support/escape_answer.h"
@@ -507,6 +508,20 @@ TEST_F(ContourBooleans, CompletedCommandAppendsOnlyTheResult) {
   const TShape layer = ReadShapeFile("LAYER.TMP");
   ASSERT_EQ(layer.size(), 1u);  // the two-point line is no shape
   EXPECT_NEAR(SignedArea(layer[0]), 2800, 1e-3);
+}
+
+// A circle kept as two half arcs takes part along its shape: the sum with a
+// square over its quarter is the circle and the square less their overlap.
+TEST_F(ContourBooleans, ArcsTakePartAlongTheirShape) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  Write(kFirstOperandFile, {Rec(11, 20, 0), Rec(13, 20, 0, pi), Rec(13, 20, pi, pi)});
+  WriteShapeFile(kSecondOperandFile, MakeSquare(0, 0, 40));
+  Write("LAYER.TMP", {});
+  EXPECT_TRUE(WriteBooleanResultToLayer("LAYER.TMP", 3, kKeepOutside, kKeepOutside));
+  const TShape layer = ReadShapeFile("LAYER.TMP");
+  ASSERT_EQ(layer.size(), 1u);
+  EXPECT_NEAR(SignedArea(layer[0]), 400 * pi + 1600 - 100 * pi, 0.01 * 2542);
 }
 
 // The joining of the pieces keeps what belongs to them: a tool record of
