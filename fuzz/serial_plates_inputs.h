@@ -25,6 +25,7 @@
 #include "fuzz_inputs.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
+#include "model/undo.h"
 #include "platform/files.h"
 #include "scratch_file.h"
 #include "text/font_file.h"
@@ -72,6 +73,10 @@ inline TSerialPlatesRun RunSerialPlatesInput(const uint8_t* data, size_t size) {
   const uint8_t savedHighest = HighestLayer;
   HighestLayer = 3;
 
+  // The undo slots the program allocates at its start: the job and the
+  // border layer go there before a run replaces them (without them the run
+  // asks first, and no one answers here).
+  InitUndoSlots();
   TSerialPlateRun generation;
   BuildSerialPlates(params, mode, generation);
   run.plates = generation.plates;

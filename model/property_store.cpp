@@ -32,7 +32,7 @@ const TPropertyKindName PropertyKindNames[kPropertyKindCount] = {
     {-974, "EINF\x9AG"}, {-973, "FLAE3D"}, {-972, "POLYRA"}, {-971, "SURFAR"}, {-970, "POLYLA"},
     {-969, "KORDEL"}, {-968, "BALLFL"}, {-967, "LINE3D"}, {-966, "RKETTE"}, {-965, "MUSTFL"},
     {-964, "RWEAVE"}, {-963, "RSCHNE"}, {-962, "HAMMER"}, {-961, "RWEAS1"}, {-960, "MUSTLI"},
-    {-959, "LEITKU"}, {-958, "SCULPT"},
+    {-959, "LEITKU"}, {-958, "SCULPT"}, {-957, "STREUF"},
 };
 
 // --- whole-text helpers ----------------------------------------------------------------------

@@ -42,7 +42,7 @@ bool SavePropertyFileWhole(const std::string& name, const std::string& bytes);
 
 // Property kinds: the code named by the first 6 characters of a line.
 using TPropertyKind = int16_t;
-constexpr int kPropertyKindCount = 42;
+constexpr int kPropertyKindCount = 43;
 struct TPropertyKindName {
   TPropertyKind code;
   const char* keyword;  // DOS code page bytes ("SCHR\x8EG", "EINF\x9AG"), as the store holds them

@@ -8,6 +8,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
+#include "frame/whole_file_save.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/undo.h"
@@ -36,6 +37,13 @@ bool SameFile(const std::string& a, const std::string& b) { return plat::HostPat
 // Undo snapshot before a clean-up of the current layer file.
 void SnapshotWhenCurrentLayer(const std::string& file) {
   if (SameFile(file, GetCurrentLayerFileName())) TakeUndoSnapshot(kUndoCurrentLayer);
+}
+
+// A clean-up's records as the file anew through a whole-file save: after a
+// kill or a failed write the file is its old self or the new one, whole.
+// False (the failure told, the file as it was) when it could not be saved.
+bool RewriteCheckedFile(const std::string& file, const TRecords& records) {
+  return SaveWholeFileBytes(file, records.data(), records.size() * sizeof(TVectorRecord));
 }
 
 // The question with three picture buttons; 0 cancel, 2 keep, 3 delete.
@@ -170,32 +178,32 @@ bool ScanPenUpMarks(const std::string& file, int mode) {
     r.type = kRecContourStart;
     r.z = 0.0f;
   }
-  if (found) WriteVectorRecords(file, records.data(), records.size(), false);
+  if (found) RewriteCheckedFile(file, records);
   return found;
 }
 
 // --- clean-ups ------------------------------------------------------------------------------------
 
-void StripToolRecords(const std::string& file) {
+bool StripToolRecords(const std::string& file) {
   TRecords records = LoadRecords(file, -1);
-  if (records.empty()) return;
+  if (records.empty()) return true;
   SnapshotWhenCurrentLayer(file);
   TRecords kept;
   kept.reserve(records.size());
   for (const TVectorRecord& r : records)
     if (!IsToolType(r.type) && !IsHeaderType(r.type)) kept.push_back(r);
-  WriteVectorRecords(file, kept.data(), kept.size(), false);
+  return RewriteCheckedFile(file, kept);
 }
 
-void Flatten3DPoints(const std::string& file) {
+bool Flatten3DPoints(const std::string& file) {
   TRecords records = LoadRecords(file, -1);
-  if (records.empty()) return;
+  if (records.empty()) return true;
   SnapshotWhenCurrentLayer(file);
   for (TVectorRecord& r : records) {
     if (r.type == kRec3DPoint) r.type = kRecLinePoint;
     if (r.type == kRecLinePoint) r.z = 0.0f;
   }
-  WriteVectorRecords(file, records.data(), records.size(), false);
+  return RewriteCheckedFile(file, records);
 }
 
 bool ClearContourStartMarks(const std::string& file, int colour) {
@@ -223,8 +231,9 @@ bool ClearContourStartMarks(const std::string& file, int colour) {
   if (changed) {
     SnapshotWhenCurrentLayer(file);
     // After a no, the starts cleared before the question stay cleared and
-    // the rest of the file stays as it was.
-    WriteVectorRecords(file, records.data(), records.size(), false);
+    // the rest of the file stays as it was. A file that cannot be saved
+    // stays as it was, marks and all: the command must not go on.
+    if (!RewriteCheckedFile(file, records)) return false;
   }
   if (yes) DrawVectorFileHook(file, plat::kRopCopy, colour, kDrawIgnoreColours);
   return !stopped;
@@ -236,7 +245,10 @@ int AskStripToolRecords(const std::string& file) {
   if (!CheckToolRecords || !CheckFileHasToolRecords(file)) return 4;
   switch (AskKeepDeleteCancel(GetMessageText(1632, -39) + "\r\n" + GetMessageText(1083, -39))) {
     case 2: return 2;
-    case 3: StripToolRecords(file); return 3;
+    case 3:
+      if (StripToolRecords(file)) return 3;
+      MouseButtonState = 4;  // not saved (told): the records are still there
+      return 1;
     default: MouseButtonState = 4; return 1;
   }
 }
@@ -245,7 +257,10 @@ int AskDelete3DPoints(const std::string& file) {
   if (!Check3DPoints || FindCheckedRecordKind(file, 11) == 0) return 3;
   switch (AskKeepDeleteCancel(GetMessageText(1633, -39) + "\r\n" + GetMessageText(1083, -39))) {
     case 2: return 2;
-    case 3: Flatten3DPoints(file); return 3;
+    case 3:
+      if (Flatten3DPoints(file)) return 3;
+      MouseButtonState = 4;
+      return 1;
     default: MouseButtonState = 4; return 1;
   }
 }
@@ -265,8 +280,10 @@ bool AskStripToolAnd3DRecords(const std::string& file, int colour, int flags) {
   switch (AskKeepDeleteCancel(GetMessageText(first, -39) + "\r\n" + GetMessageText(1083, -39))) {
     case 2: return true;
     case 3:
-      if (flags & 1) StripToolRecords(file);
-      if (flags & 2) Flatten3DPoints(file);
+      if (((flags & 1) && !StripToolRecords(file)) || ((flags & 2) && !Flatten3DPoints(file))) {
+        MouseButtonState = 4;
+        return false;
+      }
       return true;
     default: MouseButtonState = 4; return false;
   }

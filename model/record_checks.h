@@ -38,14 +38,20 @@ int32_t GetPathDepthAndToolCount(const std::string& file, double& depth);
 // records of types 10, 11, 12; true for a file without records.
 bool CheckAllContoursClosed(const std::string& file);
 // Mode 0: true at the first pen-up line point. Mode 2: every pen-up line
-// point becomes a contour start with z 0; true when any was found.
+// point becomes a contour start with z 0 (the file saved whole); true when
+// any was found.
 bool ScanPenUpMarks(const std::string& file, int mode);
 
-// --- clean-ups (in place; the current layer file gets an undo snapshot first) ------------
-void StripToolRecords(const std::string& file);  // drops 1, 5, 6, 7, 9, 150-157
-void Flatten3DPoints(const std::string& file);   // 12 -> 10, z of 10 and 12 -> 0
+// --- clean-ups (the current layer file gets an undo snapshot first) ----------------------
+// Each writes the file anew as a whole-file save (frame/whole_file_save): a
+// kill or a full disk leaves the old file or the new one, whole; a failed
+// save is told and gives false, the file as it was. A question that ends in
+// a failed clean-up answers as a cancel (mouse-button state 4).
+bool StripToolRecords(const std::string& file);  // drops 1, 5, 6, 7, 9, 150-157
+bool Flatten3DPoints(const std::string& file);   // 12 -> 10, z of 10 and 12 -> 0
 // Contour marks -3, -5, -10, -11 are cleared silently; at another negative
-// start z the user is asked once. False only when the user said no.
+// start z the user is asked once. False when the user said no or the file
+// could not be saved.
 bool ClearContourStartMarks(const std::string& file, int colour);
 
 // --- questions ----------------------------------------------------------------------------

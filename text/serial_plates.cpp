@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "frame/text_records.h"
 #include "frame/window_draw.h"
 #include "frame/window_state.h"
 #include "platform/files.h"
@@ -275,6 +276,16 @@ void WriteSerialPlateJob(TSerialPlateWork& w) {
   w.run->lines = int32_t(w.records.size());
 }
 
+// Without an undo step: true when nothing would be lost (an empty border
+// layer, a job without lines) or the user says yes to replacing it.
+bool ConfirmPlatesWithoutUndo(bool bordered, const std::string& borderFile) {
+  const bool borderHeld = bordered && GetFileByteSizeQuiet(borderFile) > 0;
+  const bool linesHeld = GetFileByteSizeQuiet(kTextJobFileName) > kTextJobHeadBytes;
+  if (!borderHeld && !linesHeld) return true;
+  const int16_t what = borderHeld ? kMsgBorderLayerWithoutUndo : kMsgTextsWithoutUndo;
+  return AskYesNo(GetMessageText(what, -39) + "\r\n" + GetMessageText(kMsgPlatesAnyway, -39)) == 1;
+}
+
 }  // namespace
 
 void BuildSerialPlates(TPlateParams& params, int mode, TSerialPlateRun& run) {
@@ -301,17 +312,21 @@ void BuildSerialPlates(TPlateParams& params, int mode, TSerialPlateRun& run) {
   if (!LoadSerialTextFile(w.text)) return;
 
   // The text job and, with a border, the border layer go to the undo slot
-  // before either is emptied.
+  // before either is emptied. A slot that cannot take them (told) leaves no
+  // way back: they are replaced only when the user says so.
   const std::string borderFile = BuildLayerFileName(params.borderLayer);
-  if (params.borderStyle != kPlateBorderNone) {
+  const bool bordered = params.borderStyle != kPlateBorderNone;
+  bool undoable = false;
+  if (bordered) {
     const uint8_t current = CurrentLayer;
     CurrentLayer = uint8_t(params.borderLayer);
-    TakeUndoSnapshot(kUndoLayerAndTexts);
-    CreateEmptyFile(borderFile);
+    undoable = TakeUndoSnapshot(kUndoLayerAndTexts);
     CurrentLayer = current;
   } else {
-    TakeUndoSnapshot(kUndoTextJob);
+    undoable = TakeUndoSnapshot(kUndoTextJob);
   }
+  if (!undoable && !ConfirmPlatesWithoutUndo(bordered, borderFile)) return;
+  if (bordered) CreateEmptyFile(borderFile);
   ResetTextJobFile();
   ValidateTextNumberField(TextJobHead);
   w.step = TextJobHead.numberField;

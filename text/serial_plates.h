@@ -3,7 +3,8 @@
 // a template with a running number and placeholders filled from the lines
 // behind it (mode 2). Generation empties the text job and writes one text
 // line per plate line, draws the plates and appends their borders to the
-// border layer. The serial plate menu with its listing of the text file
+// border layer, which a border style empties first (both kept in the undo
+// slot; where it cannot take them, only after the user agrees). The serial plate menu with its listing of the text file
 // leads to the plate form, the marker dialog, the text editor and the
 // generation.
 #pragma once
@@ -26,6 +27,11 @@ constexpr int16_t kMsgPlatesMade = 2101;
 // A border layer above the highest layer goes to the highest: said with
 // that layer's number.
 constexpr int16_t kMsgBorderLayerMoved = 5013;
+// The undo slot could not take the border layer or the text job: the
+// question before they are replaced without a way back (No: nothing changes).
+constexpr int16_t kMsgBorderLayerWithoutUndo = 5070;  // "Kein Rückgängig: Randlayer wird geleert"
+constexpr int16_t kMsgTextsWithoutUndo = 5071;        // "Kein Rückgängig: Texte werden ersetzt"
+constexpr int16_t kMsgPlatesAnyway = 5072;            // "Trotzdem Schilder erzeugen?"
 
 // The text file as read: its bytes and the reading position.
 struct TSerialText {

@@ -188,7 +188,7 @@ bool WriteReliefRampCells(const std::string& name, int32_t c1, int32_t r1, int16
   return ok;
 }
 
-bool EditReliefBlockInFile(const std::string& name, const TCellBlock& b, int mode, int16_t& result) {
+bool EditReliefBlockInFile(const std::string& name, const TCellBlock& b, int mode, int16_t& result, bool paint) {
   TReliefCellFile f;
   if (!f.Open(name, true)) return false;
   std::vector<int16_t> cells;
@@ -202,12 +202,22 @@ bool EditReliefBlockInFile(const std::string& name, const TCellBlock& b, int mod
     }
   if (!read) return false;
   result = BlockEditResult(mode, cells);
-  // Cells without height stay so: the result is written over the others.
+  // Cells without height stay so: the result is written over the others,
+  // and only a cell written shows it.
+  int hx = 0, hy = 0;
+  if (paint) EditHalfCell(f.h, hx, hy);
+  const int colour = ReliefCellColour(f.h, result);
   bool ok = true;
   size_t k = 0;
   for (int32_t r = b.row; r <= b.lastRow; ++r)
-    for (int32_t c = b.column; c <= b.lastColumn; ++c, ++k)
-      if (cells[k] != kNoHeightCell) ok = f.WriteCell(c, r, result) && ok;
+    for (int32_t c = b.column; c <= b.lastColumn; ++c, ++k) {
+      if (cells[k] == kNoHeightCell) continue;
+      if (!f.WriteCell(c, r, result)) {
+        ok = false;
+        continue;
+      }
+      if (paint) FillReliefCellBox(f.h, c, r, colour, hx, hy, hx, hy);
+    }
   return ok;
 }
 
@@ -358,12 +368,10 @@ void EditReliefBlocks(int mode, int size) {
     lastButtons = buttons;
     int16_t value = 0;
     if (buttons == kEditButtonLeft) {
-      if (EditReliefBlockInFile(CurrentReliefName, b, mode, value)) {
-        const int colour = ReliefCellColour(h, value);
-        ShowReliefCellReadout(h, kEditReadoutColumn, kEditReadoutRow, value, b.column, b.row, colour,
-                              ReliefZeroFlag != 0);
-        const int wx = (2 * (b.lastColumn - b.column) + 1) * hx, wy = (2 * (b.lastRow - b.row) + 1) * hy;
-        FillReliefCellBox(h, b.column, b.row, colour, hx, hy, wx, wy);
+      // The block's cells without height are neither written nor painted.
+      if (EditReliefBlockInFile(CurrentReliefName, b, mode, value, true)) {
+        ShowReliefCellReadout(h, kEditReadoutColumn, kEditReadoutRow, value, b.column, b.row,
+                              ReliefCellColour(h, value), ReliefZeroFlag != 0);
         BeepSignal();
       }
     } else {

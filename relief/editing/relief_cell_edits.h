@@ -67,7 +67,10 @@ bool AppendVectorRecords(const std::string& name, const std::vector<TVectorRecor
 bool WriteReliefRampCells(const std::string& name, int32_t c1, int32_t r1, int16_t z1, int32_t c2, int32_t r2,
                           int16_t z2);
 // One block edit; false when the file cannot be opened. result gets the value written.
-bool EditReliefBlockInFile(const std::string& name, const TCellBlock& block, int mode, int16_t& result);
+// With paint, each cell written is painted as its box in the result's
+// colour; the cells without height, left as they are, are not.
+bool EditReliefBlockInFile(const std::string& name, const TCellBlock& block, int mode, int16_t& result,
+                           bool paint = false);
 // The whole row as a contour appended to the free-contour file.
 bool AppendRowProfileContour(const std::string& reliefName, int32_t row);
 

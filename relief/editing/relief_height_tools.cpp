@@ -306,9 +306,6 @@ bool StaggerReliefRows(int mode) {
     ShowMessageNumber(kMsgStaggerTooWide);
     return false;
   }
-  // The kept copies of the stored operations have the old width and rows:
-  // the next recompute computes the operations again on the new grid.
-  DeleteObjectReliefCopies();
   RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};
@@ -337,9 +334,21 @@ bool StaggerReliefRows(int mode) {
     if (PollEscapeAbort()) whole = false;
   }
   CloseProgressBox();
-  if (whole) return FinishToolsTarget(out, w, h);
+  if (whole) {
+    in.Close();
+    if (!FinishToolsTarget(out, w, h)) {
+      PutToolsReliefBack();
+      return false;
+    }
+    // The kept copies of the stored operations have the old width and
+    // rows: the next recompute computes the operations again on the new
+    // grid. Only a stagger done drops them.
+    DeleteObjectReliefCopies();
+    return true;
+  }
   // A stagger stopped with Esc or by a short read would leave a relief cut
-  // off after its last row done: the relief from before comes back whole.
+  // off after its last row done: the relief from before comes back whole,
+  // and with it the operations' copies, which still fit it.
   in.Close();
   plat::Close(out);
   PutToolsReliefBack();

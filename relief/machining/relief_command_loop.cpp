@@ -270,7 +270,7 @@ const TReliefCommand kTable[] = {
     {1787, 1787, "RunReliefFinishingOnly", RunReliefFinishingOnly, kRefreshPathLayers},
     {1788, 1788, "RunReliefRoughingOnly", RunReliefRoughingOnly, kRefreshPathLayers},
     {1800, 1800, "GenerateSegmentAreaRelief", [] { NewOperation("STREKA"); }, 0},
-    {1801, 1801, "GenerateScatteredShapesRelief", GenerateScatteredShapesRelief, 0},
+    {1801, 1801, "GenerateScatteredShapesRelief", [] { GenerateScatteredShapesRelief(1); }, 0},
     {1802, 1802, "RunProjectionCommandLoop", ShowSurfaceChooser, 0},
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},

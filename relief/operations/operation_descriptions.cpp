@@ -73,6 +73,9 @@ constexpr int16_t kMsgSculptReliefFile = 697;
 constexpr TDescriptionLabel kSculptMethodNameList[] = {
     {0, "Punkt", 0}, {1, nullptr, kMsgSculptReliefFile}, {2, "SpiegelS", 0}, {3, "Smooth", 0}};
 constexpr TDescriptionLabels kSculptMethodNames{kSculptMethodNameList, "Fehler"};
+// The scattered caps' shape kinds, as the dialog's row names them.
+constexpr TDescriptionLabel kCapsKindNameList[] = {{0, "Rund", 0}, {1, "Ellipse", 0}, {2, "gedreht", 0}};
+constexpr TDescriptionLabels kCapsKindNames{kCapsKindNameList, "gedreht"};
 
 constexpr TDescriptionPicture kTransitionExtraPictures[] = {{0, "RelLLin"}, {1, "RelLParab"}, {2, "RelLCUBIC"}};
 constexpr TDescriptionPicture kMirrorExtraPictures[] = {{0, "RelLParab"}, {2, "RelLParab"}, {5, "RelLCUBIC"}};
@@ -132,6 +135,7 @@ const TKindDescription kKindDescriptions[] = {
     {-959, "_LEITKURVE",      5, 0, {}, {{PieceNumber(1), PieceStoredName(6)}}},
     // the name only for method 1 (a relief file)
     {-958, "_SCULPING",      15, 0, {}, {{PieceLabel(1, kSculptMethodNames), PieceBareNameWhen(2, 1, 1)}}},
+    {-957, "RelSand",         7, 0, {}, {{PieceNumber(3), PieceLabel(6, kCapsKindNames)}}},
 };
 // clang-format on
 

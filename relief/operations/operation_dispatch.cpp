@@ -94,6 +94,7 @@ TReliefKindHook MasonryKindHook, GridKindHook;
 TReliefKindHook LineEngravingKindHook;
 TReliefKindHook SurfaceEffectKindHook, SegmentAreaKindHook;
 TReliefKindHook AreaPatternKindHook, LinePatternKindHook;
+TReliefKindHook ScatteredCapsKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -137,6 +138,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<LinePatternKindHook>(-960, kAnySelectionState),  // MUSTLI pattern along a line
     {-959, kAnySelectionState, GenerateGuideCurveSurface, nullptr, ReplayGuideCurveSurface},  // LEITKU
     {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
+    // STREUF scattered caps: the shape list follows the contours, the edit splits it off first
+    KindThroughHookWithEdit<ScatteredCapsKindHook>(-957, kAnySelectionState),
 };
 
 const TReliefKind* FindReliefKind(TPropertyKind code) {

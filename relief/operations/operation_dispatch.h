@@ -50,9 +50,10 @@ extern TReliefKindHook SurfaceEffectKindHook;    // FLAE3D
 extern TReliefKindHook SegmentAreaKindHook;      // STREKA
 extern TReliefKindHook AreaPatternKindHook;      // MUSTFL
 extern TReliefKindHook LinePatternKindHook;      // MUSTLI
+extern TReliefKindHook ScatteredCapsKindHook;    // STREUF: its edit splits the shape list off first
 
 // --- the kinds ---------------------------------------------------------------------------------
-// One row per relief kind, -995 .. -958 (the keyword is the property
+// One row per relief kind, -995 .. -957 (the keyword is the property
 // store's, PropertyKindKeyword).
 struct TReliefKind {
   TPropertyKind code;
@@ -61,7 +62,7 @@ struct TReliefKind {
   void (*edit)();               // kinds edited by a routine of their own; else null
   TReliefReplayRoutine replay;  // null: none
 };
-constexpr int kReliefKindCount = 38;
+constexpr int kReliefKindCount = 39;
 extern const TReliefKind ReliefKinds[kReliefKindCount];
 // The row of a kind; null for codes that are no relief operation.
 const TReliefKind* FindReliefKind(TPropertyKind code);

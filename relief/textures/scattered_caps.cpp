@@ -3,6 +3,7 @@
 #include "relief/textures/scattered_caps.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <vector>
@@ -19,10 +20,13 @@
 #include "model/vector_store.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/editing/relief_picking.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/operation_params.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"
 
@@ -187,15 +191,45 @@ void StampEllipticCap(TReliefGrid& g, int& rowIndex, float cx, float cy, bool ec
   }
 }
 
+namespace {
+
+// The caps of a shape list's records into the open work buffer g: a start
+// gives the centre, the first following record of type 10 or 18 the height,
+// the second the semi-axes and the angle. Esc in a cap ends that cap; the
+// error it left comes back (every cap is still stamped).
+struct TShapeStamper {
+  TReliefGrid& g;
+  int& rowIndex;
+  bool echo;
+  float cx = 0, cy = 0, h = 0;
+  int counter = 0;
+  int16_t stampError = 0;
+  void Take(const TVectorRecord& r) {
+    if (r.type == kRecContourStart) {
+      cx = r.x;
+      cy = r.y;
+      counter = 1;
+      return;
+    }
+    if (r.type != kRecLinePoint && r.type != kShapeAxesType) return;
+    if (counter == 1) h = r.z;
+    if (counter == 2) {
+      StampEllipticCap(g, rowIndex, cx, cy, echo, r.z, r.y, r.x, h);
+      if (ErrorCode != 0) stampError = ErrorCode;
+      ErrorCode = 0;
+    }
+    ++counter;
+  }
+};
+
+}  // namespace
+
 void StampScatteredShapes(uint8_t mode, bool echo) {
   ErrorCode = 0;
   TReliefGrid g;
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  // Errors of single caps (an Esc) skip the merge; every cap is still read.
-  int16_t stampError = 0;
-  float cx = 0, cy = 0, h = 0;
-  int counter = 0;
+  TShapeStamper stamper{g, rowIndex, echo};
   TFileRec list;
   AssignFileChecked(list, kShapeListName);
   ResetFileChecked(list, kVectorRecordSize, 0);
@@ -203,28 +237,65 @@ void StampScatteredShapes(uint8_t mode, bool echo) {
     TRecordFileReader reader;
     StartRecordFileReader(reader, list, kVectorRecordSize, kShapeListBlockRecords, ReadBlockCheckedCall);
     TVectorRecord r;
-    while (GetRecord(reader, &r)) {
-      if (r.type == kRecContourStart) {
-        cx = r.x;
-        cy = r.y;
-        counter = 1;
-        continue;
-      }
-      if (r.type != kRecLinePoint && r.type != kShapeAxesType) continue;
-      if (counter == 1) h = r.z;
-      if (counter == 2) {
-        StampEllipticCap(g, rowIndex, cx, cy, echo, r.z, r.y, r.x, h);
-        if (ErrorCode != 0) stampError = ErrorCode;
-        ErrorCode = 0;
-      }
-      ++counter;
-    }
+    while (GetRecord(reader, &r)) stamper.Take(r);
     CloseFileChecked(list);
   }
-  ErrorCode = stampError;
+  ErrorCode = stamper.stampError;
   CloseReliefWorkBuffer(g, std::max(rowIndex, 0), mode);
-  // No operation takes the safety copy over.
-  DeleteFileIfExists(kReliefSafetyCopyName);
+}
+
+void StampShapeRecords(const std::vector<TVectorRecord>& records, uint8_t mode, bool echo) {
+  ErrorCode = 0;
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  TShapeStamper stamper{g, rowIndex, echo};
+  for (const TVectorRecord& r : records) stamper.Take(r);
+  ErrorCode = stamper.stampError;
+  CloseReliefWorkBuffer(g, std::max(rowIndex, 0), mode);
+}
+
+// --- the line and the stored shape list --------------------------------------------------------------
+
+namespace {
+
+std::array<TParamSlot, 7> CapsSlots(TScatteredCapsParams& p) {
+  return WithThreeDecimals<7>({RealSlot(p.minHeight), RealSlot(p.maxHeight), RealSlot(p.extent),
+                               RealSlot(p.density), RealSlot(p.lowerLimit), ByteSlot(p.kind), ModeSlot(p.mode)});
+}
+
+}  // namespace
+
+bool WriteScatteredCapsParams(const std::string& vectorFile, const TScatteredCapsParams& p) {
+  TScatteredCapsParams copy = p;
+  return WriteParamSlots(vectorFile, PropertyKindKeyword(kKindScatteredCaps), CapsSlots(copy));
+}
+
+void ReadScatteredCapsParams(int32_t n, TScatteredCapsParams& p) {
+  p = TScatteredCapsParams{};
+  ReadParamSlots(n, PropertyKindKeyword(kKindScatteredCaps), CapsSlots(p));
+  if (p.kind < kCapsRound || p.kind > kCapsTurned) p.kind = kCapsTurned;
+}
+
+std::vector<TVectorRecord> StoredShapeList(const std::string& listFile, int32_t n) {
+  std::vector<TReliefOperation> operations;
+  std::vector<TVectorRecord> records;
+  if (!ListReliefOperations(listFile, operations) || !ReadVectorRecords(listFile, -1, records)) return {};
+  const auto found = std::find_if(operations.begin(), operations.end(),
+                                  [&](const TReliefOperation& o) { return o.number == n; });
+  if (found == operations.end()) return {};
+  // The list's bounds as it found them; a file changed since is read no further than it holds.
+  const size_t begin = std::min(size_t(std::max(found->position, 0)), records.size());
+  const size_t end = std::clamp(size_t(std::max(found->end, 0)), begin, records.size());
+  const auto marker = std::find_if(records.begin() + ptrdiff_t(begin), records.begin() + ptrdiff_t(end),
+                                   [](const TVectorRecord& r) { return r.z == kSecondPartMarkZ; });
+  std::vector<TVectorRecord> shapes(marker, records.begin() + ptrdiff_t(end));
+  for (TVectorRecord& r : shapes)
+    if (r.z == kContourStartMarkZ || r.z == kSecondPartMarkZ) {
+      r.type = kRecContourStart;
+      r.z = 0;
+    }
+  return shapes;
 }
 
 // --- the dialog ------------------------------------------------------------------------------------
@@ -237,9 +308,10 @@ constexpr float kCapsExtentMin = 0.01f, kCapsExtentMax = 100, kCapsDensityMin = 
 
 std::string CapsText(int16_t message) { return GetMessageText(message, -39).substr(0, kCapsCaptionChars); }
 
-void CapsInitialValues(TGeneratorRun& run, TScatteredCapsParams& p, bool) {
+void CapsInitialValues(TGeneratorRun& run, TScatteredCapsParams& p, bool stored) {
   p = TScatteredCapsParams{};
-  run.mode = kRelAdd;
+  if (stored) ReadScatteredCapsParams(run.objectNumber, p);
+  run.mode = p.mode;
 }
 
 void CapsRows(const TGeneratorRun&, const TScatteredCapsParams& p, TPopupList& list) {
@@ -281,10 +353,31 @@ void CapsCompute(TGeneratorRun& run, TScatteredCapsParams& p) {
   StampScatteredShapes(run.mode, false);
 }
 
-// No line: the shape list follows the contours into the list file.
-bool CapsRecord(TGeneratorRun&, TScatteredCapsParams&) {
+bool PlacedAlike(const TScatteredCapsParams& a, const TScatteredCapsParams& b) {
+  return a.minHeight == b.minHeight && a.maxHeight == b.maxHeight && a.extent == b.extent && a.density == b.density &&
+         a.kind == b.kind;
+}
+
+// The shape list follows the contours into the list file, behind the
+// second-part marker; an edit that changes how the caps are placed places
+// them anew from the contours (the replay then stamps the new ones).
+bool CapsRecord(TGeneratorRun& run, TScatteredCapsParams& p) {
+  if (run.editing) {
+    TScatteredCapsParams stored;
+    ReadScatteredCapsParams(run.objectNumber, stored);
+    if (!PlacedAlike(stored, p) || GetFileByteSize(kShapeListName) <= 0) {
+      PlaceScatteredShapes(p);
+      ErrorCode = 0;
+    }
+  }
   AppendVectorFileAsContour(kVectorStoreName, kShapeListName);
-  return true;
+  p.mode = run.mode;
+  return WriteScatteredCapsParams(kVectorStoreName, p);
+}
+
+// An edited operation goes back into the list with its shape list.
+void CapsAfterStore(TGeneratorRun& run, TScatteredCapsParams&, bool kept) {
+  if (run.editing && kept) ReplaceListObjectWithEditedStore();
 }
 
 }  // namespace
@@ -299,12 +392,28 @@ const char* GetShapeKindName(int16_t kind) {
 
 const TGeneratorKind ScatteredCapsKind = {kMsgCapsTitle, "RelSand",    kCapsModeRows,           0,
                                           kClassClosed,  false,        kGeneratorPopupBelowPanel};
-const TGeneratorSteps<TScatteredCapsParams> ScatteredCapsSteps = {CapsInitialValues, CapsRows,    CapsRow,
-                                                                   CapsOk,            CapsCompute, CapsRecord};
+const TGeneratorSteps<TScatteredCapsParams> ScatteredCapsSteps = {.initialValues = CapsInitialValues,
+                                                                   .fillRows = CapsRows,
+                                                                   .actOnRow = CapsRow,
+                                                                   .checkOk = CapsOk,
+                                                                   .compute = CapsCompute,
+                                                                   .writeRecord = CapsRecord,
+                                                                   .afterStore = CapsAfterStore};
 
 // --- the entry -------------------------------------------------------------------------------------
 
-void GenerateScatteredShapesRelief() {
-  CreateEmptyFile(kShapeListName);
-  RunReliefGenerator(ScatteredCapsKind, ScatteredCapsSteps, 1);
+void GenerateScatteredShapesRelief(uint8_t flag) {
+  if (flag != 0) CreateEmptyFile(kShapeListName);
+  RunReliefGenerator(ScatteredCapsKind, ScatteredCapsSteps, flag);
+}
+
+void EditScatteredCapsOperation() {
+  SplitVectorFileAtMarker(kVectorStoreName, kShapeListName);
+  GenerateScatteredShapesRelief(0);
+}
+
+void ReplayScatteredCapsOperation(int32_t n) {
+  TScatteredCapsParams p;
+  ReadScatteredCapsParams(n, p);
+  ReplayGeneratorOperation(n, p.mode, [&] { StampShapeRecords(StoredShapeList(OperationListFile, n), p.mode, false); });
 }

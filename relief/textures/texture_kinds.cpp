@@ -12,6 +12,7 @@
 #include "relief/textures/masonry_grid_texture.h"
 #include "relief/textures/ornament_points.h"
 #include "relief/textures/sand_texture.h"
+#include "relief/textures/scattered_caps.h"
 #include "relief/textures/segment_area.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/surface_effect.h"
@@ -44,4 +45,5 @@ void InstallReliefTextureKinds() {
   SegmentAreaKindHook = {GenerateSegmentAreaRelief, ReplaySegmentArea};
   AreaPatternKindHook = {GenerateAreaPatternRelief, ReplayAreaPatternOperation};
   LinePatternKindHook = {GenerateLinePatternRelief, ReplayLinePatternOperation};
+  ScatteredCapsKindHook = {GenerateScatteredShapesRelief, ReplayScatteredCapsOperation, EditScatteredCapsOperation};
 }

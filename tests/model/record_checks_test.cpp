@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "frame/whole_file_save.h"
+#include "model/model_hooks.h"
+#include "platform/files.h"
+#include "support/save_kill.h"
 #include "support/store_test_support.h"
 
 namespace record_checks_test {
@@ -153,6 +159,94 @@ TEST_F(RecordChecksTest, ContourMarksAskOnceForUnknownMarks) {
   EXPECT_EQ(float(after[0].z), 0.0f);
   EXPECT_EQ(float(after[2].z), -1.0f);
   EXPECT_EQ(float(after[4].z), -1005.0f);
+}
+
+// The clean-ups rewrite a work file: a kill at any step of the rewrite, or a
+// disk that fills up during it, leaves the old file or the new one, whole;
+// a failed rewrite says false (told in a box) and the file is as it was.
+struct TCleanUpCase {
+  const char* name;
+  std::function<bool()> run;
+  TRecs old, cleaned;
+};
+
+std::vector<TCleanUpCase> CleanUpCases() {
+  // More than one block of the writer, so that a part can be on the disk.
+  TRecs body;
+  for (int i = 0; i < 6000; ++i) body.push_back(Rec(kRecLinePoint, float(i % 97), float(i)));
+  const auto with = [&](TRecs head) {
+    head.insert(head.end(), body.begin(), body.end());
+    return head;
+  };
+  const TVectorRecord start = Rec(kRecContourStart, 0, 0), marked = Rec(kRecContourStart, 0, 0, -3);
+  const TVectorRecord tool = Rec(kRecTool1, 1, 1), point3d = Rec(kRec3DPoint, 1, 1, -2);
+  const TVectorRecord penUp = Rec(kRecLinePoint, 5, 5, -10000);
+  TRecs flatBody = body;
+  return {
+      {"strip", [] { return StripToolRecords("T.TMP"); }, with({tool, start}), with({start})},
+      {"flatten", [] { return Flatten3DPoints("T.TMP"); }, with({start, point3d}),
+       with({start, Rec(kRecLinePoint, 1, 1, 0)})},
+      {"marks", [] { return ClearContourStartMarks("T.TMP", 7); }, with({marked}), with({start})},
+      {"pen-up", [] { return ScanPenUpMarks("T.TMP", 2); }, with({start, penUp}),
+       with({start, Rec(kRecContourStart, 5, 5, 0)})},
+  };
+}
+
+TEST_F(RecordChecksTest, AKilledCleanUpLeavesTheOldOrTheNewFile) {
+  for (const TCleanUpCase& c : CleanUpCases()) {
+    SCOPED_TRACE(c.name);
+    Put("T.TMP", c.cleaned);
+    const std::string cleaned = ReadFile("T.TMP");
+    for (const TSavePoint point : {kSavePartWritten, kSaveFlushed, kSaveBeforeRename, kSaveAfterRename}) {
+      Put("T.TMP", c.old);
+      const std::string old = ReadFile("T.TMP");
+      ASSERT_TRUE(torvtest::RunSaveKilledAt(point, [&] { c.run(); })) << int(point) << ": no whole-file save";
+      const std::string now = ReadFile("T.TMP");
+      EXPECT_TRUE(now == old || now == cleaned) << int(point) << ": neither file, " << now.size() << " bytes";
+      EXPECT_EQ(now == cleaned, point == kSaveAfterRename) << int(point);
+    }
+  }
+}
+
+TEST_F(RecordChecksTest, AFullDiskLeavesTheFileAsItWas) {
+  for (const TCleanUpCase& c : CleanUpCases()) {
+    SCOPED_TRACE(c.name);
+    for (const int64_t limit : {int64_t(0), int64_t(13), int64_t(70000)}) {
+      SCOPED_TRACE(limit);
+      Put("T.TMP", c.old);
+      const std::string old = ReadFile("T.TMP");
+      Answer("key Enter\n");
+      plat::gDiskBytesLeft = limit;
+      const bool done = c.run();
+      plat::gDiskBytesLeft = -1;
+      EXPECT_EQ(ReadFile("T.TMP"), old) << "the records were cut";
+      if (std::string(c.name) != "pen-up") {
+        EXPECT_FALSE(done) << "a failed rewrite said done";
+      }
+    }
+    Put("T.TMP", c.old);
+    EXPECT_TRUE(c.run());
+    EXPECT_TRUE(SameRecords(Get("T.TMP"), c.cleaned));
+  }
+  // A question answered "delete" whose clean-up could not be saved answers
+  // as a cancel: the command must not go on with the records still there.
+  CheckToolRecords = 1;
+  const auto kept = AskPictureButtonsHook;
+  AskPictureButtonsHook = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::string&, const std::string&, const std::string&, int16_t,
+                             int16_t, int16_t& result) { result = 3; };
+  const TRecs tools = CleanUpCases()[0].old;
+  Put("T.TMP", tools);
+  Answer("key Enter\n");
+  MouseButtonState = 0;
+  plat::gDiskBytesLeft = 13;
+  EXPECT_EQ(AskStripToolRecords("T.TMP"), 1);
+  plat::gDiskBytesLeft = -1;
+  AskPictureButtonsHook = kept;
+  EXPECT_EQ(MouseButtonState, 4);
+  EXPECT_TRUE(SameRecords(Get("T.TMP"), tools));
+  MouseButtonState = 0;
+  CheckToolRecords = 0;
 }
 
 TEST_F(RecordChecksTest, QuestionsStayQuietWhenTheChecksAreOff) {

@@ -11,7 +11,8 @@
 // the profile's width and is recomputed byte for byte. Ornaments at a
 // typed and a clicked point are caps where numpy puts them, each an
 // operation of its own, recomputed byte for byte. "Sandstrahlen" scatters
-// caps in a square as numpy stamps its shape list.
+// caps in a square as numpy stamps its shape list, an operation that
+// "Neu berechnen" without its copy stamps again byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -152,7 +153,8 @@ TEST_F(ReliefTexturesRun, SandThroughTheMenusThenRecomputedByteForByte) {
 // add): the caps of the shape list it leaves in "VekAR3.TMP" are the
 // relief's change (numpy), every cap lies within the square grown by the
 // extent with a height from the range; the square and the list go to the
-// operation list, and no property line is written (it is not recomputed).
+// operation list as one operation with its line and copy, and with the copy
+// deleted "Neu berechnen" after a new relief stamps the same caps again.
 TEST_F(ReliefTexturesRun, ScatteredCapsFromPage48FillTheSquare) {
   constexpr int kScatteredCaps = 3, kCapsOk = 14;
   std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief() + SideItem(kBackOnPage49) + SideItem(kPage48);
@@ -162,7 +164,10 @@ TEST_F(ReliefTexturesRun, ScatteredCapsFromPage48FillTheSquare) {
   KeepTrialShots(home_, "caps-");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("EIGENSCH.TMP").find("#000001"), std::string::npos) << Read("EIGENSCH.TMP");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nSTREUF 0.100 0.200 1.000 3.000 0.000 2.000 4.000\r\n"),
+            std::string::npos)
+      << Read("EIGENSCH.TMP");
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
   const std::vector<TVectorRecord> shapes = RecordsOf(Read("VekAR3.TMP"));
   ASSERT_GE(shapes.size(), 3u * 20);
   for (size_t i = 0; i + 2 < shapes.size(); i += 3) {
@@ -192,6 +197,14 @@ TEST_F(ReliefTexturesRun, ScatteredCapsFromPage48FillTheSquare) {
     const uint8_t type = a.type != 11 ? a.type : 10;
     ASSERT_TRUE(b.type == type && float(a.x) == float(b.x) && float(a.y) == float(b.y) && float(b.z) == z) << i;
   }
+  EXPECT_EQ(float(list[0].z), -1001.0f) << "the square and its caps are operation 1";
+
+  ASSERT_TRUE(fs::remove(home_.Path() / "RO000001.TMR"));
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
+  const TRunResult again = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(again.finished);
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy made again";
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the recompute lost or changed the caps";
 }
 
 TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
+#include "frame/window_draw.h"
 #include "relief/editing/relief_cell_file.h"
+#include "relief/editing/relief_picking.h"
+#include "view/view_transform.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_cell_edits_test {
@@ -159,6 +163,58 @@ TEST_F(ReliefCellEditFiles, ABlockKeepsItsCellsWithoutHeight) {
   ASSERT_TRUE(EditReliefBlockInFile("R.TMR", TCellBlock{0, 0, 1, 1}, 1, result));
   EXPECT_EQ(result, 23);  // (10 + 20 + 40) / 3
   EXPECT_EQ(Cells("R.TMR"), (std::vector<int16_t>{23, 23, 30, 23, kNoHeightCell, 60, 70, 80, 90}));
+}
+
+// The block edit on screen: a cell it writes is painted in the result's
+// colour, a cell without height (not written) is not, so the picture shows
+// what the relief holds. 3 x 3 cells of 0.5 x 0.25 mm from (0, 0), 10
+// pixels each.
+class ReliefBlockPaint : public relieftest::ReliefWindowTest {
+ protected:
+  void SetUp() override {
+    ReliefWindowTest::SetUp();
+    saved_ = {ViewScaleX, ViewScaleY, WorldXMin, WorldYMin};
+    ViewScaleX = 20;
+    ViewScaleY = 40;
+    WorldXMin = WorldYMin = 0;
+    uint8_t rgb[768];  // a grey palette: every index reads back as itself
+    for (int i = 0; i < 256; ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = uint8_t(i);
+    LoadPaletteEntries(rgb, 0, 256);
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  }
+  void TearDown() override {
+    ViewScaleX = saved_[0], ViewScaleY = saved_[1], WorldXMin = saved_[2], WorldYMin = saved_[3];
+    ReliefWindowTest::TearDown();
+  }
+  // The pixel at the centre of cell (column, row) of the 3 x 3 relief.
+  static int CellPixel(int column, int row) {
+    return GetScreenPixelIndex(column * 10 + DrawingArea.x1 + 1, DrawingArea.y2 - (2 - row) * 10);
+  }
+  std::array<float, 4> saved_ = {};
+};
+
+TEST_F(ReliefBlockPaint, OnlyTheCellsWrittenArePainted) {
+  const std::vector<int16_t> cells = {10, 20, 30, 40, kNoHeightCell, 60, 70, 80, 90};
+  const TReliefHeader h = Header16(3, 3, 0.01f, 10, 90, 0, 0);
+  Put("R.TMR", Bytes(h, cells));
+  const int white = CellPixel(1, 1);
+  int16_t result = 0;
+  ASSERT_TRUE(EditReliefBlockInFile("R.TMR", TCellBlock{0, 0, 2, 2}, 3, result, true));
+  EXPECT_EQ(result, 10);  // the minimum
+  const int colour = ReliefCellColour(h, 10);
+  ASSERT_NE(colour, white);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const bool hole = c == 1 && r == 1;
+      EXPECT_EQ(CellPixel(c, r), hole ? white : colour) << c << "," << r;
+    }
+  // A block of no height at all: nothing written, nothing painted.
+  Put("R.TMR", Bytes(h, std::vector<int16_t>(9, kNoHeightCell)));
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  ASSERT_TRUE(EditReliefBlockInFile("R.TMR", TCellBlock{0, 0, 1, 1}, 1, result, true));
+  EXPECT_EQ(result, kNoHeightCell);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(CellPixel(c, r), white) << c << "," << r;
 }
 
 TEST_F(ReliefCellEditFiles, TheRowProfileCoversTheWholeRowAtItsOwnColumns) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/main_window.h"
+#include "platform/files.h"
 #include "relief/core/relief_files.h"
 #include "relief_core/relief_test_support.h"
 
@@ -181,14 +182,29 @@ TEST_F(ReliefHeightToolFiles, StaggerWidensEveryRowAndRefusesTheWidestRelief) {
 }
 
 // Esc during the stagger (the abort question answered yes) keeps the relief
-// as it was: no relief cut short to the rows done so far.
-TEST_F(ReliefHeightToolFiles, AStaggerStoppedWithEscKeepsTheRelief) {
+// as it was: no relief cut short to the rows done so far, and the kept
+// copies of the operations, which fit that relief, stay (the next
+// recompute combines them instead of computing every operation again).
+TEST_F(ReliefHeightToolFiles, AStaggerStoppedWithEscKeepsTheReliefAndTheCopies) {
   const std::string before = Bytes(Header16(3, 3, 0.01f, 1, 3), std::vector<int16_t>{1, 2, 3, 1, 2, 3, 1, 2, 3});
+  const std::string copy = Bytes(Header16(3, 3, 0.01f, 0, 0), std::vector<int16_t>(9, 0));
   Put("RELAR0.TMR", before);
+  Put("RO000003.TMR", copy);
   Answer("key Enter\n");
   PushKeyCode(27);
   EXPECT_FALSE(StaggerReliefRows(0));
   EXPECT_EQ(Get("RELAR0.TMR"), before);
+  EXPECT_TRUE(Exists("RO000003.TMR")) << "the operation's copy is gone though the relief came back";
+  // A disk that fills up while the wider relief is written: the same.
+  for (const int64_t limit : {int64_t(0), int64_t(100), int64_t(130)}) {
+    SCOPED_TRACE(limit);
+    Answer("key Enter\n");
+    plat::gDiskBytesLeft = limit;
+    EXPECT_FALSE(StaggerReliefRows(1));
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Get("RELAR0.TMR"), before);
+    EXPECT_TRUE(Exists("RO000003.TMR"));
+  }
 }
 
 // A staggered relief is one column wider and its rows shifted: the kept

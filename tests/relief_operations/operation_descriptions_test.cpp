@@ -59,7 +59,7 @@ TEST(ParameterNumbers, EveryReliefKindHasARow) {
   for (const TPropertyKindName& k : PropertyKindNames) {
     TOperationDescription d;
     DescribePropertyLine(std::string(k.keyword) + " 1", d);
-    const bool relief = k.code >= -995 && k.code <= -958;
+    const bool relief = k.code >= -995 && k.code <= -957;
     EXPECT_EQ(!d.kindPicture.empty(), relief) << k.keyword;
     if (!relief) {
       EXPECT_EQ(d.text, "") << k.keyword;
@@ -98,6 +98,7 @@ TEST_F(OperationDescriptions, TextsAndPicturesOfAStoreOfKinds) {
       {"SCULPT 0 \"STEMPEL.HRL\" 1 0 5 3 1 0 0 1 1 0 0 0 1", "_SCULPING", "RelOR", "", "Punkt"},
       {"SCULPT 7 \"\" 1 0 5 3 1 0 0 1 1 0 0 0 4", "_SCULPING", "RelADD", "", "Fehler"},
       {"HAMMER 1 0 0 10 10 1 1 7 9 9 5 5 0", "_RELHAMMER", "RelSUB", "", "7 9"},
+      {"STREUF 0.100 0.200 1.500 3.000 0.000 1.000 4.000", "RelSand", "RelADD", "", "1.5 Ellipse"},
       {"BALLFL 1.5 2 1 1 0 0 0 5 5 4", "_BallFlaeche1", "RelADD", "", "1.5 Ballfl\x84" "che"},
       {"LINE3D \"leer\" 1.25 3 1 4", "_RELLIN3D", "RelADD", "", "1.25 Linie 3D"},
       {"MUSTFL 1 10 10 1 1 0 0 1 1 1 \"MUSTER\\A.HRL\" 0 129 0 0 0 0", "_RELMUSTERFL", "_RELINACTIV", "",

@@ -76,7 +76,7 @@ class OperationDispatch : public replaytest::ReliefOperationWindow {
 };
 
 TEST_F(OperationDispatch, EveryReliefKindHasOneRowWithItsKeyword) {
-  for (TPropertyKind code = -995; code <= -958; ++code) {
+  for (TPropertyKind code = -995; code <= -957; ++code) {
     int rows = 0;
     for (const TReliefKind& kind : ReliefKinds) rows += kind.code == code;
     EXPECT_EQ(rows, 1) << code;
@@ -84,7 +84,7 @@ TEST_F(OperationDispatch, EveryReliefKindHasOneRowWithItsKeyword) {
     EXPECT_STRNE(PropertyKindKeyword(code), "") << code;
     EXPECT_NE(FindReliefKind(code)->entry, nullptr) << code;
   }
-  for (TPropertyKind code : {0, -999, -996, -957}) EXPECT_EQ(FindReliefKind(code), nullptr) << code;
+  for (TPropertyKind code : {0, -999, -996, -956}) EXPECT_EQ(FindReliefKind(code), nullptr) << code;
   const TReliefKind* cylinder = FindReliefKind(PropertyKindOfLine("KOZYLI"));
   ASSERT_NE(cylinder, nullptr);
   EXPECT_EQ(cylinder->entry, GenerateContourCylinderRelief);

@@ -97,14 +97,14 @@ TEST_F(OperationParams, AnEmptyNameReadsBackEmpty) {
 
 TEST(OperationKinds, KeywordAndKindOfEveryKind) {
   std::set<std::string> keywords;
-  for (TPropertyKind kind = -999; kind <= -958; ++kind) {
+  for (TPropertyKind kind = -999; kind <= -957; ++kind) {
     const std::string keyword = PropertyKindKeyword(kind);
     ASSERT_EQ(keyword.size(), 6u) << kind;
     keywords.insert(keyword);
     EXPECT_EQ(PropertyKindOfLine(keyword), kind) << keyword;
     EXPECT_EQ(PropertyKindOfLine(keyword + " 1 \"a\" 4"), kind) << keyword;
   }
-  EXPECT_EQ(keywords.size(), 42u) << "every kind has a keyword of its own";
+  EXPECT_EQ(keywords.size(), 43u) << "every kind has a keyword of its own";
   // The keywords of the code page, byte for byte (DOS: 0x8E, 0x9A).
   EXPECT_EQ(std::string(PropertyKindKeyword(-995)), std::string("SCHR\x8E" "G"));
   EXPECT_EQ(std::string(PropertyKindKeyword(-974)), std::string("EINF\x9A" "G"));
@@ -114,11 +114,11 @@ TEST(OperationKinds, KeywordAndKindOfEveryKind) {
     const char* keyword;
     TPropertyKind kind;
   } spots[] = {{"BOHRUN", -999}, {"TASCHE", -996}, {"RELIEF", -990}, {"GITTER", -984}, {"SAND__", -979},
-               {"KONTUR", -975},  {"RKETTE", -966}, {"SCULPT", -958}};
+               {"KONTUR", -975},  {"RKETTE", -966}, {"SCULPT", -958}, {"STREUF", -957}};
   for (const auto& s : spots) EXPECT_EQ(PropertyKindOfLine(s.keyword), s.kind) << s.keyword;
   for (const char* none : {"", "RELIE", "relief", "XXXXXX", "#00001"}) EXPECT_EQ(PropertyKindOfLine(none), 0) << none;
   EXPECT_STREQ(PropertyKindKeyword(-1000), "");
-  EXPECT_STREQ(PropertyKindKeyword(-957), "");
+  EXPECT_STREQ(PropertyKindKeyword(-956), "");
   EXPECT_STREQ(PropertyKindKeyword(0), "");
 }
 

@@ -3,8 +3,11 @@
 // second semi-axis by its magnitude, overlaps by the maximum, clipped at
 // the relief's edge, skipped above its top), the placement's invariants
 // for each shape kind, narrow spans without shapes, and the command through
-// its dialog: the caps merged, no safety copy left, no property line, the
-// shape list after the contours in the list file.
+// its dialog: the caps merged and stored as an operation (its line, its
+// copy, the shape list behind its contours) that a full recompute redoes
+// byte for byte, between operations before and after it, with its copies or
+// without; an edit of the mode keeps the caps, one of the placement places
+// them anew; a list of the older form (plain contours) still recomputes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +15,9 @@
 #include "frame/math_constants.h"
 #include "model/record_files.h"
 #include "platform/script.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/operations/operation_dispatch.h"
+#include "relief/operations/operation_list.h"
 #include "relief/textures/scattered_caps.h"
 #include "relief_textures/texture_test_support.h"
 
@@ -32,9 +38,10 @@ class ScatteredCaps : public texturetest::TextureWindow {
   ::testing::AssertionResult CapsMatch(int mode) const {
     return Check({"caps", HostOf("RELAR0.TMR"), HostOf("BEFORE.TMR"), HostOf(kShapeListName), std::to_string(mode)});
   }
-  static std::string ClickCapsRow(int row) {
-    return ClickKindRow(ScatteredCapsKind, ScatteredCapsSteps, row, TScatteredCapsParams{});
+  static std::string ClickCapsRow(int row, const TScatteredCapsParams& p = {}, bool editing = false) {
+    return ClickKindRow(ScatteredCapsKind, ScatteredCapsSteps, row, p, editing);
   }
+  static constexpr int kOkRow = 14;
 };
 
 TEST_F(ScatteredCaps, CapsOfAShapeListAgainstNumpy) {
@@ -55,7 +62,7 @@ TEST_F(ScatteredCaps, CapsOfAShapeListAgainstNumpy) {
     StampScatteredShapes(mode, false);
     ASSERT_EQ(ErrorCode, 0);
     EXPECT_TRUE(CapsMatch(mode)) << +mode;
-    EXPECT_FALSE(Exists("ROSICH.TMR")) << "no safety copy stays behind";
+    EXPECT_TRUE(Exists("ROSICH.TMR")) << "the safety copy stays for the operation's record";
   }
 }
 
@@ -119,19 +126,119 @@ TEST_F(ScatteredCaps, PlacementKeepsEveryShapeWithinItsDraws) {
   EXPECT_FALSE(PlaceScatteredShapes(p));
 }
 
-TEST_F(ScatteredCaps, TheCommandMergesTheCapsAndKeepsNoLine) {
+// The new operation through the dialog: its line, its copy, the shape list
+// behind its contours (the second-part marker at the first shape's centre).
+TEST_F(ScatteredCaps, TheCommandStoresTheCapsAsAnOperation) {
   PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
-  Script(ClickWorld(5, 20) + ClickCapsRow(14));
-  GenerateScatteredShapesRelief();
+  Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
+  GenerateScatteredShapesRelief(1);
   EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(LineOf(1), "STREUF 0.100 0.200 1.000 3.000 0.000 2.000 4.000");
+  EXPECT_TRUE(Exists("RO000001.TMR"));
   EXPECT_FALSE(Exists("ROSICH.TMR"));
-  EXPECT_EQ(Get(kPropertyStoreName).find("#"), std::string::npos) << "no property line";
   const TRecs shapes = Records(kShapeListName);
   ASSERT_GT(shapes.size(), 30u);
   EXPECT_TRUE(CapsMatch(kRelAdd));
   const TRecs list = Records(replaytest::kListName);
-  EXPECT_EQ(list.size(), 5 + shapes.size()) << "the contours, then the shapes";
+  ASSERT_EQ(list.size(), 5 + shapes.size()) << "the contours, then the shapes";
+  EXPECT_EQ(list[0].z, -1001.0f) << "numbered";
+  EXPECT_EQ(list[5].type, kRecLinePoint);
+  EXPECT_EQ(list[5].z, kSecondPartMarkZ);
+  EXPECT_EQ(replaytest::RecordBytes(StoredShapeList(replaytest::kListName, 1)), replaytest::RecordBytes(shapes));
+  EXPECT_TRUE(StoredShapeList(replaytest::kListName, 2).empty()) << "no such operation";
   EXPECT_TRUE(Records(kVectorStoreName).empty());
+}
+
+// Caps between a sand operation before them and one after them (sand of
+// one height in every cell: the same relief whenever it is computed). A
+// full recompute gives the relief byte for byte, with the kept copies and
+// without any: the caps are stamped from the stored shape list, not drawn
+// anew.
+TEST_F(ScatteredCaps, AFullRecomputeRedoesTheCapsBetweenOtherOperations) {
+  TRecs first = replaytest::Square(2, 2, 36, -1001);
+  PutRecords(replaytest::kListName, first);
+  Put(kPropertyStoreName, "#000001\r\nSAND__ 0.300 0.000 1.000 4.000\r\n");
+  ReplayReliefOperations(true);
+  ASSERT_EQ(ErrorCode, 0);
+  Put("BEFORE.TMR", Get("RELAR0.TMR"));
+  PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
+  Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
+  GenerateScatteredShapesRelief(1);
+  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(LineOf(2).substr(0, 7), "STREUF ");
+  EXPECT_TRUE(CapsMatch(kRelAdd));
+  const std::string made = Get("RELAR0.TMR");
+  const auto dropCopies = [&] {
+    for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"}) std::remove((dir_ / copy).c_str());
+  };
+  ReplayReliefOperations(true);
+  EXPECT_TRUE(Get("RELAR0.TMR").substr(128) == made.substr(128)) << "the recompute lost the caps";
+  dropCopies();
+  ReplayReliefOperations(true);
+  EXPECT_TRUE(Get("RELAR0.TMR").substr(128) == made.substr(128)) << "the caps computed without their copy differ";
+  // A sand operation after the caps, over a part of them.
+  TRecs list = Records(replaytest::kListName);
+  const TRecs after = replaytest::Square(10, 8, 12, -1003);
+  list.insert(list.end(), after.begin(), after.end());
+  PutRecords(replaytest::kListName, list);
+  Put(kPropertyStoreName, Get(kPropertyStoreName) + "#000003\r\nSAND__ 0.150 0.000 1.000 4.000\r\n");
+  ReplayReliefOperations(true);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string three = Get("RELAR0.TMR");
+  EXPECT_FALSE(three.substr(128) == made.substr(128)) << "the third operation raised nothing";
+  dropCopies();
+  ReplayReliefOperations(true);
+  EXPECT_TRUE(Get("RELAR0.TMR").substr(128) == three.substr(128));
+}
+
+// An edit of the mode keeps the very caps; an edit of the extent places
+// them anew (the next recompute stamps those), the contours unchanged.
+TEST_F(ScatteredCaps, AnEditKeepsTheCapsOrPlacesThemAnew) {
+  PutFlatRelief();
+  PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
+  Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
+  GenerateScatteredShapesRelief(1);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string list = Get(replaytest::kListName);
+  const TRecs shapes = StoredShapeList(replaytest::kListName, 1);
+  ASSERT_FALSE(shapes.empty());
+  // The second mode row is mode 5.
+  TScatteredCapsParams stored;
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  Script(ClickCapsRow(kCapsModeRows + 1, stored, true) + ClickCapsRow(kOkRow, stored, true));
+  EditSelectedReliefOperation();
+  EXPECT_EQ(LineOf(1), "STREUF 0.100 0.200 1.000 3.000 0.000 2.000 5.000");
+  EXPECT_TRUE(Get(replaytest::kListName) == list) << "the caps and their contours as they were";
+  EXPECT_FALSE(Exists("RO000001.TMR")) << "the edit drops the copy";
+  // The extent typed to 2.
+  stored.mode = 5;
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  Script(ClickCapsRow(kCapsExtentRow, stored, true) + "text 2\nkey Enter\n" + ClickCapsRow(kOkRow, stored, true));
+  EditSelectedReliefOperation();
+  EXPECT_EQ(LineOf(1), "STREUF 0.100 0.200 2.000 3.000 0.000 2.000 5.000");
+  const TRecs placed = StoredShapeList(replaytest::kListName, 1);
+  ASSERT_FALSE(placed.empty());
+  EXPECT_NE(replaytest::RecordBytes(placed), replaytest::RecordBytes(shapes));
+  const TRecs now = Records(replaytest::kListName);
+  ASSERT_GT(now.size(), 5u);
+  EXPECT_EQ(replaytest::RecordBytes(TRecs(now.begin(), now.begin() + 5)), list.substr(0, 5 * 13)) << "its contours";
+  EXPECT_EQ(now[5].z, kSecondPartMarkZ);
+  // The recompute stamps the caps placed by the edit.
+  PutRecords(kShapeListName, placed);
+  ReplayReliefOperations(true);
+  ASSERT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(CapsMatch(5));
+}
+
+// A list of the older form: the caps' contours and shape list as plain
+// contours, no line. It recomputes as before: passed over, nothing raised.
+TEST_F(ScatteredCaps, AnOlderListWithoutTheKindStillRecomputes) {
+  PutFlatRelief();
+  const TRecs old = replaytest::Join({replaytest::Square(5, 5, 20), Shape(10, 10, 1, 3, 3, 0)});
+  PutRecords(replaytest::kListName, old);
+  ReplayReliefOperations(true);
+  EXPECT_EQ(Get("RELAR0.TMR").substr(128), before_.substr(128));
+  EXPECT_EQ(Records(replaytest::kListName).size(), old.size());
 }
 
 }  // namespace

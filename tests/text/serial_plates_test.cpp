@@ -499,6 +499,74 @@ TEST(SerialGeneration, UndoBringsBackTheJobAndTheBorderLayer) {
   }
 }
 
+// The undo slot cannot take the border layer and the job (no memory for its
+// blocks): before anything is replaced the user is asked. No leaves the
+// layer and the job as they were; Yes makes the plates; with nothing to
+// lose (an empty border layer, no job) nothing is asked.
+TEST(SerialGeneration, WithoutAnUndoStepTheUserIsAskedBeforeTheBorderLayerIsEmptied) {
+  const struct {
+    const char* name;
+    int16_t style;
+    bool held;  // the border layer and the job hold the user's work
+    const char* answer;
+    bool made;
+    int16_t asked;  // 0: no question
+  } cases[] = {
+      // The slot's own failure is told first (a box), then the question.
+      {"border, no", 1, true, "key Enter\nkey n\n", false, kMsgBorderLayerWithoutUndo},
+      {"border, yes", 1, true, "key Enter\nkey y\n", true, kMsgBorderLayerWithoutUndo},
+      {"no border, no", 0, true, "key Enter\nkey n\n", false, kMsgTextsWithoutUndo},
+      {"border, nothing to lose", 1, false, "", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlateScreen screen;
+    screen.Write(kSerialTextFileName, "A\nB\nC\nD\n");
+    std::string job, layer8;
+    if (c.held) {
+      TTextJobHead head;
+      InitTextJobHead(head);
+      TTextLine old{};
+      MakeDefaultTextParams(old.params);
+      old.params.text[0] = 3;
+      std::memcpy(old.params.text + 1, "old", 3);
+      head.lineCount = 1;
+      job = std::string(reinterpret_cast<const char*>(&head), sizeof head) +
+            std::string(reinterpret_cast<const char*>(&old), sizeof old);
+      screen.Write("HS01.TMP", job);
+      std::vector<TVectorRecord> drawn = {{kRecContourStart, 1, 1, 0}};
+      for (int i = 0; i < 6000; ++i) drawn.push_back({kRecLinePoint, float(i % 50), float(i % 70), 0});
+      layer8.assign(reinterpret_cast<const char*>(drawn.data()), drawn.size() * sizeof(TVectorRecord));
+      screen.Write("Layer8.TMP", layer8);
+    }
+    TPlateParams p = RoomPlates();
+    p.linesPerPlate = 1;
+    p.count = 4;
+    p.borderStyle = c.style;
+    p.borderLayer = 8;
+    screen.UseScript(c.answer);
+    const auto kept = AllocUndoBlockMemory;
+    AllocUndoBlockMemory = [](uint32_t) -> uint8_t* { return nullptr; };
+    TSerialPlateRun run;
+    BuildSerialPlates(p, 1, run);
+    AllocUndoBlockMemory = kept;
+    EXPECT_EQ(run.generated, c.made);
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    const bool asked = transcript.find(GetMessageText(kMsgPlatesAnyway, -39)) != std::string::npos;
+    EXPECT_EQ(asked, c.asked != 0) << transcript;
+    if (c.asked != 0) {
+      const std::string what = GetMessageText(c.asked, -39);  // after "Kein Rückgängig: "
+      EXPECT_NE(transcript.find(what.substr(what.find(':') + 2)), std::string::npos) << transcript;
+    }
+    if (!c.made) {
+      EXPECT_TRUE(screen.ReadFile("Layer8.TMP") == layer8) << "the user's drawing on the border layer is gone";
+      EXPECT_TRUE(screen.ReadFile("HS01.TMP") == job) << "the user's text lines are gone";
+    } else if (c.style != 0) {
+      EXPECT_EQ(size_t(4 * 5), screen.Records("Layer8.TMP").size());
+    }
+  }
+}
+
 // A border layer above the highest layer (the drawing has fewer layers
 // since it was set) takes the borders on the highest, and the generation
 // says so once, with that layer's number; a border layer within the layers,
