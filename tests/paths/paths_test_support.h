@@ -62,6 +62,48 @@ inline std::vector<TVectorRecord> Circle36(float cx, float cy, float r) {
   return c;
 }
 
+// Arcs sampled as the program samples them with the default settings of
+// parameter block 3 (a test that starts from zeroed globals samples an arc
+// as one chord); the sampling globals are given back at the end.
+class TProgramArcSampling {
+ public:
+  TProgramArcSampling()
+      : word_(ArcResolutionWord), resolution_(ArcResolution), perRadian_(ArcPointsPerRadian), step_(ArcStepAngle) {
+    const uint8_t* screen = ParamImage->bytes + GetParamBlockOffset(3);
+    ArcResolutionWord = screen[8];
+    ArcResolution = screen[9];
+    ArcPointsPerRadian = ArcPointsPerRadianOf(ArcResolution);
+    ArcStepAngle = ArcStepAngleOf(ArcResolution);
+  }
+  ~TProgramArcSampling() {
+    ArcResolutionWord = word_;
+    ArcResolution = resolution_;
+    ArcPointsPerRadian = perRadian_;
+    ArcStepAngle = step_;
+  }
+  TProgramArcSampling(const TProgramArcSampling&) = delete;
+  TProgramArcSampling& operator=(const TProgramArcSampling&) = delete;
+
+ private:
+  uint16_t word_;
+  uint8_t resolution_;
+  float perRadian_, step_;
+};
+
+// The rectangle (x0, y0)-(x1, y1) whose left side is an arc (type 13) from
+// (x0, y1) down to (x0, y0) bulging into it by depth: the arc's circle is
+// about (cx, y middle) with radius r, both given back.
+inline std::vector<TVectorRecord> RectWithInwardArc(float x0, float y0, float x1, float y1, float depth, double& cx,
+                                                    double& r) {
+  const double h = (double(y1) - y0) / 2;
+  // x0 + depth = cx + r with r^2 = (x0 - cx)^2 + h^2.
+  const double c = ((double(x0) + depth) * (double(x0) + depth) - double(x0) * x0 - h * h) / (2 * depth);
+  cx = c;
+  r = double(x0) + depth - c;
+  const float start = float(std::atan2(h, double(x0) - c));
+  return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(kRecArc, float(r), start, -2 * start)};
+}
+
 // The parts one after the other.
 inline std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
   std::vector<TVectorRecord> out;
