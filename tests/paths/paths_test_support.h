@@ -25,6 +25,7 @@
 #include "model/vector_store.h"
 #include "paths/offset_results.h"
 #include "paths/path_block_list.h"
+#include "support/arc_sampler_settings.h"
 #include "support/work_folder.h"
 #include "support/host_files.h"
 #include "support/record_bytes.h"
@@ -62,32 +63,12 @@ inline std::vector<TVectorRecord> Circle36(float cx, float cy, float r) {
   return c;
 }
 
-// Arcs sampled as the program samples them with the default settings of
-// parameter block 3 (a test that starts from zeroed globals samples an arc
-// as one chord); the sampling globals are given back at the end.
-class TProgramArcSampling {
+// Arcs sampled as after a default start of the program (a test that
+// starts from zeroed globals samples an arc as one chord); given back at
+// the end of the scope.
+class TProgramArcSampling : public TArcSamplerSettings {
  public:
-  TProgramArcSampling()
-      : word_(ArcResolutionWord), resolution_(ArcResolution), perRadian_(ArcPointsPerRadian), step_(ArcStepAngle) {
-    const uint8_t* screen = ParamImage->bytes + GetParamBlockOffset(3);
-    ArcResolutionWord = screen[8];
-    ArcResolution = screen[9];
-    ArcPointsPerRadian = ArcPointsPerRadianOf(ArcResolution);
-    ArcStepAngle = ArcStepAngleOf(ArcResolution);
-  }
-  ~TProgramArcSampling() {
-    ArcResolutionWord = word_;
-    ArcResolution = resolution_;
-    ArcPointsPerRadian = perRadian_;
-    ArcStepAngle = step_;
-  }
-  TProgramArcSampling(const TProgramArcSampling&) = delete;
-  TProgramArcSampling& operator=(const TProgramArcSampling&) = delete;
-
- private:
-  uint16_t word_;
-  uint8_t resolution_;
-  float perRadian_, step_;
+  TProgramArcSampling() : TArcSamplerSettings(20, kStartArcPointsPerRadian, 80.0f) {}
 };
 
 // The rectangle (x0, y0)-(x1, y1) whose left side is an arc (type 13) from
