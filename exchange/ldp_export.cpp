@@ -25,6 +25,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
 #include "ui/popup_list.h"
+#include "view/curves_to_lines.h"
 
 // --- the writer --------------------------------------------------------------------------
 
@@ -101,13 +102,17 @@ std::string TrimLdpBlanks(std::string s) {
 
 bool WriteLdpFile(const std::string& source, const std::string& target) {
   if (target.empty() || GetFileByteSizeQuiet(source) <= 0) return false;
-  // The handed-in file stays as it was: a copy is prepared and read.
+  // The handed-in file stays as it was: a copy is prepared and read. The
+  // project holds points only: arcs and curves go out as points on them
+  // (left out they would be cuts the laser never makes).
   CopyFileConvertingRecords(source, kLdpWorkFile, 1);
-  ConvertPathsTo3D(kLdpWorkFile, 1, kLdpLiftHeight);
-  SetExportHeaderValues(kLdpWorkFile, false);
-  TVectorArray records;
-  LoadVectorFileToBuffer(kLdpWorkFile, records);
+  ConvertCurvesToLines(kLdpWorkFile, kLdpLinesFile, -1, 0);
   DeleteFileQuiet(kLdpWorkFile);
+  ConvertPathsTo3D(kLdpLinesFile, 1, kLdpLiftHeight);
+  SetExportHeaderValues(kLdpLinesFile, false);
+  TVectorArray records;
+  LoadVectorFileToBuffer(kLdpLinesFile, records);
+  DeleteFileQuiet(kLdpLinesFile);
   int32_t tools = 0, closings = 0;
   for (int32_t i = 0; i < records.count; ++i) {
     if (records.records[i].type == kRecTool1) ++tools;

@@ -25,6 +25,7 @@ constexpr int16_t kLdpConfiguredFileBlock = 51;
 constexpr int16_t kLdpExportFolderBlock = 11;
 constexpr int kLdpMaxTools = 100;
 constexpr const char* kLdpWorkFile = "LdpWork.TMP";
+constexpr const char* kLdpLinesFile = "LdpLines.TMP";  // the copy with its curves as points
 constexpr float kLdpLiftHeight = 1.0f;
 constexpr int16_t kMsgLdpTooManyTools = 1290;
 constexpr int16_t kMsgLdpTitle = 2381;

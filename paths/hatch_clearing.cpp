@@ -185,7 +185,7 @@ namespace {
 
 // The selection's points hatched into the lines file; the result byte.
 uint8_t HatchSelectionPoints(const THatchSettings& h, int16_t colour) {
-  CopyOrAppendRecordFile(kVectorStoreName, kClearingPoints, kCopyNew | kCopyDropAttributes, -1);
+  CopyContoursAsHatchPoints(kVectorStoreName, kClearingPoints, -1);
   THatchParams params = HatchParamsFromSettings(h);
   uint8_t result = kHatchOk;
   // The tool must keep the safety distance from the part in every

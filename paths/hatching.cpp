@@ -24,6 +24,7 @@
 #include "model/record_files.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 #include "ui/common_dialogs.h"
 
@@ -904,8 +905,15 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
   result = run.result;
 }
 
+void CopyContoursAsHatchPoints(const std::string& source, const std::string& target, int16_t colour) {
+  constexpr const char* kLinesOfSource = "VekH2R0.TMP";
+  ConvertCurvesToLines(source, kLinesOfSource, -1, 0);
+  CopyOrAppendRecordFile(kLinesOfSource, target, kCopyNew | kCopyDropAttributes, colour);
+  DeleteFileQuiet(kLinesOfSource);
+}
+
 void HatchContoursInPlace(const std::string& file, int16_t colour, float d) {
-  CopyOrAppendRecordFile(file, kHatchSourceFile, kCopyNew | kCopyDropAttributes, colour);
+  CopyContoursAsHatchPoints(file, kHatchSourceFile, colour);
   THatchParams params;
   params.inside = 1;
   params.join = 1;

@@ -86,6 +86,12 @@ void HatchContourPoints(std::vector<TPointRecord>& points, std::vector<TPointRec
 // polar angle); alpha 0 leaves the point unchanged.
 void RotatePoint(float& x, float& y, float alpha);
 
+// The contours of a vector file as the point file the hatching reads: its
+// arcs and curves become line points (the hatching reads points only and
+// would take an arc for a chord, or for nothing), tool and header records
+// are dropped. Work file "VekH2R0.TMP".
+void CopyContoursAsHatchPoints(const std::string& source, const std::string& target, int16_t colour);
+
 // Hatches the contours of a vector file with spacing d, safety distance d/2,
 // angle 0, inside, joined: on success the file holds the hatch lines (z 0)
 // followed by its former records. Work files "VekH2R0.H2R", "VekH2R1.H2R",

@@ -38,6 +38,7 @@
 #include "paths/tool_table.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
+#include "view/curves_to_lines.h"
 #include "view/frame_file.h"
 #include "view/redraw.h"
 
@@ -202,6 +203,10 @@ void PrepareInlayContours(const TMillingPathSettings& s, const TToolRecord& firs
   // The user's contours wait as they came: the orientation turns holes and
   // the sort moves contours, neither of which may reach the drawing.
   CopyOrAppendRecordFile(kVectorStoreName, kScratchStoreName, kCopyNew, -1);
+  // The paths follow the contours as drawn: arcs and curves become line
+  // points first (the orientation and the offsets read points only, and
+  // would take an arc for a chord, or for nothing).
+  ConvertCurvesToLines(kScratchStoreName, kVectorStoreName, -1, 0);
   if (sortByNesting) SortContoursByNesting(kVectorStoreName, "", 0);
   EmptyVectorFile(kInlayOrientedFile);
   AppendContoursOriented(kVectorStoreName, kInlayOrientedFile, false, false, false);

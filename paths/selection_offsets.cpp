@@ -107,7 +107,7 @@ void HatchSelection(int kind) {
   }
   WriteHatchSettings(b);
 
-  CopyOrAppendRecordFile(kVectorStoreName, kHatchSourceFile, kCopyNew | kCopyDropAttributes, -1);
+  CopyContoursAsHatchPoints(kVectorStoreName, kHatchSourceFile, -1);
   THatchParams params = HatchParamsFromSettings(b);
   uint8_t result = 0;
   if (b.blockWise != 0)

@@ -18,6 +18,7 @@
 #include "relief/machining/relief_milling_services.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
+#include "ui/help_texts.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/pictures.h"
@@ -369,6 +370,8 @@ namespace {
 
 constexpr int kParameterRow = 8;
 constexpr int kToolPictureElement = 9;  // a click on the tool picture: the tool list
+constexpr int kHelpElement = 10;        // a click on the help button: the dialog's help topic
+constexpr int16_t kLayerMillingHelpTopic = 1757;
 constexpr int kLastFieldRow = kLayerMillingLastRow;
 constexpr int16_t kTextColour = 274;
 constexpr int16_t kRowCaptions[8] = {682, 0, 1843, 1844, 1845, 1846, 1847, 0};
@@ -383,7 +386,8 @@ struct TMillingDialog {
   TReliefHeader header{};
   bool haveHeader = false;
   TPopupFrame frame{};
-  TBox ok{}, cancel{}, parameter{};
+  TBox ok{}, cancel{}, parameter{}, help{};
+  int16_t helpTopic = kLayerMillingHelpTopic;
   int16_t pictured = -2;
   std::string caption;
   TMillingDialogLayout layout;
@@ -467,6 +471,8 @@ void DrawMillingDialog(TMillingDialog& d) {
   DrawGreyDialogPanel(panel.x1, panel.y1, panel.x2, d.caption, panel.y2);
   PlaceOkButton(panel.x2 - 48, panel.y1 + 4, d.ok);
   PlaceCancelButton(panel.x2 - 26, panel.y1 + 4, d.cancel);
+  d.help.flag = 1;
+  PlacePictureButton(d.help, panel.x2 - 70, panel.y1 + 4, "KHilfe");
   for (int c = d.firstColumn; c <= d.lastColumn; ++c) {
     // The block's head says which tool it is and what it is for.
     const int slot = d.single ? (d.finishingTexts[c] ? kFinishingSlot : kRoughingSlot) : c;
@@ -613,6 +619,10 @@ bool PickDialogElement(TMillingDialog& d, int& row, int& column, uint8_t& exitCo
     row = kParameterRow;
     return true;
   }
+  if (IsMouseInBox(d.help)) {
+    row = kHelpElement;
+    return true;
+  }
   const TBox& p = d.layout.picture;
   if (IsMouseInRect(p.x1, p.y1, p.x2, p.y2)) {
     row = kToolPictureElement;
@@ -674,6 +684,11 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
         EditLayerMillingParameters(*d.block);
         row = rowBeforeParameter;
         continue;
+      case kHelpElement:
+        if (HelpTopicHook != nullptr) HelpTopicHook(d.helpTopic);
+        else OpenHelpTopic(d.helpTopic);
+        row = rowBeforeParameter;
+        continue;
       case kToolPictureElement: {
         int16_t chosen = std::clamp<int16_t>(int16_t(s.tool), 0, kHighestTool);
         RunToolSelectionDialog(chosen, kHighestTool, 2);
@@ -697,7 +712,11 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
         if (clicked != 0) {
           exitCode = clicked;
         } else {
-          if (newRow == kParameterRow || newRow == kToolPictureElement) rowBeforeParameter = row;
+          if (newRow == kParameterRow || newRow == kToolPictureElement || newRow == kHelpElement)
+            rowBeforeParameter = row;
+          // The rows below the tool number of a slot without a tool are
+          // not entered: the click goes to its tool number.
+          if (newRow >= 3 && newRow <= kLastFieldRow && !SlotHasTool(Slot(d, newColumn))) newRow = 1;
           row = newRow;
           column = newColumn;
           exitCode = 0;
@@ -737,13 +756,13 @@ uint8_t EditLayerMillingSlots(TLayerMillingBlock& b, TToolRecord (&tools)[3], bo
 
 uint8_t EditSingleToolSlot(TLayerMillingBlock& b, TLayerMillingSlot& slot, TToolRecord& tool, int16_t command,
                            int16_t caption, int mode, bool contours) {
-  (void)command;  // the help topic; the help viewer is not part of the dialog
   slot.letter = ResetUnknownStrategyLetter(contours, NormaliseStrategyLetter(contours, slot.letter));
   TMillingDialog d;
   d.block = &b;
   d.slots[0] = &slot;
   d.firstColumn = d.lastColumn = 0;
   d.single = true;
+  d.helpTopic = command;  // the help of the command that asked
   d.finishingTexts[0] = mode == 1;
   d.contours = contours;
   d.caption = GetMessageText(caption, -39);

@@ -17,6 +17,7 @@
 #include "model/drawing_file.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "support/record_folder.h"
@@ -181,6 +182,41 @@ TEST_F(LdpExportTest, ThreeDPathsLoseTheirLifts) {
   float length = 0;
   std::memcpy(&length, written.data() + 58 + 13 * 3 + 32 + 94, 4);
   EXPECT_NEAR(length, 5.0 + std::hypot(6.0, 5.0), 1e-4) << "XY distances between the written points";
+}
+
+// A block's arcs and Bezier curves reach the laser as line points on the
+// curve (the project file holds points only): a circle drawn as one arc is
+// cut round, not left out.
+TEST_F(LdpExportTest, ArcsAndCurvesGoOutAsPointsOnThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const TTool tool{1, 0.5f, 0, 0, 0, 1, 1, 1, 1000, 0, 1, 0, "T", ""};
+  std::vector<TVectorRecord> file;
+  // A circle of radius 10 about (20, 20) from its rightmost point, then a
+  // Bezier curve from (0, 0) to (30, 0) dipping to y = -7.5.
+  AppendBlock(file, tool, {Rec(11, 30, 20, 0), Rec(kRecArc, 10, 0, float(2 * M_PI)), Rec(11, 0, 0, 0),
+                           Rec(14, 10, -10, 0), Rec(15, 20, -10, 0), Rec(16, 30, 0, 0)});
+  Write("ARCS.TMP", file);
+  ASSERT_TRUE(WriteLdpFile("ARCS.TMP", "ARCS.LDP"));
+  const std::string written = Bytes("ARCS.LDP");
+  ASSERT_GE(written.size(), 58u);
+  uint32_t points = 0;
+  std::memcpy(&points, written.data() + 54, 4);
+  ASSERT_GE(points, 16u);
+  int onCircle = 0, onCurve = 0;
+  double lowest = 0;
+  for (uint32_t i = 0; i < points; ++i) {
+    TVectorRecord r;
+    std::memcpy(&r, written.data() + 58 + 13 * i, 13);
+    ASSERT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << +r.type;
+    if (std::fabs(std::hypot(r.x - 20.0, r.y - 20.0) - 10.0) < 1e-3) ++onCircle;
+    else ++onCurve, lowest = std::min(lowest, double(r.y));
+  }
+  EXPECT_GE(onCircle, 8) << "the circle";
+  EXPECT_GE(onCurve, 4) << "the curve";
+  EXPECT_NEAR(lowest, -7.5, 0.1) << "the curve's lowest point";
+  float length = 0;
+  std::memcpy(&length, written.data() + 58 + 13 * points + 32 + 94, 4);
+  EXPECT_NEAR(length, 2 * M_PI * 10 + 35.0, 4.0) << "the circle's and the curve's length";
 }
 
 // The configured project file: one that exists is replaced only on Yes, and

@@ -304,6 +304,26 @@ TEST_F(HatchClearingTest, TheSafetyDistanceHoldsAcrossTheLines) {
   }
 }
 
+// The clearing keeps its safety distance from an arc of the marked contour
+// too: the rectangle's left side bulges 8 into it as an arc (type 13). Taken
+// as a chord (or as nothing) the lines would cut through the bulge.
+TEST_F(HatchClearingTest, AnArcOfTheContourBoundsTheClearing) {
+  const pathstest::TProgramArcSampling sampling;
+  double cx = 0, r = 0;
+  const TRecs d = pathstest::RectWithInwardArc(10, 10, 40, 30, 8, cx, r);
+  hatch_.contour = 'N';
+  path_.writeHeader = 'N';
+  Run(RunHatchClearing, "key F1\n", d);
+  const std::vector<TLine> lines = HatchLines(Layer(kTargetLayer));
+  ASSERT_GT(lines.size(), 15u) << "the part is cleared";
+  for (const TLine& l : lines) {
+    // The line's end nearest the arc lies the safety distance outside its
+    // circle, less the chords of the arc's sampling.
+    EXPECT_GE(std::hypot(l.x1 - cx, l.y - 20.0) - r, 0.5 - 0.03) << l.x1 << " " << l.y;
+    EXPECT_FLOAT_EQ(l.x2, 39.5f);
+  }
+}
+
 TEST_F(HatchClearingTest, AFailedHatchingIsToldAndWritesNothing) {
   // Outside clearing of a contour beyond the layout area: the rectangle
   // does not enclose it (result 20).

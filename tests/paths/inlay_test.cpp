@@ -11,6 +11,7 @@
 #include "../ui/paced_script.h"
 #include "cad/contour_direction.h"
 #include "dialog_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
@@ -501,6 +502,39 @@ TEST_F(InlayTest, FlankAndBallWarningsLetTheCommandGoOn) {
 }
 
 // --- the dialog ---------------------------------------------------------------------------------------
+
+// An arc of the marked contour bounds the inlay paths as drawn: a pocket
+// whose left side is an arc bulging 10 into it keeps the tool's radius off
+// the arc (taken as its chord, or dropped, the paths would cut through the
+// bulge, which stays). Both inlay commands, sunken.
+TEST_F(InlayTest, AnArcOfTheContourBoundsThePaths) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  double cx = 0, r = 0;
+  const std::vector<TVectorRecord> d = pathstest::RectWithInwardArc(0, 0, 40, 40, 10, cx, r);
+  s_.raisedOrSunken = 2;
+  s_.clearingMethod = 4;
+  struct TCase {
+    const char* name;
+    void (*run)();
+  };
+  const TCase cases[] = {{"two tools", RunTwoToolInlay}, {"with clearing", RunInlayWithClearing}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mark(d);
+    uitest::NewScript(*screen_, "key F1\n");
+    c.run();
+    const std::vector<TVectorRecord> paths = PathRecords(Layer(kFirstLayer));
+    ASSERT_GT(paths.size(), 8u) << Transcript();
+    int nearArc = 0;
+    for (const TVectorRecord& p : paths) {
+      const double fromCentre = std::hypot(p.x - cx, p.y - 20.0);
+      // In the pocket: outside the arc's circle by the cutter's radius.
+      EXPECT_GE(fromCentre, r + kSmallTip - 0.05) << p.x << " " << p.y;
+      nearArc += fromCentre < r + kSmallTip + 0.05 && p.x > 0.5;
+    }
+    EXPECT_GE(nearArc, 4) << "the pass follows the arc";
+  }
+}
 
 TEST_F(InlayTest, DialogTakesTheRowsInTabOrder) {
   WriteMillingPathSettings(s_);

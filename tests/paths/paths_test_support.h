@@ -25,6 +25,7 @@
 #include "model/vector_store.h"
 #include "paths/offset_results.h"
 #include "paths/path_block_list.h"
+#include "support/arc_sampler_settings.h"
 #include "support/work_folder.h"
 #include "support/host_files.h"
 #include "support/record_bytes.h"
@@ -60,6 +61,28 @@ inline std::vector<TVectorRecord> Circle36(float cx, float cy, float r) {
   }
   c.back().x = c.front().x, c.back().y = c.front().y;
   return c;
+}
+
+// Arcs sampled as after a default start of the program (a test that
+// starts from zeroed globals samples an arc as one chord); given back at
+// the end of the scope.
+class TProgramArcSampling : public TArcSamplerSettings {
+ public:
+  TProgramArcSampling() : TArcSamplerSettings(20, kStartArcPointsPerRadian, 80.0f) {}
+};
+
+// The rectangle (x0, y0)-(x1, y1) whose left side is an arc (type 13) from
+// (x0, y1) down to (x0, y0) bulging into it by depth: the arc's circle is
+// about (cx, y middle) with radius r, both given back.
+inline std::vector<TVectorRecord> RectWithInwardArc(float x0, float y0, float x1, float y1, float depth, double& cx,
+                                                    double& r) {
+  const double h = (double(y1) - y0) / 2;
+  // x0 + depth = cx + r with r^2 = (x0 - cx)^2 + h^2.
+  const double c = ((double(x0) + depth) * (double(x0) + depth) - double(x0) * x0 - h * h) / (2 * depth);
+  cx = c;
+  r = double(x0) + depth - c;
+  const float start = float(std::atan2(h, double(x0) - c));
+  return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(kRecArc, float(r), start, -2 * start)};
 }
 
 // The parts one after the other.

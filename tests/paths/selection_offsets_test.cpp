@@ -195,6 +195,59 @@ TEST_F(SelectionOffsetsTest, RectangleHatchingKeepsOutOfTheSelection) {
   EXPECT_GT(segments, 10);
 }
 
+// Arcs and Bezier curves in the selection bound the hatching as drawn: an
+// arc bulging into the square keeps the lines out of its bulge, and a
+// Bezier edge is no chord. Lines through the bulge would cut into the part.
+TEST_F(SelectionOffsetsTest, HatchingFollowsArcsAndCurvesOfTheSelection) {
+  // The square's left side an arc from (0, 20) to (0, 0) that reaches x = 8
+  // at y = 10.
+  double cx = 0, r = 0;
+  const double cy = 10;
+  const TRecs withArc = pathstest::RectWithInwardArc(0, 0, 20, 20, 8, cx, r);
+  // The same with the bottom a Bezier curve dipping to y = -7.5 at x = 10.
+  TRecs withCurve = withArc;
+  withCurve.erase(withCurve.begin() + 1);
+  withCurve.insert(withCurve.begin() + 1, {{14, 5, -10, 0}, {15, 15, -10, 0}, {16, 20, 0, 0}});
+  struct TCase {
+    const char* what;
+    const TRecs* selection;
+    int kind;
+    const char* tiled;
+  };
+  const pathstest::TProgramArcSampling sampling;
+  const TCase cases[] = {{"arc, inside", &withArc, 0, "n"},
+                         {"arc, clearing", &withArc, 2, "n"},
+                         {"arc, tiled", &withArc, 0, "j"},
+                         {"arc and curve, clearing", &withCurve, 2, "n"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(GetCurrentLayerFileName(), {});
+    Put(kVectorStoreName, *c.selection);
+    StoreHoldsData = 1;
+    Script(std::string("text 1\nkey Enter\ntext 0.1\nkey Enter\ntext 0\nkey Enter\ntext ") + c.tiled +
+           "\nkey Enter\n");
+    HatchSelection(c.kind);
+    const TRecs layer = Get(GetCurrentLayerFileName());
+    ASSERT_GT(layer.size(), c.selection->size());
+    int lines = 0;
+    double lowest = 1e9;
+    for (size_t i = 0; i + 1 < layer.size() - c.selection->size(); ++i) {
+      const TVectorRecord& a = layer[i];
+      const TVectorRecord& b = layer[i + 1];
+      if (b.type != kRecLinePoint) continue;
+      ++lines;
+      lowest = std::min({lowest, double(a.y), double(b.y)});
+      // No end of a line lies inside the arc's circle: the bulge is not hatched.
+      for (const TVectorRecord* p : {&a, &b})
+        EXPECT_GE(std::hypot(double(p->x) - cx, double(p->y) - cy), r - 0.05) << p->x << " " << p->y;
+    }
+    EXPECT_GE(lines, 15);
+    if (c.selection == &withCurve) {
+      EXPECT_LT(lowest, -5.0) << "the lines reach down into the curve";
+    }
+  }
+}
+
 TEST_F(SelectionOffsetsTest, ToolOffsetAndOutlineReplaceTheSelection) {
   struct TCase {
     const char* what;

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "paths/tool_table.h"
 #include "relief/machining/layer_milling_dialogs.h"
+#include "ui/help_texts.h"
 #include "relief_machining_support.h"
 
 namespace layer_milling_dialogs_test {
@@ -422,6 +424,69 @@ TEST_F(LayerMillingDialogTest, AClickMovesTheFocusFromASketchRow) {
     EXPECT_EQ(+b.slots[kRoughingSlot].layers, c.layers) << c.script;
   }
   EXPECT_EQ(Transcript().find("Exit"), std::string::npos) << Transcript();
+}
+
+// The help button beside OK opens the dialog's help topic: 1757 in the
+// three-tool dialog, the asking command's topic in the one-tool dialog (the
+// shipped help holds both); the dialog then goes on in the field it was in.
+std::vector<int16_t> HelpTopicsShown;
+void RecordHelpTopic(int16_t topic) { HelpTopicsShown.push_back(topic); }
+
+TEST_F(LayerMillingDialogTest, TheHelpButtonOpensTheTopicOfTheDialog) {
+  struct TCase {
+    bool single;
+    int16_t command;
+    int16_t topic;
+  };
+  const TCase cases[] = {{false, 0, 1757}, {true, 1788, 1788}, {true, 1787, 1787}};
+  SetTool(3, 0, 1.0f);
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen_->Dir() / "TORVHILF.TXT", ec);
+  const auto keptHook = HelpTopicHook;
+  HelpTopicHook = RecordHelpTopic;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.topic);
+    HelpTopicsShown.clear();
+    const TMillingDialogLayout l = LayOutMillingDialog(c.single, MaxX + 1, MaxY + 1);
+    Answer("click " + std::to_string(l.panel.x2 - 70 + 11) + " " + std::to_string(l.panel.y1 + 4 + 11) +
+           "\nwait 1\ntext 3\nkey F1\n");
+    TLayerMillingBlock b;
+    ReadLayerMillingBlock(b);
+    TToolRecord tools[3];
+    for (TToolRecord& t : tools) SetToolRecordDefaults(t, 274);
+    const uint8_t code = c.single ? EditSingleToolSlot(b, b.slots[0], tools[0], c.command, 3796, 0, false)
+                                  : EditLayerMillingSlots(b, tools, false);
+    EXPECT_EQ(code, kSlotsConfirmed) << Transcript();
+    EXPECT_EQ(+b.slots[0].tool, 3) << "the tool number field had the focus again";
+    EXPECT_EQ(HelpTopicsShown, std::vector<int16_t>{c.topic});
+    std::string head;
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadHelpTopic(c.topic, head, lines) && !lines.empty()) << "the topic is shipped";
+  }
+  HelpTopicHook = keptHook;
+}
+
+// A click into a row below the tool number of a slot without a tool goes
+// to that slot's tool number: its strategy or sketch rows are not entered.
+TEST_F(LayerMillingDialogTest, AClickBelowTheToolNumberOfAnEmptySlotTakesTheToolNumber) {
+  SetTool(4, 0, 3.0f);
+  SetTool(6, 0, 2.0f);
+  const TMillingDialogLayout l = LayOutMillingDialog(false, MaxX + 1, MaxY + 1);
+  for (int row : {3, 5}) {
+    SCOPED_TRACE(row);
+    TLayerMillingBlock b;
+    ReadLayerMillingBlock(b);
+    b.slots[kRoughingSlot].tool = 4;
+    TToolRecord tools[3];
+    for (TToolRecord& t : tools) SetToolRecordDefaults(t, 274);
+    const int y = (l.blockTop[kIntermediateSlot] + 1 + row - 2) * 16 + 8;
+    Answer("click " + std::to_string(l.valueColumn * 8 + 20) + " " + std::to_string(y) +
+           "\nwait 1\ntext 6\nkey Enter\nwait 1\nkey Esc\n");
+    EXPECT_EQ(EditLayerMillingSlots(b, tools, false), kSlotsCancelled) << Transcript();
+    EXPECT_EQ(+b.slots[kIntermediateSlot].tool, 6) << Transcript();
+    EXPECT_EQ(+b.slots[kIntermediateSlot].letter, 'R');
+    EXPECT_EQ(+b.slots[kIntermediateSlot].stepPercent, 50);
+  }
 }
 
 TEST_F(LayerMillingDialogTest, CancelSetsTheErrorCode) {
