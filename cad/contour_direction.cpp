@@ -14,9 +14,13 @@
 #include "frame/quiet_files.h"
 #include "platform/files.h"
 #include "frame/progress_bar.h"
+#include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 
 namespace {
+
+// The source with its curves as line points, while it is oriented.
+constexpr const char* kOrientLinesFile = "VekOrLn.TMP";
 
 constexpr uint16_t kShortWriteError = 101;
 // A raise of the level per vertex hit; more would mean a broken input.
@@ -762,6 +766,15 @@ void AppendContoursOriented(const std::string& source, const std::string& target
   QuietFileError = 0;
   TVectorArray array;
   if (!LoadRecordArrayWhole(source, array)) return;
+  // Arcs and curves are oriented as the line points they are cut along:
+  // dropped, they would leave a chord or nothing of their contour.
+  if (HoldsCurveRecords(array.records, array.count)) {
+    FreeRecordArray(array);
+    ConvertCurvesToLines(source, kOrientLinesFile, -1, 0);
+    const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kOrientLinesFile, array);
+    DeleteFileQuiet(kOrientLinesFile);
+    if (!loaded) return;
+  }
   if (array.count <= 2) {
     FreeRecordArray(array);
     return;

@@ -13,6 +13,7 @@
 #include "frame/main_window.h"
 #include "geometry_test_support.h"
 #include "frame/quiet_files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/work_folder.h"
 #include "support/escape_answer.h"
 
@@ -110,10 +111,9 @@ TEST_F(ContourFiles, TouchingSquaresByTheTwoRules) {
   EXPECT_LT(Area(looseShared[1]), 0);
 }
 
-TEST_F(ContourFiles, ArcsDroppedHeadersKeptAndLeadingPointsStartAtTheFirstPoint) {
+TEST_F(ContourFiles, HeadersKeptAndLeadingPointsStartAtTheFirstPoint) {
   TContour records = {Rec(10, 3, 3), Rec(10, 6, 3), Rec(10, 6, 6), Rec(10, 3, 6), Rec(10, 3, 3)};
   records.push_back(Rec(1, 0, 0));
-  records.push_back(Rec(13, 5, 0.5f, 1.0f));  // an arc record: not a point
   const TContour square = Closed(Square(10, 10, 2));
   records.insert(records.end(), square.begin(), square.end());
   records.push_back(Rec(128, 3, 0));
@@ -122,7 +122,7 @@ TEST_F(ContourFiles, ArcsDroppedHeadersKeptAndLeadingPointsStartAtTheFirstPoint)
   AppendContoursOriented("SRC.TMP", "DST.TMP", false, false, true);
   const TContour all = geomtest::ReadRaw(Dir() + "/DST.TMP");
   // Two contours of 5 records; the extents record stays between them and
-  // the layer record at the end; the arc is gone.
+  // the layer record at the end.
   ASSERT_EQ(all.size(), 12u);
   EXPECT_EQ(all[0].type, kRecContourStart);
   EXPECT_EQ(all[5].type, kRecMinCorner);
@@ -133,6 +133,23 @@ TEST_F(ContourFiles, ArcsDroppedHeadersKeptAndLeadingPointsStartAtTheFirstPoint)
     EXPECT_TRUE(all[i].type == kRecContourStart || all[i].type == kRecLinePoint) << i;
     EXPECT_FALSE(all[i].x == 0 && all[i].y == 0) << i;  // no extra start at the origin
   }
+}
+
+// A circle kept as two clockwise half arcs, with a tool record ahead of it:
+// oriented counter-clockwise as the points along it (not dropped, which left
+// a start alone), the tool record kept at its head, the work file removed.
+TEST_F(ContourFiles, ArcsAreOrientedAsThePointsAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const TContour circle = {Rec(150, 1.5f, 0.25f, 60), Rec(11, 5, 0), Rec(13, 5, 0, -pi), Rec(13, 5, -pi, -pi)};
+  const std::vector<TContour> got = Append(Dir(), circle, true);
+  ASSERT_EQ(got.size(), 2u) << "the tool record, then the circle";
+  ASSERT_EQ(got[0].size(), 1u);
+  EXPECT_EQ(got[0][0].type, 150);
+  ASSERT_GT(got[1].size(), 12u);
+  EXPECT_NEAR(Area(got[1]), 25 * pi, 0.05 * 25 * pi);
+  for (const TVectorRecord& r : got[1]) EXPECT_NEAR(std::hypot(r.x, r.y), 5, 0.01);
+  EXPECT_FALSE(std::filesystem::exists(Dir() + "/VekOrLn.TMP"));
 }
 
 // Layer records, tool blocks and path ends by their place: before a contour
