@@ -19,8 +19,20 @@
 
 namespace {
 
-// The source with its curves as line points, while it is oriented.
+// The source with its curves as line points, while it is worked on.
 constexpr const char* kOrientLinesFile = "VekOrLn.TMP";
+
+// The whole file, its arcs and curves as the line points they are cut
+// along: dropped, they would leave a chord or nothing of their contour.
+bool LoadRecordsAsLines(const std::string& name, TVectorArray& array) {
+  if (!LoadRecordArrayWhole(name, array)) return false;
+  if (!HoldsCurveRecords(array.records, array.count)) return true;
+  FreeRecordArray(array);
+  ConvertCurvesToLines(name, kOrientLinesFile, -1, 0);
+  const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kOrientLinesFile, array);
+  DeleteFileQuiet(kOrientLinesFile);
+  return loaded;
+}
 
 constexpr uint16_t kShortWriteError = 101;
 // A raise of the level per vertex hit; more would mean a broken input.
@@ -159,7 +171,7 @@ void ReverseContoursInto(const TVectorRecord* records, int32_t count, int16_t co
 void ReverseFileContours(const std::string& name, int16_t colour) {
   QuietFileError = 0;
   TVectorArray array;
-  if (!LoadRecordArrayWhole(name, array)) return;
+  if (!LoadRecordsAsLines(name, array)) return;
   std::vector<TVectorRecord> out;
   ReverseContoursInto(array.records, array.count, colour, out);
   FreeRecordArray(array);
@@ -765,16 +777,7 @@ void AppendContoursOriented(const std::string& source, const std::string& target
   if (GetFileByteSizeQuiet(source) < 2 * static_cast<int64_t>(kVectorRecordSize)) return;
   QuietFileError = 0;
   TVectorArray array;
-  if (!LoadRecordArrayWhole(source, array)) return;
-  // Arcs and curves are oriented as the line points they are cut along:
-  // dropped, they would leave a chord or nothing of their contour.
-  if (HoldsCurveRecords(array.records, array.count)) {
-    FreeRecordArray(array);
-    ConvertCurvesToLines(source, kOrientLinesFile, -1, 0);
-    const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kOrientLinesFile, array);
-    DeleteFileQuiet(kOrientLinesFile);
-    if (!loaded) return;
-  }
+  if (!LoadRecordsAsLines(source, array)) return;
   if (array.count <= 2) {
     FreeRecordArray(array);
     return;

@@ -137,7 +137,8 @@ TEST_F(ContourFiles, HeadersKeptAndLeadingPointsStartAtTheFirstPoint) {
 
 // A circle kept as two clockwise half arcs, with a tool record ahead of it:
 // oriented counter-clockwise as the points along it (not dropped, which left
-// a start alone), the tool record kept at its head, the work file removed.
+// a start alone), the tool record kept at its head, the work file removed;
+// reversed, it runs counter-clockwise along the same points.
 TEST_F(ContourFiles, ArcsAreOrientedAsThePointsAlongThem) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const float pi = std::numbers::pi_v<float>;
@@ -150,6 +151,14 @@ TEST_F(ContourFiles, ArcsAreOrientedAsThePointsAlongThem) {
   EXPECT_NEAR(Area(got[1]), 25 * pi, 0.05 * 25 * pi);
   for (const TVectorRecord& r : got[1]) EXPECT_NEAR(std::hypot(r.x, r.y), 5, 0.01);
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/VekOrLn.TMP"));
+  // Reversed, the same circle runs the other way along its points.
+  geomtest::WriteRaw(Dir() + "/R.TMP", circle);
+  ReverseFileContours("R.TMP", -1);
+  const std::vector<TContour> reversed = geomtest::Contours(geomtest::ReadRaw(Dir() + "/R.TMP"));
+  ASSERT_EQ(reversed.size(), 2u);
+  ASSERT_GT(reversed[1].size(), 12u);
+  EXPECT_NEAR(Area(reversed[1]), 25 * pi, 0.05 * 25 * pi) << "the clockwise halves, reversed";
+  for (const TVectorRecord& r : reversed[1]) EXPECT_NEAR(std::hypot(r.x, r.y), 5, 0.01);
 }
 
 // Layer records, tool blocks and path ends by their place: before a contour
