@@ -14,6 +14,7 @@
 
 #include "app/dispatcher.h"
 #include "app/hook_setup.h"
+#include "app/shipped_files.h"
 #include "cad/point_markers.h"
 #include "cad/layout_limits_dialog.h"
 #include "cad/selection_handles.h"
@@ -477,12 +478,14 @@ const TCompanionFile kCompanionFiles[] = {
 // a new program folder but not checked for, since the program makes an
 // empty font when none is there.
 const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE", "HERSHEY.TXT", "ZUORD.ASC"};
-// The pictures of the navigation panels and of the probe-and-mill menu and
-// its settings form, and the menu's document; a missing picture is simply
-// not drawn, a missing document is said when it is asked for.
+// The pictures of the navigation panels, of the probe-and-mill menu and its
+// settings form and of the probing menu and its Z-level form, and the
+// probe-and-mill menu's document; a missing picture is simply not drawn, a
+// missing document is said when it is asked for.
 const char* const kShippedGuideFiles[] = {"NavSchild.BMP",    "NavFront.BMP",   "NavSign.BMP",
                                              "NavMarvek.BMP",    "NavRelV.BMP",    "_MarvekG.BMP",
-                                             "_TASTENFRAES.BMP", "_Taster2_B.BMP", "AbtFraes.DOC"};
+                                             "_TASTENFRAES.BMP", "_Taster2_B.BMP", "_Taster1_B.BMP",
+                                             "AbtFraes.DOC"};
 
 void CopyShippedFile(const std::string& shipped, const std::string& name) {
   if (TestPlainFileExists(ProgramFolderName + name)) return;
@@ -499,12 +502,18 @@ std::string PaddedCut(const std::string& s, size_t n) {
 }
 }  // namespace
 
+std::vector<std::string> ShippedFileNames() {
+  std::vector<std::string> names;
+  for (const TCompanionFile& entry : kCompanionFiles) names.push_back(entry.name);
+  for (const char* name : kShippedFontFiles) names.push_back(name);
+  for (const char* name : kShippedGuideFiles) names.push_back(name);
+  return names;
+}
+
 void InstallShippedFiles() {
   const std::string shipped = plat::ExecutableFolder();
   if (plat::HostPathOf(shipped) == plat::HostPathOf(ProgramFolderName)) return;
-  for (const TCompanionFile& entry : kCompanionFiles) CopyShippedFile(shipped, entry.name);
-  for (const char* name : kShippedFontFiles) CopyShippedFile(shipped, name);
-  for (const char* name : kShippedGuideFiles) CopyShippedFile(shipped, name);
+  for (const std::string& name : ShippedFileNames()) CopyShippedFile(shipped, name);
   // The HTML help pages: the folder is made when the build has one to give.
   plat::TSearchRec rec;
   int found = FindFirstEntry(shipped + kHelpPageFolder + "*.htm", plat::kAttrArchive, rec);

@@ -122,49 +122,114 @@ std::vector<TContourVerdict> JudgeContours(const std::vector<TVectorRecord>& inp
   return verdicts;
 }
 
-// The contour from `from` to `to` run the other way: its last point starts
-// it, and each line keeps the type (10 or 12) it had.
-void ReverseContour(std::vector<TVectorRecord>& records, size_t from, size_t to) {
-  std::vector<TVectorRecord> c(records.begin() + long(from), records.begin() + long(to));
-  const size_t n = c.size();
-  for (size_t k = 0; k < n; ++k) {
-    TVectorRecord r = c[n - 1 - k];
-    r.type = k == 0 ? uint8_t(kRecContourStart) : c[n - k].type;
-    records[from + k] = r;
+// The records from the last to the first with their types adjusted to the
+// new direction, curve records included; false when they hold an arc or a
+// spline record, which cannot be reversed that way.
+bool ReverseRecordsExactly(const TVectorRecord* in, size_t count, std::vector<TVectorRecord>& out) {
+  out.clear();
+  out.reserve(count);
+  uint8_t after = 0;
+  for (size_t i = count; i-- > 0;) {
+    const TVectorRecord& r = in[i];
+    if (r.type == kRecArc || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint) return false;
+    const uint8_t type = ReversedType(r.type, after);
+    // A dropped record (a layer change) leaves its neighbours joined.
+    if (type == 0) continue;
+    after = r.type;
+    TVectorRecord w = r;
+    w.type = type;
+    out.push_back(w);
   }
+  return true;
 }
 
-// A glyph with wrong and right closed contours: reversing it as a whole
-// would only swap which are wrong. Its line version (lines) gets the wrong
-// contours reversed and takes the glyph's place, through an arc fit when
-// the glyph held curves. False when the line version holds other records
-// or more than were judged: the glyph is then reversed as a whole.
-bool ReverseWrongContours(std::vector<TVectorRecord> lines, const std::vector<TContourVerdict>& verdicts) {
-  if (lines.size() > size_t(kJudgedRecords)) return false;
-  if (!std::all_of(lines.begin(), lines.end(), [](const TVectorRecord& r) { return IsLineType(r.type); }))
-    return false;
+bool HoldsArcsOrSplines(const std::vector<TVectorRecord>& records) {
+  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
+    return r.type == kRecArc || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint;
+  });
+}
+
+// The records with each contour the verdicts call wrong reversed by turn
+// (a type-11 record starts a contour, as the judging counts them). False
+// when the records hold another number of contours than were judged, or a
+// wrong contour cannot be turned.
+bool ReverseContoursByVerdict(const std::vector<TVectorRecord>& records,
+                              const std::vector<TContourVerdict>& verdicts,
+                              bool (*turn)(const TVectorRecord*, size_t, std::vector<TVectorRecord>&),
+                              std::vector<TVectorRecord>& out) {
+  out.clear();
+  out.reserve(records.size());
   size_t contour = 0, start = 0;
+  std::vector<TVectorRecord> turned;
   auto finish = [&](size_t to) {
-    if (contour < verdicts.size() && verdicts[contour] == kWrongContour) ReverseContour(lines, start, to);
+    const bool wrong = contour < verdicts.size() && verdicts[contour] == kWrongContour;
     ++contour;
-  };
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].type == kRecContourStart) {
-      finish(i);
-      start = i;
+    if (!wrong) {
+      out.insert(out.end(), records.begin() + long(start), records.begin() + long(to));
+      return true;
     }
+    if (!turn(records.data() + start, to - start, turned)) return false;
+    out.insert(out.end(), turned.begin(), turned.end());
+    return true;
+  };
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (records[i].type != kRecContourStart) continue;
+    if (!finish(i)) return false;
+    start = i;
   }
-  if (!lines.empty()) finish(lines.size());
-  const std::vector<TVectorRecord> glyph = ReadGlyphRecords(kGlyphWorkFile);
-  const bool curves =
-      std::any_of(glyph.begin(), glyph.end(), [](const TVectorRecord& r) { return !IsLineType(r.type); });
-  if (!curves) return WriteGlyphRecords(kGlyphWorkFile, lines);
-  const std::string backup = MakeBackupName(kGlyphWorkFile);
-  if (WriteGlyphRecords(backup, lines))
-    FitArcsToVectorFile(backup, kGlyphWorkFile, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance),
-                        kArcFitRadiusLimit);
-  DeleteFileIfExists(backup);
+  if (!records.empty() && !finish(records.size())) return false;
+  return contour == verdicts.size();
+}
+
+// A contour of line records run the other way (its start keeps its z).
+bool ReverseLineContour(const TVectorRecord* in, size_t count, std::vector<TVectorRecord>& out) {
+  out.assign(in, in + count);
+  ReverseContourRecords(out.data(), int32_t(out.size()), -1);
   return true;
+}
+
+// Writes the records to the backup of name and puts it in the name's place:
+// a failed write names its error (ErrorCode) and leaves the name as it was.
+bool ReplaceGlyphFile(const std::string& name, const std::vector<TVectorRecord>& records) {
+  const std::string backup = MakeBackupName(name);
+  if (!WriteGlyphRecords(backup, records)) {
+    DeleteFileIfExists(backup);
+    return false;
+  }
+  RenameFileReplacing(backup, name);
+  return true;
+}
+
+enum TContourFix { kContoursFixed, kReverseWholeGlyph, kContourFixFailed };
+
+// A glyph with wrong and right closed contours: reversing it as a whole
+// would only swap which are wrong, so only its wrong contours turn. Without
+// arcs they turn record by record, Bezier and curve records exactly
+// reversed; with arcs the line version (lines) gets them turned and the
+// arcs are fitted again. kReverseWholeGlyph when the contours cannot be
+// matched with the judged ones; kContourFixFailed when a write failed (the
+// glyph is left as it was, ErrorCode names the failure).
+TContourFix ReverseWrongContours(const std::vector<TVectorRecord>& lines,
+                                 const std::vector<TContourVerdict>& verdicts) {
+  if (lines.size() > size_t(kJudgedRecords)) return kReverseWholeGlyph;
+  const std::vector<TVectorRecord> glyph = ReadGlyphRecords(kGlyphWorkFile);
+  std::vector<TVectorRecord> fixed;
+  if (!HoldsArcsOrSplines(glyph)) {
+    if (!ReverseContoursByVerdict(glyph, verdicts, ReverseRecordsExactly, fixed)) return kReverseWholeGlyph;
+    return ReplaceGlyphFile(kGlyphWorkFile, fixed) ? kContoursFixed : kContourFixFailed;
+  }
+  if (!std::all_of(lines.begin(), lines.end(), [](const TVectorRecord& r) { return IsLineType(r.type); }))
+    return kReverseWholeGlyph;
+  if (!ReverseContoursByVerdict(lines, verdicts, ReverseLineContour, fixed)) return kReverseWholeGlyph;
+  const std::string backup = MakeBackupName(kGlyphWorkFile);
+  if (!WriteGlyphRecords(backup, fixed)) {
+    DeleteFileIfExists(backup);
+    return kContourFixFailed;
+  }
+  FitArcsToVectorFile(backup, kGlyphWorkFile, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance),
+                      kArcFitRadiusLimit);
+  DeleteFileIfExists(backup);
+  return kContoursFixed;
 }
 
 }  // namespace
@@ -181,32 +246,21 @@ bool ReverseRecordOrder(const std::string& source, const std::string& target) {
   // many records it holds.
   const std::vector<TVectorRecord> in = ReadGlyphRecords(source);
   std::vector<TVectorRecord> out;
-  out.reserve(in.size());
-  uint8_t after = 0;
-  for (size_t i = in.size(); i-- > 0;) {
-    const TVectorRecord& r = in[i];
-    if (r.type == kRecArc || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint) return false;
-    const uint8_t type = ReversedType(r.type, after);
-    // A dropped record (a layer change) leaves its neighbours joined.
-    if (type == 0) continue;
-    after = r.type;
-    TVectorRecord w = r;
-    w.type = type;
-    out.push_back(w);
-  }
+  if (!ReverseRecordsExactly(in.data(), in.size(), out)) return false;
   return WriteGlyphRecords(target, out);
 }
 
-void ReverseGlyphFile(const std::string& name) {
+bool ReverseGlyphFile(const std::string& name) {
+  const std::vector<TVectorRecord> in = ReadGlyphRecords(name);
+  std::vector<TVectorRecord> out;
+  // A failed write of the reversal stops here: the name stays as it was.
+  if (ReverseRecordsExactly(in.data(), in.size(), out)) return ReplaceGlyphFile(name, out);
   const std::string backup = MakeBackupName(name);
-  if (ReverseRecordOrder(name, backup)) {
-    RenameFileReplacing(backup, name);
-    return;
-  }
   ConvertGlyphToLines(name, backup);
   ReverseFileContours(backup, -1);
   FitArcsToVectorFile(backup, name, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance), kArcFitRadiusLimit);
   DeleteFileIfExists(backup);
+  return true;
 }
 
 void ReverseCurrentGlyph(TFontEditorState& state) {
@@ -222,7 +276,8 @@ bool CorrectGlyphDirection(TFontEditorState& state) {
   const std::vector<TContourVerdict> verdicts = JudgeContours(lines);
   if (std::find(verdicts.begin(), verdicts.end(), kWrongContour) == verdicts.end()) return false;
   const bool mixed = std::find(verdicts.begin(), verdicts.end(), kRightContour) != verdicts.end();
-  if (!mixed || !ReverseWrongContours(lines, verdicts)) ReverseGlyphFile(kGlyphWorkFile);
+  const TContourFix fix = mixed ? ReverseWrongContours(lines, verdicts) : kReverseWholeGlyph;
+  if (fix == kContourFixFailed || (fix == kReverseWholeGlyph && !ReverseGlyphFile(kGlyphWorkFile))) return false;
   ShowGlyphEditView(state);
   return true;
 }

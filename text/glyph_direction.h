@@ -23,12 +23,15 @@ constexpr double kClosedContourGap = 0.05;
 std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& lines);
 
 void ReverseCurrentGlyph(TFontEditorState& state);
-// Tests "VekAR3.TMP" and corrects it when a contour is wrong; true when it did.
+// Tests "VekAR3.TMP" and corrects it when a contour is wrong; true when it
+// did. False when nothing was wrong or a write failed (ErrorCode names the
+// failure, the glyph stays as it was).
 bool CorrectGlyphDirection(TFontEditorState& state);
 void CorrectFontDirections(TFontEditorState& state);
 // Reverses a glyph file as a whole: record by record, or, when it holds arcs
-// or splines, through lines, reversed contours and arcs fitted again.
-void ReverseGlyphFile(const std::string& name);
+// or splines, through lines, reversed contours and arcs fitted again. False
+// when the reversal could not be written (ErrorCode; the file as it was).
+bool ReverseGlyphFile(const std::string& name);
 // Writes the records of source to target from the last to the first with
 // their types adjusted to the new direction; false when it met an arc or a
 // spline record, which cannot be reversed that way.

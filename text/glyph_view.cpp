@@ -286,6 +286,8 @@ bool WriteGlyphRecords(const std::string& fileName, const std::vector<TVectorRec
   for (size_t at = 0; ok && at < records.size(); at += kGlyphBlockRecords) {
     const uint16_t n = uint16_t(std::min<size_t>(kGlyphBlockRecords, records.size() - at));
     ok = WriteBlockChecked(out, records.data() + at, n) == n;
+    // A short write without an I/O result (the disk full) is a failure too.
+    if (!ok && ErrorCode == 0) FailShortWrite(out);
   }
   CloseFileChecked(out);
   return ok;

@@ -82,6 +82,7 @@ void ShiftGlyphLeft(double dx);
 void RoundGlyphArcs(const std::string& source, const std::string& target);
 
 // The records of a vector file (empty when it cannot be read), and the file
-// written anew from records; false when it could not be written whole.
+// written anew from records; false when it could not be written whole
+// (ErrorCode names the failure).
 std::vector<TVectorRecord> ReadGlyphRecords(const std::string& fileName);
 bool WriteGlyphRecords(const std::string& fileName, const std::vector<TVectorRecord>& records);

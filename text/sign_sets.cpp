@@ -430,38 +430,48 @@ constexpr double kSignNarrowestWidth = 1.0;
 
 }  // namespace
 
+namespace {
+
+// The columns whose gap (of columns 0 .. C-2) or width is free, and the sums
+// of those gaps and widths; the gap or the width of column `except` is left
+// out (locked for the length of its edit).
+struct TFreeMatrixColumns {
+  std::vector<int> gaps, widths;
+  double gapSum = 0, widthSum = 0;
+};
+
+TFreeMatrixColumns FindFreeMatrixColumns(const TSignMatrixColumn* table, int c, int exceptGap, int exceptWidth) {
+  TFreeMatrixColumns f;
+  for (int i = 0; i < c; ++i) {
+    if (i < c - 1 && i != exceptGap && table[i].gapLock == 0) {
+      f.gaps.push_back(i);
+      f.gapSum += table[i].gap;
+    }
+    if (i != exceptWidth && table[i].widthLock == 0) {
+      f.widths.push_back(i);
+      f.widthSum += table[i].width;
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
 bool SetMatrixColumnWidth(const TSignSetParams& p, TSignMatrixColumn* table, int a, float& width) {
   const int c = MatrixColumnsInUse(p);
   assert(a >= 0 && a < c);
-  int j = 0, k = 0;
-  double tg = 0, tw = 0;
-  for (int i = 0; i < c - 1; ++i)
-    if (table[i].gapLock == 0) {
-      ++j;
-      tg += table[i].gap;
-    }
-  for (int i = 0; i < c; ++i)
-    if (i != a && table[i].widthLock == 0) {
-      ++k;
-      tw += table[i].width;
-    }
-  std::vector<int> freeGaps, freeWidths;
-  for (int i = 0; i < c - 1; ++i)
-    if (table[i].gapLock == 0) freeGaps.push_back(i);
-  for (int i = 0; i < c; ++i)
-    if (i != a && table[i].widthLock == 0) freeWidths.push_back(i);
+  const TFreeMatrixColumns free = FindFreeMatrixColumns(table, c, -1, a);
   double delta = double(width) - table[a].width;
-  if (j > 0) {
-    if (delta < tg) {
-      delta = TakeEvenly(table, freeGaps, false, delta, 0.0);
+  if (!free.gaps.empty()) {
+    if (delta < free.gapSum) {
+      delta = TakeEvenly(table, free.gaps, false, delta, 0.0);
     } else {
-      delta -= tg;
-      for (int i = 0; i < c - 1; ++i)
-        if (table[i].gapLock == 0) table[i].gap = 0;
+      delta -= free.gapSum;
+      for (int i : free.gaps) table[i].gap = 0;
     }
   }
   if (delta > 0) {
-    if (k > 0 && delta < tw) delta = TakeEvenly(table, freeWidths, true, delta, 0.0);
+    if (!free.widths.empty() && delta < free.widthSum) delta = TakeEvenly(table, free.widths, true, delta, 0.0);
     if (delta > kSignShareSlack) {
       width = float(width - delta);
       return true;
@@ -474,36 +484,20 @@ bool SetMatrixColumnGap(const TSignSetParams& p, TSignMatrixColumn* table, int a
   const int c = MatrixColumnsInUse(p);
   assert(a >= 0 && a < c);
   if (a >= c - 1) return false;  // the last column has no gap: nothing moves
-  int j = 0, k = 0;
-  double tg = 0, tw = 0;
-  for (int i = 0; i < c - 1; ++i)
-    if (i != a && table[i].gapLock == 0) {
-      ++j;
-      tg += table[i].gap;
-    }
-  for (int i = 0; i < c; ++i)
-    if (table[i].widthLock == 0) {
-      ++k;
-      tw += table[i].width;
-    }
-  std::vector<int> freeGaps, freeWidths;
-  for (int i = 0; i < c - 1; ++i)
-    if (i != a && table[i].gapLock == 0) freeGaps.push_back(i);
-  for (int i = 0; i < c; ++i)
-    if (table[i].widthLock == 0) freeWidths.push_back(i);
+  const TFreeMatrixColumns free = FindFreeMatrixColumns(table, c, a, -1);
+  // Every free width keeps at least 1.
+  const double widthsAboveOne = free.widthSum - double(free.widths.size()) * kSignNarrowestWidth;
   double delta = double(gap) - table[a].gap;
-  if (k > 0) {
-    if (tw - k > delta) {
-      // Every free width keeps at least 1.
-      delta = TakeEvenly(table, freeWidths, true, delta, kSignNarrowestWidth);
+  if (!free.widths.empty()) {
+    if (widthsAboveOne > delta) {
+      delta = TakeEvenly(table, free.widths, true, delta, kSignNarrowestWidth);
     } else {
-      delta -= tw - k;
-      for (int i = 0; i < c; ++i)
-        if (table[i].widthLock == 0) table[i].width = 1.0f;
+      delta -= widthsAboveOne;
+      for (int i : free.widths) table[i].width = float(kSignNarrowestWidth);
     }
   }
   if (delta > 0) {
-    if (j > 0 && delta < tg) delta = TakeEvenly(table, freeGaps, false, delta, 0.0);
+    if (!free.gaps.empty() && delta < free.gapSum) delta = TakeEvenly(table, free.gaps, false, delta, 0.0);
     if (delta > kSignShareSlack) {
       gap = float(gap - delta);
       return true;

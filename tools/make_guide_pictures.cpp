@@ -1,5 +1,5 @@
-// Makes the pictures of the navigation panels and of the probe-and-mill
-// menu and its settings form: 8-bit grey BMP files (a grey colour table,
+// Makes the pictures of the navigation panels, of the probe-and-mill menu
+// and its settings form, and of the probing menu and its Z-level form: 8-bit grey BMP files (a grey colour table,
 // rows bottom up) of simple drawn sketches of the work each leads to. White
 // stays white, so that the panel shows through.
 //
@@ -178,6 +178,29 @@ TPicture ProbeLength() {
   return p;
 }
 
+// The probing menu's and the Z-level form's picture: a clamped workpiece
+// probed from the side on the left (the stylus ball against its edge, the
+// direction of travel beside it) and from above on the right (the ball on
+// its top face, the direction of travel above it).
+TPicture ProbeTouch() {
+  TPicture p(221, 60);
+  p.Plate(40, 30, 100, 54);  // the workpiece probed from the side
+  p.Fill(10, 4, 18, 26, 110);  // the probe's holder
+  p.Frame(10, 4, 18, 26, 40);
+  p.Fill(13, 26, 15, 38, 60);  // its stylus
+  p.Disc(14, 42, 4, 20);  // the ball, short of the edge
+  for (int i = 0; i < 4; ++i) p.Fill(30 - i, 42 - i, 30 - i, 42 + i, 40);  // the arrow to the edge
+  p.Fill(22, 42, 30, 42, 40);
+  p.Plate(140, 30, 210, 54);  // the workpiece probed from above
+  p.Fill(171, 2, 179, 14, 110);
+  p.Frame(171, 2, 179, 14, 40);
+  p.Fill(174, 14, 176, 22, 60);
+  p.Disc(175, 25, 4, 20);  // the ball on the top face
+  for (int i = 0; i < 4; ++i) p.Fill(191 - i, 14 - i, 191 + i, 14 - i, 40);  // the arrow down
+  p.Fill(191, 4, 191, 14, 40);
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +216,7 @@ int main(int argc, char** argv) {
       {"NavSchild.BMP", Schild()}, {"NavFront.BMP", Front()},   {"NavSign.BMP", Sign()},
       {"NavMarvek.BMP", Stamp()},  {"NavRelV.BMP", Relief()},    {"_MarvekG.BMP", Chooser()},
       {"_TASTENFRAES.BMP", ProbeAndMill()}, {"_Taster2_B.BMP", ProbeLength()},
+      {"_Taster1_B.BMP", ProbeTouch()},
   };
   for (const auto& p : pictures) {
     if (!WriteBmp(folder + p.name, p.picture)) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "machine/tool_places.h"
 #include "platform/picture_codecs.h"
 #include "platform/system.h"
+#include "support/host_files.h"
 #include "support/probe_targets.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
@@ -494,6 +496,34 @@ class ClampDialog : public ToolDialogs {
   }
   TProbeMoveProc keptMove_ = nullptr;
 };
+
+// The build ships the probing menu's picture beside the program, an 8-bit
+// BMP of the size the menu and the Z-level form give it; the menu shows it
+// once the program folder has it.
+TEST_F(ClampDialog, TheProbingMenuFindsThePictureTheBuildShips) {
+  const std::string bmp = torvtest::ReadHostFile(std::filesystem::path(TORV_BINARY_DIR) / "_Taster1_B.BMP");
+  ASSERT_GE(bmp.size(), 54u);
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0;
+  std::memcpy(&width, &bmp[18], 4);
+  std::memcpy(&height, &bmp[22], 4);
+  std::memcpy(&bits, &bmp[28], 2);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(bits, 8);
+  EXPECT_EQ(width, 221u);
+  EXPECT_EQ(height, 60u);
+  TPopupList list;
+  std::string help[kPopupHelpLines];
+  BuildProbingMenu(list, record_, help);
+  EXPECT_EQ(list.pictureName, "") << "no picture file in the program folder yet";
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "_Taster1_B.BMP", screen_.Dir() / "_Taster1_B.BMP", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  BuildProbingMenu(list, record_, help);
+  EXPECT_EQ(list.pictureName, "_Taster1_B.BMP");
+  EXPECT_EQ(list.pictureWidth, 221);
+  EXPECT_EQ(list.pictureHeight, 60);
+}
 
 TEST_F(ClampDialog, RectangleAndZLevelProbesSetPositionThreeAndOkStoresIt) {
   Play(ProbePositionThree() + "key F1\n");

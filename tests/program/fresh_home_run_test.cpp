@@ -50,7 +50,7 @@ TEST(FreshHomeRun, AnEmptyProgramFolderGetsTheShippedFilesAndWorks) {
   EXPECT_EQ(transcript.find("msgbox|", box + 1), std::string::npos) << transcript;
   // The menu bar was there to end the program with.
   EXPECT_NE(ReadFile(home.Path() / "MENUREC.TXT").find("Programmende"), std::string::npos);
-  for (const char* name : kShippedFiles) {
+  for (const std::string& name : ShippedFileNames()) {
     EXPECT_FALSE(ReadFile(fs::path(TORV_BINARY_DIR) / name).empty()) << name;
     EXPECT_EQ(ReadFile(home.Path() / name), ReadFile(fs::path(TORV_BINARY_DIR) / name)) << name;
   }

@@ -52,6 +52,32 @@ void StoreMachine(const TempFolder& home, const TMachineRecord& m) {
   WriteFile(home.Path() / "TORV.PAR", par);
 }
 
+// How many of the dark pixels (grey below 70) of the shipped 8-bit picture
+// "_Taster1_B.BMP" the shot shows dark with the picture's top left corner at
+// (x0, y0); all of them: the picture is drawn there. -1 when the picture
+// cannot be read.
+int ShownProbePicturePixels(const TPicture& shot, int x0, int y0, int& darkInPicture) {
+  const std::string bmp = ReadFile(fs::path(TORV_BINARY_DIR) / "_Taster1_B.BMP");
+  darkInPicture = 0;
+  if (bmp.size() < 54 + 1024) return -1;
+  uint32_t offset = 0;
+  int32_t width = 0, height = 0;
+  std::memcpy(&offset, &bmp[10], 4);
+  std::memcpy(&width, &bmp[18], 4);
+  std::memcpy(&height, &bmp[22], 4);
+  const size_t row = (size_t(width) + 3) / 4 * 4;
+  if (width <= 0 || height <= 0 || offset + row * size_t(height) > bmp.size()) return -1;
+  int shown = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t index = uint8_t(bmp[offset + size_t(height - 1 - y) * row + size_t(x)]);
+      if (uint8_t(bmp[54 + 4 * size_t(index)]) >= 70) continue;  // the blue of its grey entry
+      ++darkInPicture;
+      shown += CountDark(shot, x0 + x, y0 + y, x0 + x, y0 + y);
+    }
+  return shown;
+}
+
 bool StoredMachine(const TempFolder& home, TMachineRecord& m) {
   const std::string par = ReadFile(home.Path() / "TORV.PAR");
   const size_t at = size_t(GetParamBlockOffset(kMachineBlock));
@@ -194,12 +220,15 @@ TEST(ClampingSession, RectangleAndZLevelSetPositionThreeAndOkStoresIt) {
   // where the program has no artwork.
   const TPicture menu = ReadPng(f.home.Path() / "probing-menu.png");
   ASSERT_EQ(menu.width, 1024);
-  for (int k = 0; k < 7; ++k) EXPECT_GT(CountDark(menu, 510, 298 + 21 * k, 526, 314 + 21 * k), 5) << k + 1;
-  // The Z-level form without "_Taster1_B.BMP" in the program folder: no
-  // empty picture area above its lines (the tab page shows there).
+  for (int k = 0; k < 7; ++k) EXPECT_GT(CountDark(menu, 541, 298 + 21 * k, 557, 314 + 21 * k), 5) << k + 1;
+  // The program folder got the shipped "_Taster1_B.BMP": the menu shows it
+  // above its help text, the Z-level form above its lines.
+  int dark = 0;
+  EXPECT_EQ(ShownProbePicturePixels(menu, 306, 298, dark), dark) << "the menu's picture";
+  EXPECT_GT(dark, 500);
   const TPicture zLevel = ReadPng(f.home.Path() / "z-level.png");
   ASSERT_EQ(zLevel.width, 1024);
-  EXPECT_EQ(zLevel.At(500, 290), menu.At(500, 240)) << "the page's colour";
+  EXPECT_EQ(ShownProbePicturePixels(zLevel, 382, 305, dark), dark) << "the Z-level form's picture";
 }
 
 TEST(ClampingSession, CancelWithYesUndoesEveryProbeResult) {
@@ -302,7 +331,7 @@ TEST(ClampingSession, OnTheRoland3DF2TeachesInTheJogWindow) {
   // The jog window stands where the probing menu would have opened.
   const TPicture shot = ReadPng(f.home.Path() / "roland-jog.png");
   ASSERT_EQ(shot.width, 1024);
-  EXPECT_EQ(CountDark(shot, 510, 298, 526, 440), 0) << "no probing menu";
+  EXPECT_EQ(CountDark(shot, 541, 298, 557, 440), 0) << "no probing menu";
 }
 
 // "Kopien": a repeat count of 5 with copies on switches them off (914,

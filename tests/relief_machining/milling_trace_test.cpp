@@ -15,6 +15,7 @@
 #include "paths/tool_table.h"
 #include "relief/machining/milling_trace.h"
 #include "support/host_files.h"
+#include "support/journal_folder.h"
 #include "support/transcript_checks.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
@@ -118,13 +119,8 @@ TEST_F(MillingTracePlayback, AnEmptyOrMissingPathFileSaysThereIsNothingToPlay) {
   const char* transcript = std::getenv("TORV_TRANSCRIPT");
   ASSERT_NE(transcript, nullptr);
   const std::filesystem::path folder = std::filesystem::path(transcript).parent_path();
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", folder / "TORV.TX0", ec);
   // The message texts beside the program, as the boxes read them.
-  const char* home = std::getenv("TORV_HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("TORV_HOME", folder.c_str(), 1);
-  OpenMessageFile();
+  const torvtest::TBuiltMessages messages(folder);
   const std::string said = MessageNumberText(42);
   ASSERT_FALSE(said.empty());
   // The layer's tool is usable: the playback would take it.
@@ -145,9 +141,6 @@ TEST_F(MillingTracePlayback, AnEmptyOrMissingPathFileSaysThereIsNothingToPlay) {
     ASSERT_EQ(torvtest::MessageBoxCount(t), boxesBefore + 1) << name << "\n" << t;
     EXPECT_TRUE(torvtest::TranscriptShows(t.substr(t.rfind("msgbox|")), said)) << name << "\n" << t;
   }
-  CloseMessageFile();
-  if (keptHome.empty()) unsetenv("TORV_HOME");
-  else setenv("TORV_HOME", keptHome.c_str(), 1);
 }
 
 // Esc during the playback asks message 29; "Ja" stops it with error code 1

@@ -1,7 +1,7 @@
 // A work folder (support/work_folder.h) for one test holding an empty
 // command journal; the journal is read back by Journal(). MessageFolderTest
 // makes the folder the program folder (TORV_HOME) with the built message
-// file open.
+// file open (TBuiltMessages, for any folder).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,20 +33,44 @@ class JournalFolderTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// For its length, the folder is the program folder (TORV_HOME) with the
+// built message file in it and open; the previous program folder comes back
+// at its end.
+class TBuiltMessages {
+ public:
+  explicit TBuiltMessages(const std::filesystem::path& folder) {
+    const char* home = getenv("TORV_HOME");
+    hadHome_ = home != nullptr;
+    if (hadHome_) keptHome_ = home;
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", folder / "TORV.TX0", ec);
+    setenv("TORV_HOME", folder.c_str(), 1);
+    OpenMessageFile();
+  }
+  ~TBuiltMessages() {
+    CloseMessageFile();
+    if (hadHome_) setenv("TORV_HOME", keptHome_.c_str(), 1);
+    else unsetenv("TORV_HOME");
+  }
+  TBuiltMessages(const TBuiltMessages&) = delete;
+  TBuiltMessages& operator=(const TBuiltMessages&) = delete;
+
+ private:
+  bool hadHome_ = false;
+  std::string keptHome_;
+};
+
 class MessageFolderTest : public JournalFolderTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(JournalFolderTest::SetUp());
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", dir_ / "TORV.TX0", ec);
-    setenv("TORV_HOME", dir_.c_str(), 1);
-    OpenMessageFile();
+    messages_ = std::make_unique<TBuiltMessages>(dir_);
   }
   void TearDown() override {
-    CloseMessageFile();
-    unsetenv("TORV_HOME");
+    messages_.reset();
     JournalFolderTest::TearDown();
   }
+  std::unique_ptr<TBuiltMessages> messages_;
 };
 
 }  // namespace torvtest

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/shipped_files.h"
 #include "platform/files.h"
 #include "support/host_files.h"
 
@@ -556,15 +557,10 @@ inline int CountChanged(const TPicture& a, const TPicture& b, int x1, int y1, in
   return n;
 }
 
-// The data files of the build that stand beside an installed program,
-// copied over older ones.
-inline constexpr const char* kShippedFiles[] = {"TORV.TX0",     "TORV.TXT",     "Resourc1.DAT", "MVKBiPrg.DAT",
-                                                "MVKBild.DAT",  "G1500010.HZE", "FUTURAL.HZE",  "SCRIPTS.HZE",
-                                                "HERSHEY.TXT",  "TORVHILF.TXT", "NavSchild.BMP", "NavFront.BMP",
-                                                "NavSign.BMP",  "NavMarvek.BMP", "NavRelV.BMP", "_MarvekG.BMP",
-                                                "_TASTENFRAES.BMP", "_Taster2_B.BMP", "AbtFraes.DOC", "ZUORD.ASC"};
+// The data files of the build that stand beside an installed program (the
+// program's own list), copied over older ones.
 inline void CopyShippedFiles(const fs::path& folder) {
-  for (const char* name : kShippedFiles) {
+  for (const std::string& name : ShippedFileNames()) {
     std::error_code ec;
     fs::copy_file(fs::path(TORV_BINARY_DIR) / name, folder / name, fs::copy_options::overwrite_existing, ec);
   }

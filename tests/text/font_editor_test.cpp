@@ -435,6 +435,69 @@ TEST_F(FontEditorTest, AGlyphWithArcsGoesThroughLinesAndBackToArcs) {
   params.Restore();
 }
 
+// A right outer square with a wrong hole that has a Bezier side: the hole
+// alone turns, record for record, its Bezier controls swapped and its end
+// now where it began; nothing is refitted. With a right hole and a wrong
+// outer square the outer one alone turns and the Bezier hole stays as it was.
+TEST_F(FontEditorTest, AWrongContourWithBezierCurvesTurnsExactly) {
+  PutFont("F.HZE", MakeFont({}, false));
+  const std::vector<TVectorRecord> holeWrong{Rec(11, 3, 3), Rec(10, 7, 3), Rec(14, 8, 5), Rec(15, 8, 6),
+                                             Rec(16, 7, 7), Rec(10, 3, 7), Rec(10, 3, 3)};
+  const std::vector<TVectorRecord> holeTurned{Rec(11, 3, 3), Rec(10, 3, 7), Rec(10, 7, 7), Rec(14, 8, 6),
+                                              Rec(15, 8, 5), Rec(16, 7, 3), Rec(10, 3, 3)};
+  const auto outerRight = Square(0, 0, 10, true), outerWrong = Square(0, 0, 10, false);
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> glyph, corrected;
+  } cases[] = {
+      {"hole wrong", Join(outerRight, holeWrong), Join(outerRight, holeTurned)},
+      {"outer wrong", Join(outerWrong, holeTurned), Join(outerRight, holeTurned)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(kGlyphWorkFile, c.glyph);
+    EXPECT_TRUE(CorrectGlyphDirection(state_));
+    ExpectRecords(c.corrected, Read(kGlyphWorkFile), 0, c.name);
+    EXPECT_FALSE(CorrectGlyphDirection(state_)) << "nothing left to correct";
+    EXPECT_FALSE(fs::exists(Host("VekAR3.BAK")));
+  }
+}
+
+// The correction cannot write its result (a folder stands where its backup
+// goes): the write error is named, the glyph stays record for record and
+// the correction is not reported done. Lines only, Bezier curves, arcs, and
+// a glyph reversed as a whole.
+TEST_F(FontEditorTest, ACorrectionThatCannotBeWrittenChangesNothing) {
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  SetArcFitTolerance(0.02f);
+  PutFont("F.HZE", MakeFont({}, false));
+  std::vector<TVectorRecord> ring{Rec(11, 10, 5), Rec(13, 5, 0, float(kPi)), Rec(13, 5, float(kPi), float(kPi))};
+  const std::vector<TVectorRecord> bezierHole{Rec(11, 3, 3), Rec(10, 7, 3), Rec(14, 8, 5), Rec(15, 8, 6),
+                                              Rec(16, 7, 7), Rec(10, 3, 7), Rec(10, 3, 3)};
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> glyph;
+  } cases[] = {
+      {"lines", Join(Square(0, 0, 10, true), Square(3, 3, 4, true))},
+      {"Bezier", Join(Square(0, 0, 10, true), bezierHole)},
+      {"arcs", Join(ring, Square(3, 3, 4, true))},
+      {"whole", Join(Square(0, 0, 10, false), Square(3, 3, 4, true))},
+  };
+  fs::create_directory(Host("VekAR3.BAK"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(kGlyphWorkFile, c.glyph);
+    ErrorCode = 0;
+    EXPECT_FALSE(CorrectGlyphDirection(state_));
+    EXPECT_NE(ErrorCode, 0) << "the write error is told";
+    ExpectRecords(c.glyph, Read(kGlyphWorkFile), 0, c.name);
+  }
+  ErrorCode = 0;
+  fs::remove(Host("VekAR3.BAK"));
+  params.Restore();
+}
+
 // --- the font-wide transformation ---------------------------------------------------------------
 
 TEST_F(FontEditorTest, TransformScalesPointsAndRadii) {

@@ -187,6 +187,69 @@ TEST(SignMatrix, AColumnWidenedPastAllFreeRoomIsCutAndTheGapsClose) {
   EXPECT_NEAR(9 - 3, n[0].gap, 1e-4);
 }
 
+// A width or gap edit of the matrix table from the even start (fraction
+// 0.8, usable width 90): free gaps take a wider column's room first, then
+// free widths; a wider gap takes it from the free widths first. Each free
+// gap or width gives an equal share of what is wanted, and the columns keep
+// filling the usable width.
+TEST(SignMatrix, ColumnEditsShareTheRoomEvenlyAmongTheFreeColumns) {
+  const struct {
+    const char* name;
+    int columns, a;
+    bool width;  // else the gap of column a
+    float value;
+    std::vector<float> widths, gaps;  // gaps of columns 0 .. C-2
+    float stored;                     // what column a gets
+    bool ding;
+  } cases[] = {
+      // widths 36, gap 18: the one gap gives the 4.
+      {"2 columns, wider", 2, 0, true, 40, {40, 36}, {14}, 40, false},
+      // widths 24, gaps 9: two gaps give 3 each.
+      {"3 columns, wider", 3, 1, true, 30, {24, 30, 24}, {6, 6}, 30, false},
+      // widths 18, gaps 6: three gaps give 4 each, the last column too.
+      {"4 columns, last wider", 4, 3, true, 30, {18, 18, 18, 30}, {2, 2, 2}, 30, false},
+      // 26 more: the gaps give their 18, the two free widths 4 each.
+      {"3 columns, past the gaps", 3, 0, true, 50, {50, 20, 20}, {0, 0}, 50, false},
+      // widths 14.4, gaps 4.5: 4.4 narrower, four gaps get 1.1 each.
+      {"5 columns, narrower", 5, 2, true, 10, {14.4f, 14.4f, 10, 14.4f, 14.4f}, {5.6f, 5.6f, 5.6f, 5.6f}, 10, false},
+      // One column: no gap and no other width to take from.
+      {"1 column", 1, 0, true, 80, {72}, {}, 72, true},
+      // widths 24, gaps 9: a gap 6 wider takes 2 from each of three widths.
+      {"3 columns, wider gap", 3, 0, false, 15, {22, 22, 22}, {15, 9}, 15, false},
+      // widths 36: a gap 12 wider takes 6 from each.
+      {"2 columns, wider gap", 2, 0, false, 30, {30, 30}, {30}, 30, false},
+      // widths 18, gaps 6: 54 more from four widths, 13.5 each.
+      {"4 columns, much wider gap", 4, 1, false, 60, {4.5f, 4.5f, 4.5f, 4.5f}, {6, 60, 6}, 60, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSignSetParams p = Board(100, 60, 5, 1, 60);  // usable width 90
+    p.columns = c.columns;
+    std::vector<TSignMatrixColumn> m(kSignMatrixEntries);
+    InitSignMatrixTable(0.8, m.data(), p);
+    float v = c.value;
+    const bool ding = c.width ? SetMatrixColumnWidth(p, m.data(), c.a, v) : SetMatrixColumnGap(p, m.data(), c.a, v);
+    EXPECT_EQ(ding, c.ding);
+    EXPECT_NEAR(v, c.stored, 1e-3);
+    // The dialog stores the value into the column.
+    if (c.width) m[size_t(c.a)].width = v;
+    else m[size_t(c.a)].gap = v;
+    double sum = 0;
+    for (int i = 0; i < c.columns; ++i) {
+      EXPECT_NEAR(m[size_t(i)].width, c.widths[size_t(i)], 1e-3) << "width " << i;
+      sum += m[size_t(i)].width;
+    }
+    for (int i = 0; i + 1 < c.columns; ++i) {
+      EXPECT_NEAR(m[size_t(i)].gap, c.gaps[size_t(i)], 1e-3) << "gap " << i;
+      sum += m[size_t(i)].gap;
+    }
+    // One column has no gap: its fifth stays free.
+    if (c.columns > 1) {
+      EXPECT_NEAR(sum, 90, 1e-3) << "the columns fill the usable width";
+    }
+  }
+}
+
 // Free widths or gaps of unequal size give their even shares only down to
 // their floor (a width 1, a gap 0); what one cannot give the others take,
 // so no column gets a negative width or gap and the board stays filled.

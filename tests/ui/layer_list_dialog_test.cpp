@@ -141,6 +141,7 @@ TEST_F(LayerListTest, RowTexts) {
 // tool has no change station; empty layers, layers left out and tools with a
 // station say nothing.
 TEST_F(LayerListTest, TheOutputChoiceNamesChosenLayersWithoutAStation) {
+  TScreen screen;  // the message texts, and a journal of the test's own folder
   std::vector<uint8_t> tools(28000, 0);
   const auto setStation = [&tools](int layer, uint16_t station) {
     tools[size_t(layer) * 140 + 82] = uint8_t(station & 0xFF);
@@ -186,6 +187,7 @@ TEST_F(LayerListTest, TheOutputChoiceNamesChosenLayersWithoutAStation) {
 // a station) say nothing; a path layer with one block under station 0 is
 // named, and so is a drawing layer whose tool n has none.
 TEST_F(LayerListTest, PathLayersAreJudgedByTheirOwnBlocks) {
+  TScreen screen;  // the message texts, and a journal of the test's own folder
   std::vector<uint8_t> tools(28000, 0);
   int32_t records[51] = {}, lines[51] = {};
   uint8_t flags[51] = {};

@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/work_folder.h"
 
 namespace prompt_line_test {
 
@@ -45,6 +46,8 @@ class PromptScreen : public ::testing::Test {
     return fb.pixels[size_t(y) * size_t(fb.width) + size_t(x)];
   }
   TLayoutRect savedArea_;
+  // The folder of the test: a journal line of the drawing goes there.
+  torvtest::TWorkFolder folder_;
 };
 
 TEST_F(PromptScreen, TextIsCutToTheWindowWidth) {
