@@ -760,9 +760,7 @@ bool DragGridPoint(const TVectorRecord& caught, TVectorRecord& placed) {
   bool taken = false;
   for (;;) {
     // A press on the menus ends the wait as the right button does: no point.
-    EditPointPromptLine(text);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult == 0) continue;
+    if (PromptStepButtons(text, true) == 0) continue;
     if (ButtonResult == 2 && text.empty()) {
       // The button is held (or was just let go): the point follows the cursor.
       do {
