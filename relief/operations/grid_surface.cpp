@@ -1051,8 +1051,6 @@ void GridRow(TGeneratorRun&, TGridSurfaceDialog& d, int row) {
   DrawHeightGridPreview(d, GridPreviewPanel);
 }
 
-TGeneratorOk GridOk(TGeneratorRun&, TGridSurfaceDialog&) { return TGeneratorOk::kAccept; }
-
 bool GridConfirmCancel(TGeneratorRun&, TGridSurfaceDialog& d) {
   if (CloseRequested) return true;  // the window goes: no question to ask
   if (AskYesNo(GetMessageText(kMsgGridLeave, -39) + " " + GetMessageText(kMsgGridCancelQuestion, -39)) != 0) return true;
@@ -1067,9 +1065,7 @@ void GridCompute(TGeneratorRun& run, TGridSurfaceDialog& d) {
 
 bool GridRecord(TGeneratorRun& run, TGridSurfaceDialog& d) {
   AppendVectorFileAsContour(kVectorStoreName, kSurfaceGridFile);
-  TGridSurfaceParams p = d.params;
-  p.mode = run.mode;
-  return WriteGridSurfaceParams(kVectorStoreName, p);
+  return WriteGridSurfaceParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 void GridAfterStore(TGeneratorRun& run, TGridSurfaceDialog& d, bool kept) {
@@ -1086,7 +1082,7 @@ const TGeneratorKind GridSurfaceKind = {kMsgGridTitle, "SurfSpline", kGridModeFl
 const TGeneratorSteps<TGridSurfaceDialog> GridSurfaceSteps = {.initialValues = GridInitialValues,
                                                               .fillRows = GridRows,
                                                               .actOnRow = GridRow,
-                                                              .checkOk = GridOk,
+                                                              .checkOk = AcceptGeneratorOk,
                                                               .compute = GridCompute,
                                                               .writeRecord = GridRecord,
                                                               .openDialog = GridOpenDialog,

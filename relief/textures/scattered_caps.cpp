@@ -274,8 +274,6 @@ void CapsRow(TGeneratorRun&, TScatteredCapsParams& p, int row) {
   }
 }
 
-TGeneratorOk CapsOk(TGeneratorRun&, TScatteredCapsParams&) { return TGeneratorOk::kAccept; }
-
 void CapsCompute(TGeneratorRun& run, TScatteredCapsParams& p) {
   PlaceScatteredShapes(p);
   StampScatteredShapes(run.mode, false);
@@ -300,7 +298,7 @@ const char* GetShapeKindName(int16_t kind) {
 const TGeneratorKind ScatteredCapsKind = {kMsgCapsTitle, "RelSand",    kCapsModeRows,           0,
                                           kClassClosed,  false,        kGeneratorPopupBelowPanel};
 const TGeneratorSteps<TScatteredCapsParams> ScatteredCapsSteps = {CapsInitialValues, CapsRows,    CapsRow,
-                                                                   CapsOk,            CapsCompute, CapsRecord};
+                                                                  AcceptGeneratorOk, CapsCompute, CapsRecord};
 
 // --- the entry -------------------------------------------------------------------------------------
 
