@@ -100,13 +100,10 @@ bool WriteMv3File(const std::string& target, const std::string& vectorFile, bool
 void ExportMv3File(const std::string& vectorFile, int dimensionMode) {
   if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   const int32_t count = CountFileRecords(vectorFile);
-  const std::string folder = ReadParamNameBlock(kMv3ExportFolderBlock);
   const bool threeD = dimensionMode == 1 || (dimensionMode == 2 && NeedsMv3ToolForm(vectorFile));
   ShowInputPrompt(GetMessageText(threeD ? kMsgMv3Prompt3D : kMsgMv3Prompt2D, 29));
-  std::string target;
-  RunFileDialog(folder, ".MV3", 0, target, 1);
+  const std::string target = ChooseFileInKeptFolder(kMv3ExportFolderBlock, ".MV3", 0, 1);
   if (!target.empty()) {
-    WriteParamNameBlock(kMv3ExportFolderBlock, GetFileFolder(target));
     const int64_t free = plat::DiskFreeBytesAt(target);
     if (free >= 0 && free < int64_t(kVectorRecordSize) * count) {
       ShowDiskFullForSave(target);  // the old file stays

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frame/decimal_text.h"
+
 double RoundToEven(double value) { return std::nearbyint(value); }
 
 std::string WholeNumberText(double value) {
@@ -19,4 +21,8 @@ std::string FixedText(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
+}
+
+std::string TrimmedFixedText(double value, int decimals) {
+  return TrimmedDecimalText(std::isfinite(value) ? value : 0.0, decimals);
 }

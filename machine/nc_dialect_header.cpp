@@ -51,76 +51,81 @@ constexpr const char* kToolMeasuring =
 constexpr bool kRaw = false;
 constexpr bool kBlocks = true;
 
+// The rows most dialects share: the comments in parentheses with nothing
+// more in the head, and no head at all.
+constexpr TNcHeaderRow kParensCommentsRow = {kParens, kParens, kParens, kRaw, kRaw, 0, kComments};
+constexpr TNcHeaderRow kPlainRow = {kNone, kNone, kNone, kRaw, kRaw, 0, kNoHead};
+
 // clang-format off
 const TNcHeaderRow kHeaderRows[kNcDialectSlots] = {
     // Set            Rotary          Tools           SetBlocks ToolBlocks from  Head
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "?wanted:{comments}"},                  // 0
     {kParens,        kSemiParens,    kSemiParens,    kRaw,    kRaw,    0,    kComments},                             // 1
     {kParens,        kParens,        kParens,        kBlocks, kBlocks, 0,    kDiameterBlock},                        // 2
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 3
+    kParensCommentsRow,                                                                                              // 3
     {kPercentParens, kPercentParens, kPercentParens, kRaw,    kRaw,    0,    kComments},                             // 4
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 5
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 6
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 7
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 8
+    kParensCommentsRow,                                                                                              // 5
+    kPlainRow,                                                                                                       // 6
+    kParensCommentsRow,                                                                                              // 7
+    kParensCommentsRow,                                                                                              // 8
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    "IMF_PBL|{comments}"},                  // 9
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 10
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 11
+    kParensCommentsRow,                                                                                              // 10
+    kParensCommentsRow,                                                                                              // 11
     {kSemi,          kSemi,          kSemi,          kRaw,    kRaw,    0,    kComments},                             // 12
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 13
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 14
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 15
+    kParensCommentsRow,                                                                                              // 13
+    kParensCommentsRow,                                                                                              // 14
+    kParensCommentsRow,                                                                                              // 15
     {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    "~%1"},                                 // 16
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 17
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 18
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 19
+    kParensCommentsRow,                                                                                              // 17
+    kParensCommentsRow,                                                                                              // 18
+    kParensCommentsRow,                                                                                              // 19
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kPercent0001},                          // 20
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 21
+    kPlainRow,                                                                                                       // 21
     {kSemi,          kSemiParens,    kSemiParens,    kBlocks, kBlocks, 0,    kComments},                             // 22
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 23
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 24
+    kParensCommentsRow,                                                                                              // 23
+    kParensCommentsRow,                                                                                              // 24
     {kSlashes,       kSlashes,       kSlashes,       kRaw,    kRaw,    0,    kSwitchedOnAfterM90},                   // 25
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 26
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 27
+    kParensCommentsRow,                                                                                              // 26
+    kPlainRow,                                                                                                       // 27
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "~O0001;|{comments}"},                  // 28
     {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    "~%10"},                                // 29
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 30
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 31
+    kPlainRow,                                                                                                       // 30
+    kPlainRow,                                                                                                       // 31
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kMazakTurning},                         // 32
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 33
+    kParensCommentsRow,                                                                                              // 33
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kPercent},                              // 34
     {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    "~%|{notes}"},                          // 35
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kComments},                             // 36
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 37
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 38
+    kParensCommentsRow,                                                                                              // 37
+    kParensCommentsRow,                                                                                              // 38
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kPercent0001},                          // 39
     {kSlashes,       kSlashes,       kSlashes,       kRaw,    kRaw,    0,    kComments},                             // 40
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 41
+    kPlainRow,                                                                                                       // 41
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "~O0001|{comments}"},                   // 42
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 43
+    kParensCommentsRow,                                                                                              // 43
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "~DEF TEST ( )|~|{title}|~"},           // 44
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 45
+    kPlainRow,                                                                                                       // 45
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "{comments}|~%%%%"},                    // 46
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 47
+    kPlainRow,                                                                                                       // 47
     {kSemi,          kSemi,          kSemi,          kRaw,    kRaw,    0,    "~{date}|~Marvek|{comments}"},          // 48
     {kStarParens,    kStarParens,    kStarParens,    kRaw,    kRaw,    0,    "~\x02\r|~(DFS,P 1234, Marvek,RWED)|{comments}"},  // 49
     {kParensSpaced,  kParensSpaced,  kParensSpaced,  kRaw,    kRaw,    0,    kComments},                             // 50
     {kSemi,          kSemi,          kSemi,          kRaw,    kBlocks, 0,    "{paths}|{comments}"},                  // 51
     {kBrackets,      kBrackets,      kBrackets,      kRaw,    kRaw,    0,    kComments},                             // 52
     {kParens,        kBrackets,      kParens,        kBlocks, kBlocks, 9001, "~%PM|{title}|{rotary}|?rotaryActive:({diameter})|{tools}"},  // 53
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 54
+    kPlainRow,                                                                                                       // 54
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "~%{P3} ({commentname})|{comments}"},   // 55
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "{comments}|~%1000"},                   // 56
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kO1233},                                // 57
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 58
+    kParensCommentsRow,                                                                                              // 58
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kPercent0001},                          // 59
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 60
+    kPlainRow,                                                                                                       // 60
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "~\x12%|{comments}"},                   // 61
     {kCStyle,        kCStyle,        kCStyle,        kRaw,    kRaw,    0,    kComments},                             // 62
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 63
+    kParensCommentsRow,                                                                                              // 63
     {kSemi,          kSemi,          kSemi,          kBlocks, kRaw,    0,    kComments},                             // 64
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kO1233},                                // 65
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 66
+    kParensCommentsRow,                                                                                              // 66
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "~%PM|~N9001|{comments}"},              // 67
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kPgm9001},                              // 68
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kPgmNamed},                             // 69
@@ -130,11 +135,11 @@ const TNcHeaderRow kHeaderRows[kNcDialectSlots] = {
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kPgmNamed},                             // 73
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kSpinnerMantle},                        // 74
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kSpinnerFace},                          // 75
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 76
+    kParensCommentsRow,                                                                                              // 76
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kToolMeasuring},                        // 77
     {kParens,        kParens,        kParens,        kBlocks, kBlocks, 0,    kDiameterBlock},                        // 78
     {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    "~[|~\"{name}\""},                      // 79
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 80
+    kParensCommentsRow,                                                                                              // 80
     {kSlashes,       kSlashes,       kSlashes,       kRaw,    kRaw,    0,    kSwitchedOnAfterM90},                   // 81
     {kSlashes,       kSlashes,       kSlashes,       kRaw,    kRaw,    0,    "% //Programmstart|{comments}"},        // 82
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kMainProgram},                          // 83
@@ -148,13 +153,13 @@ const TNcHeaderRow kHeaderRows[kNcDialectSlots] = {
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kPercent0001},                          // 91
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kPercent},                              // 92
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kPgmNamed},                             // 93
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 94
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 95
-    {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    kComments},                             // 96
+    kParensCommentsRow,                                                                                              // 94
+    kParensCommentsRow,                                                                                              // 95
+    kParensCommentsRow,                                                                                              // 96
     {kParens,        kBrackets,      kParens,        kBlocks, kBlocks, 9001, "~%PM9{P3}|~N9{P3}|{title}|{rotary}|?rotaryActive:({diameter})|{tools}"},  // 97
     {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    "~&%{name}|~%|~(&%{commentname}/000000\")"},  // 98
     {kSemi,          kSemi,          kSemi,          kBlocks, kBlocks, 0,    kPgm9001},                              // 99
-    {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 100 generic
+    kPlainRow,                                                                                                       // 100 generic
 };
 // clang-format on
 static_assert(std::size(kHeaderRows) == kNcDialectSlots);

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "machine/arc_fit_buffer.h"
+#include "machine/arc_fit_serial_driver.h"
 #include "machine/machine_numbers.h"
-#include "machine/serial_driver.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 
@@ -38,11 +37,11 @@ struct TTextPlace {
   float x = 0.0f, y = 0.0f;
 };
 
-class TTextCommandDriver final : public TSerialDriver {
+class TTextCommandDriver final : public TArcFitSerialDriver {
  public:
   template <typename TDriver>
   friend void ::BindArcFitDriver(TArcFitProfile& profile, TDriver* driver);
-  TTextCommandDriver() : TSerialDriver(kTextCommandLine) {
+  TTextCommandDriver() : TArcFitSerialDriver(kTextCommandLine) {
     profile_.refineMiddlePoint = true;
     BindArcFitDriver(profile_, this);
   }
@@ -64,14 +63,6 @@ class TTextCommandDriver final : public TSerialDriver {
     if (r.coolantAtOpen == 'J') SetControllerOutput(8, true);
     if (r.suctionAtOpen == 'J') SetControllerOutput(9, true);
   }
-
-  void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
-    if (!held_ || MachineStatus != 0) return;
-    AddDriverMove(arc_, profile_, rapid, x, y, z);
-  }
-
-  void SetFeedXY(TMachineRecord&, float feed) override { SetFeed(feed); }
-  void SetFeedZ(TMachineRecord&, float feed) override { SetFeed(feed); }
 
   void SetSpindleSpeed(TMachineRecord&, float rpm) override {
     Flush();
@@ -120,8 +111,6 @@ class TTextCommandDriver final : public TSerialDriver {
     Flush();
     if (r.toolChangerCheck != 'J') Send("WZ " + std::to_string(tool) + "\n");
   }
-  void SwitchOutput(TMachineRecord&, float, float) override { Flush(); }
-  void BeginManualMode(TMachineRecord&) override { Flush(); }
   bool HasMachineFeature(TMachineRecord&, uint16_t feature) override { return feature == 2; }
 
   float MeasureToolLength(TMachineRecord& r) override;
@@ -154,16 +143,7 @@ class TTextCommandDriver final : public TSerialDriver {
   }
 
  private:
-  void Release() {
-    ReleaseArcFitState(arc_);
-    held_ = false;
-  }
-
-  void Flush() {
-    if (held_) FlushPathBuffer(arc_, profile_);
-  }
-
-  void SetFeed(float feed) {
+  void SetFeed(float feed) override {
     if (!held_) return;
     const float f = feed * 0.06f;
     // A feed that is not above 0 would stop the axes mid-cut: the last
@@ -323,16 +303,11 @@ class TTextCommandDriver final : public TSerialDriver {
     return false;
   }
 
-  TMachineRecord* record_ = nullptr;
-  bool held_ = false;
   float currentSpeed_ = 0.0f;
   float requestedSpeed_ = 1.0f;
   float feedSpeed_ = 1.0f;  // the feed last asked for
   float lastX_ = kTextNoTarget, lastY_ = kTextNoTarget, lastZ_ = kTextNoTarget;
   TSentPlace<TTextPlace> place_;  // where the last move sent left the tool
-  TArcFitState arc_;
-  TArcFitProfile profile_;
-
 };
 
 float TTextCommandDriver::MeasureToolLength(TMachineRecord& r) {
@@ -404,16 +379,7 @@ uint8_t SpindleSpeedCode(float rpm) {
   return 127;
 }
 
-std::string ThreeDecimalText(double value) {
-  std::string text = FixedText(value, 3);
-  const size_t point = text.find('.');
-  if (point != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
-}
+std::string ThreeDecimalText(double value) { return TrimmedFixedText(value, 3); }
 
 double ParseNextNumber(std::string& text) {
   auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; };

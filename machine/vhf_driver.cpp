@@ -10,9 +10,8 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
-#include "machine/arc_fit_buffer.h"
+#include "machine/arc_fit_serial_driver.h"
 #include "machine/machine_numbers.h"
-#include "machine/serial_driver.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -28,24 +27,16 @@ constexpr const char* kVhfSetupLine = "Steuerungs-Initialisierung";
 constexpr size_t kVhfLongestNote = 1023;
 
 // Up to four decimals, trailing zeros and point removed: 90.5, 90.
-std::string VhfAngleText(double degrees) {
-  std::string text = FixedText(degrees, 4);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
-}
+std::string VhfAngleText(double degrees) { return TrimmedFixedText(degrees, 4); }
 
 // Commands carry their own ends; stale answers are dropped before each.
 constexpr TSerialLineRules kVhfLine = {TSerialByteWait::kQuiet, 0, 0, true, true, false, false, false};
 
-class TVhfDriver final : public TSerialDriver {
+class TVhfDriver final : public TArcFitSerialDriver {
  public:
   template <typename TDriver>
   friend void ::BindArcFitDriver(TArcFitProfile& profile, TDriver* driver);
-  TVhfDriver() : TSerialDriver(kVhfLine) {
+  TVhfDriver() : TArcFitSerialDriver(kVhfLine) {
     profile_.scaleMidpointLimit = true;
     profile_.inscribedChords = true;
     BindArcFitDriver(profile_, this);
@@ -84,14 +75,6 @@ class TVhfDriver final : public TSerialDriver {
     if (r.suctionAtOpen == 'J') SetVhfOutput(2, true);
   }
 
-  void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
-    if (!held_ || MachineStatus != 0) return;
-    AddDriverMove(arc_, profile_, rapid, x, y, z);
-  }
-
-  void SetFeedXY(TMachineRecord&, float feed) override { SetFeed(feed); }
-  void SetFeedZ(TMachineRecord&, float feed) override { SetFeed(feed); }
-
   void SetSpindleSpeed(TMachineRecord&, float rpm) override {
     Flush();
     if (!std::isfinite(rpm)) return;
@@ -127,12 +110,10 @@ class TVhfDriver final : public TSerialDriver {
     }
   }
 
-  void SwitchOutput(TMachineRecord&, float, float) override { Flush(); }
   void BeginToolChange(TMachineRecord&) override { Flush(); }
   void EndToolChange(TMachineRecord&) override { Flush(); }
   void OpenToolClamp(TMachineRecord&) override { Flush(); }
   void CloseToolClamp(TMachineRecord&) override { Flush(); }
-  void BeginManualMode(TMachineRecord&) override { Flush(); }
   void EndManualMode(TMachineRecord&) override { Flush(); }
   float MeasureToolLength(TMachineRecord&) override {
     Flush();
@@ -143,8 +124,7 @@ class TVhfDriver final : public TSerialDriver {
   // An export file takes the run's park and stop as before.
   bool StopAtOperator(TMachineRecord&) override {
     if (!DriverLineLive(line_)) return false;
-    ReleaseArcFitState(arc_);
-    held_ = false;
+    Release();
     return StopBetweenCommands(StopSequence());
   }
 
@@ -160,18 +140,13 @@ class TVhfDriver final : public TSerialDriver {
       DelayMs(500);
       DrawPanelBackground();
     }
-    ReleaseArcFitState(arc_);
-    held_ = false;
+    Release();
   }
 
  private:
   static bool SetupFileThere() { return TestFileExists(ProgramFolderName + kVhfSetupFile) == 1; }
 
-  void Flush() {
-    if (held_) FlushPathBuffer(arc_, profile_);
-  }
-
-  void SetFeed(float feed) {
+  void SetFeed(float feed) override {
     if (!held_ || !std::isfinite(feed)) return;
     const double rounded = RoundToEven(double(feed) * 1000.0);
     // A feed that is not above 0 would stop the axes mid-cut: the last
@@ -298,8 +273,6 @@ class TVhfDriver final : public TSerialDriver {
     if (MachineStatus == 0 && whole) VhfInitPending = false;
   }
 
-  TMachineRecord* record_ = nullptr;
-  bool held_ = false;
   int32_t currentSpeed_ = kVhfSpeedAtOpen + 1;
   int32_t requestedSpeed_ = kVhfSpeedAtOpen;
   int32_t feedSpeed_ = kVhfSpeedAtOpen;  // the feed last asked for
@@ -308,8 +281,6 @@ class TVhfDriver final : public TSerialDriver {
   uint8_t lastMoveKind_ = 0;
   float lastX_ = kVhfNoTarget, lastY_ = kVhfNoTarget, lastZ_ = kVhfNoTarget;
   bool straightLast_ = true;
-  TArcFitState arc_;
-  TArcFitProfile profile_;
 };
 
 }  // namespace

@@ -777,17 +777,12 @@ void SmoothRow(TGeneratorRun& run, TAreaSmoothingDialog& d, int row) {
   }
 }
 
-TGeneratorOk SmoothOk(TGeneratorRun&, TAreaSmoothingDialog&) { return TGeneratorOk::kAccept; }
-
 void SmoothCompute(TGeneratorRun& run, TAreaSmoothingDialog& d) {
-  TAreaSmoothingParams p = d.params;
-  p.mode = run.mode;
-  ComputeAreaSmoothing(p, true);
+  ComputeAreaSmoothing(ParamsOfRun(run, d.params), true);
 }
 
 bool SmoothRecord(TGeneratorRun& run, TAreaSmoothingDialog& d) {
-  TAreaSmoothingParams p = d.params;
-  p.mode = run.mode;
+  TAreaSmoothingParams p = ParamsOfRun(run, d.params);
   DeleteFileIfExists(kReliefSafetyCopyName);  // no copy of its own: a replay always smooths anew
   return WriteAreaSmoothingParams(kVectorStoreName, p);
 }
@@ -796,9 +791,9 @@ bool SmoothRecord(TGeneratorRun& run, TAreaSmoothingDialog& d) {
 
 const TGeneratorKind AreaSmoothingKind = {kMsgSmoothTitle, "BAHNGLAE", kSmoothModeFlags, 0, kAnyContourState, true,
                                           kGeneratorPopupBelowPanel};
-const TGeneratorSteps<TAreaSmoothingDialog> AreaSmoothingSteps = {
-    SmoothInitialValues, SmoothRows, SmoothRow, SmoothOk, SmoothCompute, SmoothRecord, SmoothAcceptsSelection,
-    SmoothOpenDialog};
+const TGeneratorSteps<TAreaSmoothingDialog> AreaSmoothingSteps = {SmoothInitialValues,    SmoothRows,      SmoothRow,
+                                                                  AcceptGeneratorOk,      SmoothCompute,   SmoothRecord,
+                                                                  SmoothAcceptsSelection, SmoothOpenDialog};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 

@@ -486,8 +486,6 @@ void BallRow(TGeneratorRun&, TBallDialog& d, int row) {
   }
 }
 
-TGeneratorOk BallOk(TGeneratorRun&, TBallDialog&) { return TGeneratorOk::kAccept; }
-
 // The values as the line keeps them, so that a recompute from the line
 // gives the same cells as the first computation.
 void RoundBallValuesToLine(TBallSurfaceParams& p) {
@@ -522,7 +520,7 @@ void BallCloseDialog(TGeneratorRun&, TBallDialog& d) {
 const TGeneratorSteps<TBallDialog> kBallSteps = {.initialValues = BallInitialValues,
                                                  .fillRows = BallRows,
                                                  .actOnRow = BallRow,
-                                                 .checkOk = BallOk,
+                                                 .checkOk = AcceptGeneratorOk,
                                                  .compute = BallCompute,
                                                  .writeRecord = BallRecord,
                                                  .openDialog = BallOpenDialog,

@@ -294,11 +294,7 @@ void CylinderCompute(TGeneratorRun& run, TContourCylinderDialog& dialog) {
 }
 
 bool CylinderRecord(TGeneratorRun& run, TContourCylinderDialog& dialog) {
-  TContourCylinderParams params = dialog.params;
-  params.mode = run.mode;
-  params.profileName = run.profileName;
-  StripProjectFolder(params.profileName, kPropertyLineMax);
-  return WriteContourCylinderParams(kVectorStoreName, params);
+  return WriteContourCylinderParams(kVectorStoreName, ParamsOfRunWithProfile(run, dialog.params));
 }
 
 }  // namespace

@@ -259,11 +259,7 @@ void ContourReliefCompute(TGeneratorRun& run, TContourReliefParams& params) {
 }
 
 bool ContourReliefRecord(TGeneratorRun& run, TContourReliefParams& params) {
-  TContourReliefParams p = params;
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
-  return WriteContourReliefParams(kVectorStoreName, p);
+  return WriteContourReliefParams(kVectorStoreName, ParamsOfRunWithProfile(run, params));
 }
 
 }  // namespace

@@ -669,19 +669,13 @@ void CrestRow(TGeneratorRun& run, TCrestSurfaceDialog& d, int row) {
   }
 }
 
-TGeneratorOk CrestOk(TGeneratorRun&, TCrestSurfaceDialog&) { return TGeneratorOk::kAccept; }
-
 void CrestCompute(TGeneratorRun& run, TCrestSurfaceDialog& d) {
-  TCrestSurfaceParams p = d.params;
-  p.mode = run.mode;
-  ComputeCrestSurfaceRelief(p, true);
+  ComputeCrestSurfaceRelief(ParamsOfRun(run, d.params), true);
 }
 
 bool CrestRecord(TGeneratorRun& run, TCrestSurfaceDialog& d) {
   AppendVectorFileAsContour(kVectorStoreName, kCrestCurveFile);
-  TCrestSurfaceParams p = d.params;
-  p.mode = run.mode;
-  return WriteCrestSurfaceParams(kVectorStoreName, p);
+  return WriteCrestSurfaceParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
@@ -698,7 +692,7 @@ void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
 const TGeneratorSteps<TCrestSurfaceDialog> CrestSurfaceSteps = {.initialValues = CrestInitialValues,
                                                                 .fillRows = CrestRows,
                                                                 .actOnRow = CrestRow,
-                                                                .checkOk = CrestOk,
+                                                                .checkOk = AcceptGeneratorOk,
                                                                 .compute = CrestCompute,
                                                                 .writeRecord = CrestRecord,
                                                                 .openDialog = CrestOpenDialog,

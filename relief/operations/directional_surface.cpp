@@ -491,10 +491,7 @@ void DirCompute(TGeneratorRun& run, TDirectionalSurfaceDialog& d) {
 }
 
 bool DirRecord(TGeneratorRun& run, TDirectionalSurfaceDialog& d) {
-  TDirectionalSurfaceParams p = d.params;
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
+  TDirectionalSurfaceParams p = ParamsOfRunWithProfile(run, d.params);
   if (!p.scaleName.empty()) StripProjectFolder(p.scaleName, kPropertyLineMax);
   return WriteDirectionalSurfaceParams(kVectorStoreName, p);
 }

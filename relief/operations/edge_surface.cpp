@@ -237,11 +237,7 @@ void EdgeCompute(TGeneratorRun& run, TEdgeSurfaceDialog& d) {
 }
 
 bool EdgeRecord(TGeneratorRun& run, TEdgeSurfaceDialog& d) {
-  TEdgeSurfaceParams p = d.params;
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
-  return WriteEdgeSurfaceParams(kVectorStoreName, p);
+  return WriteEdgeSurfaceParams(kVectorStoreName, ParamsOfRunWithProfile(run, d.params));
 }
 
 }  // namespace

@@ -37,9 +37,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "model/property_store.h"
 #include "model/vector_records.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "ui/panels.h"
@@ -126,6 +129,28 @@ struct TGeneratorSteps {
   // no message).
   bool (*secondSelection)(TGeneratorRun& run) = nullptr;
 };
+
+// --- helpers of the kinds' steps -------------------------------------------------------------------
+// The OK check of a kind that takes every OK.
+template <typename TRecord>
+TGeneratorOk AcceptGeneratorOk(TGeneratorRun&, TRecord&) {
+  return TGeneratorOk::kAccept;
+}
+// A kind's parameters as it computes and records them: the dialog's, with
+// the run's combination mode.
+template <typename TParams>
+TParams ParamsOfRun(const TGeneratorRun& run, TParams params) {
+  params.mode = run.mode;
+  return params;
+}
+// ParamsOfRun of a kind with a profile curve as its record keeps them: the
+// run's curve, named without the project folder.
+template <typename TParams>
+TParams ParamsOfRunWithProfile(const TGeneratorRun& run, TParams params) {
+  params.profileName = run.profileName;
+  StripProjectFolder(params.profileName, kPropertyLineMax);
+  return ParamsOfRun(run, std::move(params));
+}
 
 // --- helpers of the kinds' rows --------------------------------------------------------------------
 // The colour states of a kind's own rows: one that applies, and one that

@@ -760,9 +760,7 @@ bool DragGridPoint(const TVectorRecord& caught, TVectorRecord& placed) {
   bool taken = false;
   for (;;) {
     // A press on the menus ends the wait as the right button does: no point.
-    EditPointPromptLine(text);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult == 0) continue;
+    if (PromptStepButtons(text, true) == 0) continue;
     if (ButtonResult == 2 && text.empty()) {
       // The button is held (or was just let go): the point follows the cursor.
       do {
@@ -1053,8 +1051,6 @@ void GridRow(TGeneratorRun&, TGridSurfaceDialog& d, int row) {
   DrawHeightGridPreview(d, GridPreviewPanel);
 }
 
-TGeneratorOk GridOk(TGeneratorRun&, TGridSurfaceDialog&) { return TGeneratorOk::kAccept; }
-
 bool GridConfirmCancel(TGeneratorRun&, TGridSurfaceDialog& d) {
   if (CloseRequested) return true;  // the window goes: no question to ask
   if (AskYesNo(GetMessageText(kMsgGridLeave, -39) + " " + GetMessageText(kMsgGridCancelQuestion, -39)) != 0) return true;
@@ -1069,9 +1065,7 @@ void GridCompute(TGeneratorRun& run, TGridSurfaceDialog& d) {
 
 bool GridRecord(TGeneratorRun& run, TGridSurfaceDialog& d) {
   AppendVectorFileAsContour(kVectorStoreName, kSurfaceGridFile);
-  TGridSurfaceParams p = d.params;
-  p.mode = run.mode;
-  return WriteGridSurfaceParams(kVectorStoreName, p);
+  return WriteGridSurfaceParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 void GridAfterStore(TGeneratorRun& run, TGridSurfaceDialog& d, bool kept) {
@@ -1088,7 +1082,7 @@ const TGeneratorKind GridSurfaceKind = {kMsgGridTitle, "SurfSpline", kGridModeFl
 const TGeneratorSteps<TGridSurfaceDialog> GridSurfaceSteps = {.initialValues = GridInitialValues,
                                                               .fillRows = GridRows,
                                                               .actOnRow = GridRow,
-                                                              .checkOk = GridOk,
+                                                              .checkOk = AcceptGeneratorOk,
                                                               .compute = GridCompute,
                                                               .writeRecord = GridRecord,
                                                               .openDialog = GridOpenDialog,

@@ -1093,16 +1093,12 @@ void GuideBeforeStore(TGeneratorRun&, TPolylineReliefDialog& d) { WriteGuideCurv
 
 void GuideCompute(TGeneratorRun& run, TPolylineReliefDialog& d) {
   AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
-  TPolylineReliefParams p = d.params;
-  p.mode = run.mode;
-  ComputePolylineRelief(p, true);
+  ComputePolylineRelief(ParamsOfRun(run, d.params), true);
 }
 
 bool GuideRecord(TGeneratorRun& run, TPolylineReliefDialog& d) {
   AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
-  TPolylineReliefParams p = d.params;
-  p.mode = run.mode;
-  return WritePolylineReliefParams(kVectorStoreName, p);
+  return WritePolylineReliefParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 void GuideAfterStore(TGeneratorRun& run, TPolylineReliefDialog&, bool kept) {

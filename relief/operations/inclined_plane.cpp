@@ -482,8 +482,6 @@ void PlaneFillRows(const TGeneratorRun&, const TPlaneDialog& d, TPopupList& list
 
 void PlaneActOnRow(TGeneratorRun&, TPlaneDialog& d, int row) { ActOnPlaneRow(d, row); }
 
-TGeneratorOk PlaneOk(TGeneratorRun&, TPlaneDialog&) { return TGeneratorOk::kAccept; }
-
 void PlaneCloseDialog(TGeneratorRun&, TPlaneDialog&) {
   ErasePlaneMarkers();
   RestoreGraphicArea();
@@ -512,7 +510,7 @@ bool PlaneRecord(TGeneratorRun& run, TPlaneDialog& d) {
 const TGeneratorSteps<TPlaneDialog> kPlaneSteps = {.initialValues = PlaneInitialValues,
                                                    .fillRows = PlaneFillRows,
                                                    .actOnRow = PlaneActOnRow,
-                                                   .checkOk = PlaneOk,
+                                                   .checkOk = AcceptGeneratorOk,
                                                    .compute = PlaneCompute,
                                                    .writeRecord = PlaneRecord,
                                                    .openDialog = PlaneOpenDialog,

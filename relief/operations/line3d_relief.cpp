@@ -245,10 +245,7 @@ void Line3DCompute(TGeneratorRun& run, TLine3DDialog& dialog) {
 
 bool Line3DRecord(TGeneratorRun& run, TLine3DDialog& dialog) {
   if (run.editing) AcceptLine3D(dialog.params);
-  TLine3DParams p = dialog.params;
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
+  TLine3DParams p = ParamsOfRunWithProfile(run, dialog.params);
   if (!Write3DLineParams(kVectorStoreName, p)) return false;
   if (run.editing) {
     // The edited chain replaces the operation's own records in the list.

@@ -292,18 +292,12 @@ void LevelRow(TGeneratorRun&, TLineEqualisingDialog& d, int row) {
   }
 }
 
-TGeneratorOk LevelOk(TGeneratorRun&, TLineEqualisingDialog&) { return TGeneratorOk::kAccept; }
-
 void LevelCompute(TGeneratorRun& run, TLineEqualisingDialog& d) {
-  TLineEqualisingParams p = d.params;
-  p.mode = run.mode;
-  ComputeLineEqualisingRelief(p, true);
+  ComputeLineEqualisingRelief(ParamsOfRun(run, d.params), true);
 }
 
 bool LevelRecord(TGeneratorRun& run, TLineEqualisingDialog& d) {
-  TLineEqualisingParams p = d.params;
-  p.mode = run.mode;
-  return WriteLineEqualisingParams(kVectorStoreName, p);
+  return WriteLineEqualisingParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 }  // namespace
@@ -311,7 +305,7 @@ bool LevelRecord(TGeneratorRun& run, TLineEqualisingDialog& d) {
 const TGeneratorSteps<TLineEqualisingDialog> LineEqualisingSteps = {.initialValues = LevelInitialValues,
                                                                     .fillRows = LevelRows,
                                                                     .actOnRow = LevelRow,
-                                                                    .checkOk = LevelOk,
+                                                                    .checkOk = AcceptGeneratorOk,
                                                                     .compute = LevelCompute,
                                                                     .writeRecord = LevelRecord,
                                                                     .openDialog = LevelOpenDialog,

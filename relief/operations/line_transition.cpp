@@ -214,8 +214,7 @@ void TransitionCompute(TGeneratorRun& run, TLineTransitionDialog& d) {
 }
 
 bool TransitionRecord(TGeneratorRun& run, TLineTransitionDialog& d) {
-  TLineTransitionParams p = d.params;
-  p.mode = run.mode;
+  TLineTransitionParams p = ParamsOfRun(run, d.params);
   StoreLineTransitionBlock(p);
   StripProjectFolder(p.firstName, kPropertyLineMax);
   StripProjectFolder(p.secondName, kPropertyLineMax);

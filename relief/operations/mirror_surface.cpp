@@ -453,18 +453,12 @@ void MirrorRow(TGeneratorRun& run, TMirrorSurfaceDialog& d, int row) {
   }
 }
 
-TGeneratorOk MirrorOk(TGeneratorRun&, TMirrorSurfaceDialog&) { return TGeneratorOk::kAccept; }
-
 void MirrorCompute(TGeneratorRun& run, TMirrorSurfaceDialog& d) {
-  TMirrorSurfaceParams p = d.params;
-  p.mode = run.mode;
-  ComputeMirrorSurface(p, true);
+  ComputeMirrorSurface(ParamsOfRun(run, d.params), true);
 }
 
 bool MirrorRecord(TGeneratorRun& run, TMirrorSurfaceDialog& d) {
-  TMirrorSurfaceParams p = d.params;
-  p.mode = run.mode;
-  return WriteMirrorSurfaceParams(kVectorStoreName, p);
+  return WriteMirrorSurfaceParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 }  // namespace
@@ -472,8 +466,8 @@ bool MirrorRecord(TGeneratorRun& run, TMirrorSurfaceDialog& d) {
 const TGeneratorKind MirrorSurfaceKind = {kMsgMirrorTitle, "RelSpiegSchn", kMirrorModeFlags, 0, kClassClosed, true,
                                           kGeneratorPopupBelowPanel};
 const TGeneratorSteps<TMirrorSurfaceDialog> MirrorSurfaceSteps = {
-    MirrorInitialValues, MirrorRows,    MirrorRow,         MirrorOk, MirrorCompute, MirrorRecord,
-    nullptr,             MirrorOpenDialog, nullptr,        MirrorCloseDialog};
+    MirrorInitialValues, MirrorRows, MirrorRow,        AcceptGeneratorOk, MirrorCompute,
+    MirrorRecord,        nullptr,    MirrorOpenDialog, nullptr,           MirrorCloseDialog};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 

@@ -202,14 +202,12 @@ bool ComputeProfileContourFromFile(const std::string& name, const TProfileContou
 }
 
 void ProfileContourCompute(TGeneratorRun& run, TProfileContourDialog& d) {
-  TProfileContourParams p = d.params;
-  p.mode = run.mode;
+  TProfileContourParams p = ParamsOfRun(run, d.params);
   ComputeProfileContourFromFile(run.profileName, p, true);
 }
 
 bool ProfileContourRecord(TGeneratorRun& run, TProfileContourDialog& d) {
-  TProfileContourParams p = d.params;
-  p.mode = run.mode;
+  TProfileContourParams p = ParamsOfRun(run, d.params);
   StoreProfileContourDefaults(p);
   p.profileName = run.profileName;
   StripProjectFolder(p.profileName, kPropertyLineMax);

@@ -214,11 +214,7 @@ void StreckCompute(TGeneratorRun& run, TStreckParams& params) {
 }
 
 bool StreckRecord(TGeneratorRun& run, TStreckParams& params) {
-  TStreckParams p = params;
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
-  return WriteStreckParams(kVectorStoreName, p);
+  return WriteStreckParams(kVectorStoreName, ParamsOfRunWithProfile(run, params));
 }
 
 }  // namespace

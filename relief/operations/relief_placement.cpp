@@ -99,12 +99,9 @@ std::string NameWithoutFolderAndExtension(const std::string& name) {
 // --- the insert's file and levels -------------------------------------------------------------------
 
 void AskReliefFileName(std::string& name) {
-  name.clear();
-  std::string chosen;
-  if (FloatReliefMode) RunFileDialog(ReadParamNameBlock(kReliefFolderBlock), ".HRS", kFloatReliefDialogKind, chosen, 0);
-  else RunFileDialog(ReadParamNameBlock(kReliefFolderBlock), "", kReliefFileDialogKind, chosen, 0);
-  if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefFolderBlock, GetFileFolder(chosen));
+  const std::string chosen = FloatReliefMode
+                                 ? ChooseFileInKeptFolder(kReliefFolderBlock, ".HRS", kFloatReliefDialogKind, 0)
+                                 : ChooseFileInKeptFolder(kReliefFolderBlock, "", kReliefFileDialogKind, 0);
   name = chosen.substr(0, kPropertyLineMax);
 }
 

@@ -424,19 +424,13 @@ void SculptRow(TGeneratorRun&, TSculptParams& p, int row) {
   }
 }
 
-TGeneratorOk SculptOk(TGeneratorRun&, TSculptParams&) { return TGeneratorOk::kAccept; }
-
 void SculptCompute(TGeneratorRun& run, TSculptParams& p) {
   if (!CheckSculptReliefFile(p.tool.method, p.reliefFile)) return;
-  TSculptParams q = p;
-  q.mode = run.mode;
-  ComputeSculpt(q, true, -1);
+  ComputeSculpt(ParamsOfRun(run, p), true, -1);
 }
 
 bool SculptRecord(TGeneratorRun& run, TSculptParams& p) {
-  TSculptParams q = p;
-  q.mode = run.mode;
-  return WriteSculptParams(kVectorStoreName, q);
+  return WriteSculptParams(kVectorStoreName, ParamsOfRun(run, p));
 }
 
 }  // namespace
@@ -456,8 +450,8 @@ int32_t NextSculptKind(int32_t kind) {
 
 const TGeneratorKind SculptKind = {kMsgSculptTitle, "_SCULPING", kSculptModeFlags, 0, kAnyContourState, false,
                                    kGeneratorPopupTop};
-const TGeneratorSteps<TSculptParams> SculptSteps = {SculptInitialValues, SculptRows,   SculptRow,
-                                                    SculptOk,            SculptCompute, SculptRecord};
+const TGeneratorSteps<TSculptParams> SculptSteps = {SculptInitialValues, SculptRows,    SculptRow,
+                                                    AcceptGeneratorOk,   SculptCompute, SculptRecord};
 
 // --- entry and replay -----------------------------------------------------------------------------------
 

@@ -698,8 +698,7 @@ void AreaBeforeStore(TGeneratorRun& run, TAreaPatternDialog& d) {
 void AreaCompute(TGeneratorRun&, TAreaPatternDialog& d) { ComputeAreaPattern(d.params, true); }
 
 bool AreaRecord(TGeneratorRun& run, TAreaPatternDialog& d) {
-  TAreaPatternParams record = d.params;
-  record.mode = run.mode;
+  TAreaPatternParams record = ParamsOfRun(run, d.params);
   if (!record.fileName.empty()) StripProjectFolder(record.fileName, kPropertyLineMax);
   return WriteAreaPatternParams(kVectorStoreName, record);
 }

@@ -429,16 +429,10 @@ void ChainRow(TGeneratorRun&, TChainParams& p, int row) {
   }
 }
 
-TGeneratorOk ChainOk(TGeneratorRun&, TChainParams&) { return TGeneratorOk::kAccept; }
-
-void ChainCompute(TGeneratorRun& run, TChainParams& p) {
-  p.mode = run.mode;
-  ComputeChain(p, true);
-}
+void ChainCompute(TGeneratorRun& run, TChainParams& p) { ComputeChain(ParamsOfRun(run, p), true); }
 
 bool ChainRecord(TGeneratorRun& run, TChainParams& p) {
-  p.mode = run.mode;
-  return WriteChainParams(kVectorStoreName, p);
+  return WriteChainParams(kVectorStoreName, ParamsOfRun(run, p));
 }
 
 }  // namespace
@@ -446,7 +440,7 @@ bool ChainRecord(TGeneratorRun& run, TChainParams& p) {
 const TGeneratorKind ChainKind = {kMsgChainTitle, "_RELKETTE",       kChainModeRows, 1, kAnyContourState, false,
                                   kGeneratorPopupBelowPanel};
 const TGeneratorSteps<TChainParams> ChainSteps = {ChainInitialValues, ChainRows,    ChainRow,
-                                                  ChainOk,            ChainCompute, ChainRecord};
+                                                  AcceptGeneratorOk,  ChainCompute, ChainRecord};
 
 // --- entry and replay ---------------------------------------------------------------------------------------
 

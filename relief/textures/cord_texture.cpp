@@ -305,15 +305,11 @@ TGeneratorOk CordOk(TGeneratorRun& run, TCordParams&) {
 void CordCompute(TGeneratorRun& run, TCordParams& p) {
   if (run.profileName.empty() || TestFileExists(run.profileName) == 0) return;
   CopyOrAppendRecordFile(run.profileName, kProfileScratchName, kCopyNew, 0);
-  p.mode = run.mode;
-  ComputeCord(run.profileName, p, true);
+  ComputeCord(run.profileName, ParamsOfRun(run, p), true);
 }
 
 bool CordRecord(TGeneratorRun& run, TCordParams& p) {
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
-  return WriteCordParams(kVectorStoreName, p);
+  return WriteCordParams(kVectorStoreName, ParamsOfRunWithProfile(run, p));
 }
 
 }  // namespace

@@ -446,10 +446,7 @@ void CrossCompute(TGeneratorRun& run, TCrossSectionParams& p) {
 }
 
 bool CrossRecord(TGeneratorRun& run, TCrossSectionParams& p) {
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
-  return WriteCrossSectionParams(kVectorStoreName, p);
+  return WriteCrossSectionParams(kVectorStoreName, ParamsOfRunWithProfile(run, p));
 }
 
 void CrossOpenDialog(TGeneratorRun&, TCrossSectionParams& p, bool) { ShowCrossPositionMarker(p); }

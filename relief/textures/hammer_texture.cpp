@@ -154,7 +154,6 @@ void ForHammerPairs(TCrossingEntry* entries, int32_t n, TPair pair) {
   }
 }
 
-
 // A blow's crossing buffer, its outline's segments by row and by column,
 // and the quotients and profile values along one chord.
 struct THammerBlowScratch {
@@ -601,16 +600,10 @@ void HammerRow(TGeneratorRun&, THammerParams& p, int row) {
   }
 }
 
-TGeneratorOk HammerOk(TGeneratorRun&, THammerParams&) { return TGeneratorOk::kAccept; }
-
-void HammerCompute(TGeneratorRun& run, THammerParams& p) {
-  p.mode = run.mode;
-  ComputeHammerRelief(p, true);
-}
+void HammerCompute(TGeneratorRun& run, THammerParams& p) { ComputeHammerRelief(ParamsOfRun(run, p), true); }
 
 bool HammerRecord(TGeneratorRun& run, THammerParams& p) {
-  p.mode = run.mode;
-  return WriteHammerParams(kVectorStoreName, p);
+  return WriteHammerParams(kVectorStoreName, ParamsOfRun(run, p));
 }
 
 }  // namespace
@@ -629,7 +622,7 @@ uint8_t NextHammerProfileCode(uint8_t code) {
 const TGeneratorKind HammerKind = {kMsgHammerTitle, "_RELHAMMER", kHammerModeRows, 0, kClassClosed, false,
                                    kGeneratorPopupTop};
 const TGeneratorSteps<THammerParams> HammerSteps = {HammerInitialValues, HammerRows,    HammerRow,
-                                                    HammerOk,            HammerCompute, HammerRecord};
+                                                    AcceptGeneratorOk,   HammerCompute, HammerRecord};
 
 // --- entry and replay ----------------------------------------------------------------------------------------
 

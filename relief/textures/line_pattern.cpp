@@ -467,8 +467,7 @@ void LineBeforeStore(TGeneratorRun& run, TLinePatternDialog& d) {
 void LineCompute(TGeneratorRun&, TLinePatternDialog& d) { ComputeLinePattern(d.params, true); }
 
 bool LineRecord(TGeneratorRun& run, TLinePatternDialog& d) {
-  TLinePatternParams record = d.params;
-  record.mode = run.mode;
+  TLinePatternParams record = ParamsOfRun(run, d.params);
   if (LineKindNeedsProfile(record.kind) && !record.fileName.empty())
     StripProjectFolder(record.fileName, kPropertyLineMax);
   return WriteLinePatternParams(kVectorStoreName, record);

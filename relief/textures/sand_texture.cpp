@@ -484,23 +484,18 @@ void SandRow(TGeneratorRun&, TSandParams& p, int row) {
   }
 }
 
-TGeneratorOk SandOk(TGeneratorRun&, TSandParams&) { return TGeneratorOk::kAccept; }
-
 void SandCompute(TGeneratorRun& run, TSandParams& p) {
   ComputeSandTexture(SandDensityOf(p.scatterDensity), run.mode, true, p.scatterHeight, p.lowerLimit);
 }
 
-bool SandRecord(TGeneratorRun& run, TSandParams& p) {
-  p.mode = run.mode;
-  return WriteSandParams(kVectorStoreName, p);
-}
+bool SandRecord(TGeneratorRun& run, TSandParams& p) { return WriteSandParams(kVectorStoreName, ParamsOfRun(run, p)); }
 
 }  // namespace
 
 const TGeneratorKind SandTextureKind = {kMsgSandTitle, "RelSand",    kSandModeRows,           0,
                                         kClassClosed,  false,        kGeneratorPopupBelowPanel};
 const TGeneratorSteps<TSandParams> SandTextureSteps = {SandInitialValues, SandRows,    SandRow,
-                                                       SandOk,            SandCompute, SandRecord};
+                                                       AcceptGeneratorOk, SandCompute, SandRecord};
 
 // --- entry and replay -------------------------------------------------------------------------------
 

@@ -346,8 +346,6 @@ void CapsRow(TGeneratorRun&, TScatteredCapsParams& p, int row) {
   }
 }
 
-TGeneratorOk CapsOk(TGeneratorRun&, TScatteredCapsParams&) { return TGeneratorOk::kAccept; }
-
 void CapsCompute(TGeneratorRun& run, TScatteredCapsParams& p) {
   PlaceScatteredShapes(p);
   StampScatteredShapes(run.mode, false);
@@ -395,7 +393,7 @@ const TGeneratorKind ScatteredCapsKind = {kMsgCapsTitle, "RelSand",    kCapsMode
 const TGeneratorSteps<TScatteredCapsParams> ScatteredCapsSteps = {.initialValues = CapsInitialValues,
                                                                    .fillRows = CapsRows,
                                                                    .actOnRow = CapsRow,
-                                                                   .checkOk = CapsOk,
+                                                                   .checkOk = AcceptGeneratorOk,
                                                                    .compute = CapsCompute,
                                                                    .writeRecord = CapsRecord,
                                                                    .afterStore = CapsAfterStore};

@@ -742,8 +742,6 @@ void SurfaceRow(TGeneratorRun&, TSurfaceEffectDialog& d, int row) {
   }
 }
 
-TGeneratorOk SurfaceOk(TGeneratorRun&, TSurfaceEffectDialog&) { return TGeneratorOk::kAccept; }
-
 void SurfaceCompute(TGeneratorRun& run, TSurfaceEffectDialog& d) {
   const TSurfaceEffectParams& p = d.params;
   ComputeSurfaceEffect(p.form, p.position, run.mode, true, p.lowerLimit, p.zScale, p.inputs[2], p.inputs[1],
@@ -751,8 +749,7 @@ void SurfaceCompute(TGeneratorRun& run, TSurfaceEffectDialog& d) {
 }
 
 bool SurfaceRecord(TGeneratorRun& run, TSurfaceEffectDialog& d) {
-  d.params.mode = run.mode;
-  return WriteSurfaceEffectParams(kVectorStoreName, d.params);
+  return WriteSurfaceEffectParams(kVectorStoreName, ParamsOfRun(run, d.params));
 }
 
 // Any contours at all: the store's class must not be empty.
@@ -778,8 +775,9 @@ TSurfaceEffectParams SurfaceEffectDialogDefaults() {
 
 const TGeneratorKind SurfaceEffectKind = {kMsgSurfaceEffectTitle, "Effekt3D", kSurfaceModeRows,  1,
                                           kAnyContourState,       false,      kGeneratorPopupTop};
-const TGeneratorSteps<TSurfaceEffectDialog> SurfaceEffectSteps = {
-    SurfaceInitialValues, SurfaceRows, SurfaceRow, SurfaceOk, SurfaceCompute, SurfaceRecord, SurfaceAcceptsSelection};
+const TGeneratorSteps<TSurfaceEffectDialog> SurfaceEffectSteps = {SurfaceInitialValues,   SurfaceRows,    SurfaceRow,
+                                                                  AcceptGeneratorOk,      SurfaceCompute, SurfaceRecord,
+                                                                  SurfaceAcceptsSelection};
 
 // --- entry and replay -------------------------------------------------------------------------------
 

@@ -163,10 +163,7 @@ void StrandCompute(TGeneratorRun& run, TWeaveStrandParams& p) {
 }
 
 bool StrandRecord(TGeneratorRun& run, TWeaveStrandParams& p) {
-  p.mode = run.mode;
-  p.profileName = run.profileName;
-  StripProjectFolder(p.profileName, kPropertyLineMax);
-  return WriteWeaveStrandParams(kVectorStoreName, p);
+  return WriteWeaveStrandParams(kVectorStoreName, ParamsOfRunWithProfile(run, p));
 }
 
 }  // namespace

@@ -104,6 +104,20 @@ class EpsExport : public ::testing::Test {
     std::memcpy(Block0() + kEpsToleranceOffset, &tolerance, 4);
   }
   std::vector<std::string> Boxes() const { return uitest::TranscriptBoxes(Text("transcript.txt")); }
+  // The records written to "JOB.TMP" and exported over an old "OUT.EPS" to a
+  // disk with bytesLeft free: the export fails, the old file stays whole
+  // and one box names it.
+  void ExpectAFullDiskKeepsTheOldFile(const std::vector<TVectorRecord>& records, int64_t bytesLeft) {
+    WriteRecordFile("JOB.TMP", records);
+    std::ofstream(screen_.Dir() / "OUT.EPS") << "old picture";
+    plat::gDiskBytesLeft = bytesLeft;
+    EXPECT_FALSE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Text("OUT.EPS"), "old picture");
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("OUT.EPS"), std::string::npos) << boxes[0];
+  }
 
   uitest::TScreen screen_;
   torvtest::TZeroedParamImage paramImage_;
@@ -473,15 +487,7 @@ TEST_F(EpsExport, AnEmptySourceWritesNothingAndAFullDiskKeepsTheOldFile) {
 
   std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
   for (int i = 0; i < 3000; ++i) records.push_back(Rec(10, float(i), float(i % 7)));
-  WriteRecordFile("JOB.TMP", records);
-  std::ofstream(screen_.Dir() / "OUT.EPS") << "old picture";
-  plat::gDiskBytesLeft = 20000;
-  EXPECT_FALSE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
-  plat::gDiskBytesLeft = -1;
-  EXPECT_EQ(Text("OUT.EPS"), "old picture");
-  const std::vector<std::string> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("OUT.EPS"), std::string::npos) << boxes[0];
+  ASSERT_NO_FATAL_FAILURE(ExpectAFullDiskKeepsTheOldFile(records, 20000));
 }
 
 // A disk that fills while a long run of line points is written: the old
@@ -489,15 +495,7 @@ TEST_F(EpsExport, AnEmptySourceWritesNothingAndAFullDiskKeepsTheOldFile) {
 TEST_F(EpsExport, ADiskFullInTheMiddleOfALongContourKeepsTheOldFile) {
   std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
   for (int i = 0; i < 120000; ++i) records.push_back(Rec(10, float(i % 5000) * 0.01f, float(i / 5000)));
-  WriteRecordFile("JOB.TMP", records);
-  std::ofstream(screen_.Dir() / "OUT.EPS") << "old picture";
-  plat::gDiskBytesLeft = 700000;
-  EXPECT_FALSE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
-  plat::gDiskBytesLeft = -1;
-  EXPECT_EQ(Text("OUT.EPS"), "old picture");
-  const std::vector<std::string> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("OUT.EPS"), std::string::npos) << boxes[0];
+  ASSERT_NO_FATAL_FAILURE(ExpectAFullDiskKeepsTheOldFile(records, 700000));
   ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8)) << "room again: the whole file";
   const std::string text = Text("OUT.EPS");
   EXPECT_GT(text.size(), size_t(2) * 700000) << "the room ran out past the first write";

@@ -409,18 +409,6 @@ TEST_F(ToolDialogs, TheTextLineIsCutToItsLength) {
 
 // --- clamping positions and probing ----------------------------------------------------------
 
-// The workpiece of the probing session: a 100 x 60 block (X 10..110,
-// Y 20..80) with a bore of radius 9 at (85, 50), a boss of radius 25 at
-// (200, 100), the top at Z 12.5, a tip of 2 mm.
-torvtest::TMcgWorkpiece Block() {
-  torvtest::TMcgWorkpiece w;
-  w.blocks.push_back({10, 20, 110, 80});
-  w.bores.push_back({85, 50, 9});
-  w.bosses.push_back({200, 100, 25});
-  w.top = 12.5;
-  w.tip = 2;
-  return w;
-}
 int ProbeMoves = 0;
 
 // The measuring move over the block in steps of 0.001 mm: the last point
@@ -428,7 +416,7 @@ int ProbeMoves = 0;
 bool BlockMove(bool vertical, uint8_t, TMachineRecord&, float x0, float y0, float z0, float angle, float travel,
                float& x, float& y, float& z) {
   ++ProbeMoves;
-  const torvtest::TMcgWorkpiece w = Block();
+  const torvtest::TMcgWorkpiece w = torvtest::ProbingBlockWorkpiece();
   const double a = angle * M_PI / 180;
   x = x0;
   y = y0;

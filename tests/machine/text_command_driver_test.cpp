@@ -17,6 +17,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
+#include "machine/machine_numbers.h"
 #include "machine/serial_port.h"
 #include "machine/text_command_driver.h"
 #include "support/fake_serial_line.h"
@@ -385,6 +386,12 @@ TEST(TextCommandNumbers, SpindleCodesNumbersAndAnswers) {
     const char* text;
   } numbers[] = {{12.5, "12.5"}, {12.0, "12"}, {-3.25, "-3.25"}, {0.0004, "0"}, {-0.0004, "0"}, {100.0, "100"}};
   for (const auto& n : numbers) EXPECT_EQ(ThreeDecimalText(n.value), n.text) << n.value;
+  // The same trim at the vhf controller's four decimals of an angle.
+  const struct {
+    double value;
+    const char* text;
+  } angles[] = {{90.5, "90.5"}, {90.0, "90"}, {-12.34567, "-12.3457"}, {-0.00004, "0"}, {std::nan(""), "0"}};
+  for (const auto& a : angles) EXPECT_EQ(TrimmedFixedText(a.value, 4), a.text) << a.value;
   std::string answer = "OT 10.5 -3 25.125\r\n";
   EXPECT_EQ(ParseNextNumber(answer), 10.5);
   EXPECT_EQ(ParseNextNumber(answer), -3.0);

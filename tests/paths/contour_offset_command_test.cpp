@@ -60,11 +60,7 @@ class ContourOffsetPathTest : public pathstest::DialogScreenTest {
   static void Write(const std::string& name, const std::vector<TVectorRecord>& r) {
     WriteVectorRecords(name, r.data(), r.size(), false);
   }
-  static std::vector<TVectorRecord> Read(const std::string& name) {
-    std::vector<TVectorRecord> r;
-    ReadVectorRecords(name, -1, r);
-    return r;
-  }
+  static std::vector<TVectorRecord> Read(const std::string& name) { return ReadAllVectorRecords(name); }
   // A 20 mm square, counter-clockwise (as the orientation writes outer contours).
   static std::vector<TVectorRecord> Square(float x0 = 10, float size = 20, bool clockwise = false) {
     const float x1 = x0 + size;

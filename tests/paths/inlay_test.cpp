@@ -133,11 +133,7 @@ class InlayTest : public pathstest::DialogScreenTest {
   static void Write(const std::string& name, const std::vector<TVectorRecord>& r) {
     WriteVectorRecords(name, r.data(), r.size(), false);
   }
-  static std::vector<TVectorRecord> Read(const std::string& name) {
-    std::vector<TVectorRecord> r;
-    ReadVectorRecords(name, -1, r);
-    return r;
-  }
+  static std::vector<TVectorRecord> Read(const std::string& name) { return ReadAllVectorRecords(name); }
   static std::vector<TVectorRecord> Layer(int n) { return Read(BuildLayerFileName(n)); }
   // The drawing marked in layer 2; layers 16 and 17 empty.
   void Mark(const std::vector<TVectorRecord>& store = kFrameWithHole) {

@@ -31,14 +31,7 @@ using TRecords = std::vector<TVectorRecord>;
 
 // Tip radius 1.5, plunge depth 2: a tab of width 1 raises 4 mm; height 0.75
 // puts its top at depth 1.25, between the passes at 1 and 1.5.
-TToolRecord Tool() {
-  TToolRecord t;
-  SetToolRecordDefaults(t, 2);
-  t.tipRadius = 1.5f;
-  t.plungeDepth = 2;
-  t.changeStation = 1;
-  return t;
-}
+TToolRecord Tool() { return pathstest::PassTool(2); }
 constexpr float kWidth = 1, kHeight = 0.75f, kTabTop = 1.25f;
 
 TRecords Rectangle(float x, float w, float h) {

@@ -22,14 +22,7 @@ using pathstest::Rec;
 using pathstest::Rect;
 using TRecords = std::vector<TVectorRecord>;
 
-TToolRecord Tool(float depth) {
-  TToolRecord t;
-  SetToolRecordDefaults(t, 2);
-  t.tipRadius = 1.5f;
-  t.plungeDepth = depth;
-  t.changeStation = 1;
-  return t;
-}
+TToolRecord Tool(float depth) { return pathstest::PassTool(depth); }
 
 // The passes of source (line points at depth), as the cutting-depth command cuts them.
 TRecords Passes(const TRecords& source, int32_t count, double depth, double angle) {

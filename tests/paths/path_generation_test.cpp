@@ -6,6 +6,7 @@
 
 #include "frame/param_file.h"
 #include "model/tool_header_records.h"
+#include "model/vector_store.h"
 #include "paths/contour_offset.h"
 #include "paths/offset_tolerances.h"
 #include "paths/tool_table.h"
@@ -18,11 +19,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 class PathGenerationTest : public PathsTest {
  protected:
-  static std::vector<TVectorRecord> Read(const std::string& name) {
-    std::vector<TVectorRecord> r;
-    ReadVectorRecords(name, -1, r);
-    return r;
-  }
+  static std::vector<TVectorRecord> Read(const std::string& name) { return ReadAllVectorRecords(name); }
   static void Write(const std::string& name, const std::vector<TVectorRecord>& r) {
     WriteVectorRecords(name, r.data(), r.size(), false);
   }

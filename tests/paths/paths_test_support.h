@@ -159,6 +159,17 @@ inline std::string AsciiPart(const std::string& text) {
   return text.substr(0, n);
 }
 
+// The 3 mm tool of the pass tests (tip radius 1.5) at station 1, with its
+// plunge depth.
+inline TToolRecord PassTool(float plungeDepth) {
+  TToolRecord t;
+  SetToolRecordDefaults(t, 2);
+  t.tipRadius = 1.5f;
+  t.plungeDepth = plungeDepth;
+  t.changeStation = 1;
+  return t;
+}
+
 // A path block of the tool with a marker contour at x = tag, so that the
 // order of blocks can be read back; the tags of a file's blocks in order.
 inline std::vector<TVectorRecord> TaggedBlock(const TToolRecord& tool, float tag) {

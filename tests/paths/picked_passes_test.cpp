@@ -13,6 +13,7 @@
 #include "../ui/paced_script.h"
 #include "../ui/ui_screen.h"
 #include "dialog_test_support.h"
+#include "paths_test_support.h"
 #include "frame/data_slots.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -41,14 +42,7 @@ TRecords Rectangle() {
           Rec(kRecLinePoint, 0, 30), Rec(kRecLinePoint, 0, 0)};
 }
 
-TToolRecord Tool() {
-  TToolRecord t;
-  SetToolRecordDefaults(t, 2);
-  t.tipRadius = 1.5f;
-  t.plungeDepth = 2;
-  t.changeStation = 1;
-  return t;
-}
+TToolRecord Tool() { return pathstest::PassTool(2); }
 
 // 4 passes of 0.5 at 30 degrees, as the cutting-depth command cuts them.
 TRecords Passes(const TRecords& source) {

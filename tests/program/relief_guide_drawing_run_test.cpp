@@ -34,7 +34,6 @@ using projectiontest::TRec;
 using namespace projectionrun;
 
 const fs::path kProgramTests = fs::path(TORV_SOURCE_DIR) / "tests" / "program";
-const std::string kDrapeScript = (kProgramTests / "relief_drape.py").string();
 const std::string kCheckScript = (kProgramTests / "check_guide_drawing.py").string();
 constexpr double kPlunge = 0.5;
 
@@ -59,11 +58,8 @@ std::string MenuRow(int k) { return Click(760, 134 + 21 * (k - 1)); }
 // The program folder: shipped files, settings of a first start, the relief
 // written by numpy as the current relief and the rectangle file.
 void PrepareFolder(const TempFolder& home) {
+  ASSERT_NO_FATAL_FAILURE(reliefrun::PrepareDrapeReliefFolder(home));
   const fs::path& dir = home.Path();
-  CopyShippedFiles(dir);
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  const TContourCheck made = RunPythonScript(kDrapeScript, {"write", (dir / "RELAR0.TMR").string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
   WriteFile(dir / "RECHTECK.LG1",
             Records({Rec(11, 0, 0), Rec(10, 12, 0), Rec(10, 12, 6), Rec(10, 0, 6), Rec(10, 0, 0)}));
 }

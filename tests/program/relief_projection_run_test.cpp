@@ -44,11 +44,8 @@ constexpr float kPlunge = 0.5f, kBall = 1;
 // The program folder: shipped files, settings of a first start, the relief
 // written by numpy, the line in layer 0 and tool 0.
 void PrepareFolder(const TempFolder& home) {
+  ASSERT_NO_FATAL_FAILURE(reliefrun::PrepareDrapeReliefFolder(home));
   const fs::path& dir = home.Path();
-  CopyShippedFiles(dir);
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  const TContourCheck made = RunPythonScript(kDrapeScript, {"write", (dir / "RELAR0.TMR").string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
   WriteFile(dir / "Layer0.TMP", Records({Rec(11, 5, 5), Rec(10, 15, 5)}));
   PutLayer0Current(dir);
   PutParamBytes(dir, kProjectionParamsBlock, 25, "H", 1);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -257,6 +258,18 @@ inline TRelief ReliefOf(const std::string& bytes) {
   r.originX = h.originX;
   r.originY = h.originY;
   return r;
+}
+
+// The folder of the draping sessions: the shipped files, the settings of a
+// first start and, as the current relief "RELAR0.TMR", the relief
+// relief_drape.py writes (a 45 degree slope along X, 20 x 10 mm at 0.5 mm).
+inline void PrepareDrapeReliefFolder(const TempFolder& home) {
+  const std::filesystem::path& dir = home.Path();
+  torvtest::CopyShippedFiles(dir);
+  ASSERT_EQ(torvtest::RunHeadless(home, torvtest::StartScript()).exitCode, 0);
+  const std::string drape = (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "program" / "relief_drape.py").string();
+  const torvtest::TContourCheck made = torvtest::RunPythonScript(drape, {"write", (dir / "RELAR0.TMR").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
 }
 
 // The screenshots of the run's folder, and the files named in extra,

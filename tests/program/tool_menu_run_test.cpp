@@ -106,16 +106,6 @@ TMachineRecord Mcg() {
   return r;
 }
 
-torvtest::TMcgWorkpiece Workpiece() {
-  torvtest::TMcgWorkpiece w;
-  w.blocks.push_back({10, 20, 110, 80});
-  w.bores.push_back({85, 50, 9});
-  w.bosses.push_back({200, 100, 25});
-  w.top = 12.5;
-  w.tip = 2;
-  return w;
-}
-
 std::string OpenMachineMenu() { return OpenMachineMenuOf(kDrawing); }
 
 struct TToolMenuSession {
@@ -130,7 +120,7 @@ struct TToolMenuSession {
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
     ASSERT_NO_FATAL_FAILURE(StoreMachine(home, machine));
     TMachineSimulator::TMcgController model;
-    model.inputs = Workpiece().Inputs(kStep);
+    model.inputs = torvtest::ProbingBlockWorkpiece().Inputs(kStep);
     model.sensorCount = surface.SensorCount(kStep);
     sim.ModelMcgController(model);
     std::error_code ec;

@@ -138,6 +138,38 @@ class SliceCommandTest : public ReliefScreenTest {
     s.hatchAngle = 0;
     WriteLayerMillingBlock(b);
   }
+  // A relief of 20 rows of 40 cells (0.5 mm) rising along X from 0 to
+  // 10 mm; the file holds its first rowsWritten rows.
+  static std::string RampRelief(int rowsWritten) {
+    TReliefHeader h;
+    BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
+    std::string ramp(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int r = 0; r < rowsWritten; ++r)
+      for (int c = 0; c < 40; ++c) {
+        const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
+        ramp.append(reinterpret_cast<const char*>(&cell), 2);
+      }
+    return ramp;
+  }
+  // 1759 with a 0.5 mm ball (tool 4) in the finishing slot, one layer at a
+  // full step: entry 1 (four up from the preset start entry), the depth 3,
+  // then start; each of four slices confirmed with F1 and gone on with
+  // through the result menu. The mouse away from the lists: Enter takes the
+  // highlighted or preset entry.
+  void RunSliceBySlice() {
+    SetTool(4, 0.0f, 0.5f);
+    TLayerMillingBlock b;
+    ReadLayerMillingBlock(b);
+    b.slots[kFinishingSlot].tool = 4;
+    b.slots[kFinishingSlot].letter = 'R';
+    b.slots[kFinishingSlot].layers = 1;
+    b.slots[kFinishingSlot].stepPercent = 100;
+    WriteLayerMillingBlock(b);
+    std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
+    for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
+    Answer(uitest::Paced(script));
+    RunReliefCommand(1759, kReliefEntryPage);
+  }
   std::string Dir(const std::string& name) const { return (screen_->Dir() / name).string(); }
   std::vector<TVectorRecord> Layer0() const { return ReadAllVectorRecords(Dir("PLayer0.TMP")); }
   // Every 3D point keeps radius off the plateaus reaching above its depth,
@@ -612,29 +644,9 @@ TEST(ReliefSlicePlan, TenMillimetresInSlicesOfThree) {
 // gone on with through the result menu; the full relief is back under its
 // name and "RELAR2.TMR" is gone. The last slice is 1 mm thick.
 TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
-  TReliefHeader h;
-  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
-  std::string ramp(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int r = 0; r < 20; ++r)
-    for (int c = 0; c < 40; ++c) {
-      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
-      ramp.append(reinterpret_cast<const char*>(&cell), 2);
-    }
+  const std::string ramp = RampRelief(20);
   Put("RELAR0.TMR", ramp);
-  SetTool(4, 0.0f, 0.5f);
-  TLayerMillingBlock b;
-  ReadLayerMillingBlock(b);
-  b.slots[kFinishingSlot].tool = 4;
-  b.slots[kFinishingSlot].letter = 'R';
-  b.slots[kFinishingSlot].layers = 1;
-  b.slots[kFinishingSlot].stepPercent = 100;
-  WriteLayerMillingBlock(b);
-  // Entry 1 (four up from the preset start entry), the depth 3, then start.
-  // The mouse away from the lists: Enter takes the highlighted or preset entry.
-  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
-  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
-  Answer(uitest::Paced(script));
-  RunReliefCommand(1759, kReliefEntryPage);
+  RunSliceBySlice();
   EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == ramp) << Transcript();
   EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
   // The paths of the last slice: a relief 1 mm thick.
@@ -650,27 +662,9 @@ TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
 // its first slice cannot be cut whole, so no slice is milled from a part of
 // the relief, and the relief comes back as it was.
 TEST_F(SliceCommandTest, SliceBySliceMillsNothingFromAReliefCutShort) {
-  TReliefHeader h;
-  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
-  std::string shortRamp(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 40; ++c) {
-      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
-      shortRamp.append(reinterpret_cast<const char*>(&cell), 2);
-    }
+  const std::string shortRamp = RampRelief(8);
   Put("RELAR0.TMR", shortRamp);
-  SetTool(4, 0.0f, 0.5f);
-  TLayerMillingBlock b;
-  ReadLayerMillingBlock(b);
-  b.slots[kFinishingSlot].tool = 4;
-  b.slots[kFinishingSlot].letter = 'R';
-  b.slots[kFinishingSlot].layers = 1;
-  b.slots[kFinishingSlot].stepPercent = 100;
-  WriteLayerMillingBlock(b);
-  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
-  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
-  Answer(uitest::Paced(script));
-  RunReliefCommand(1759, kReliefEntryPage);
+  RunSliceBySlice();
   EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == shortRamp) << Transcript();
   EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
   int points = 0;

@@ -92,11 +92,7 @@ class Engraving : public relieftest::ReliefWindowTest {
     std::memcpy(b.engravingSwitches, passes, 6);
     PutParamBlock(kCompensationBlock, &b, sizeof b);
   }
-  std::vector<TVectorRecord> Records(const std::string& name) const {
-    std::vector<TVectorRecord> r;
-    ReadVectorRecords(name, -1, r);
-    return r;
-  }
+  std::vector<TVectorRecord> Records(const std::string& name) const { return ReadAllVectorRecords(name); }
   TDepthTable table_;
   decltype(HighestLayer) keptHighest_{};
 };

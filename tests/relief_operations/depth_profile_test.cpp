@@ -159,11 +159,7 @@ class DepthDialog : public relieftest::ReliefWindowTest {
     const std::string at = std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
     return "move " + at + "\nclick " + at + " left\n";
   }
-  std::vector<TVectorRecord> Records(const std::string& name) const {
-    std::vector<TVectorRecord> r;
-    ReadVectorRecords(name, -1, r);
-    return r;
-  }
+  std::vector<TVectorRecord> Records(const std::string& name) const { return ReadAllVectorRecords(name); }
   int Boxes() const { return MessageBoxes(); }
   uint8_t Run(const std::string& script, float& cosAngle, uint8_t variant = 1) {
     Script(script);

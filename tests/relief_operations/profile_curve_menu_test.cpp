@@ -34,11 +34,7 @@ class ProfileMenu : public relieftest::ReliefWindowTest {
     for (size_t at = t.find(text); at != std::string::npos; at = t.find(text, at + 1)) ++n;
     return n;
   }
-  std::vector<TVectorRecord> Records(const std::string& name) const {
-    std::vector<TVectorRecord> r;
-    ReadVectorRecords(name, -1, r);
-    return r;
-  }
+  std::vector<TVectorRecord> Records(const std::string& name) const { return ReadAllVectorRecords(name); }
 };
 
 // --- the profile rule ---------------------------------------------------------------------------

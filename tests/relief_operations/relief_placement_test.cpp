@@ -116,6 +116,24 @@ TEST(ReliefPlacement, QuarterTurnsStayWithinAFullTurn) {
 std::string gReducedSource;
 int gReducedX = 0, gReducedY = 0;
 
+// The cells of the user's relief the mirror tests start from: 3 rows of 4
+// that differ from column to column, so a mirror in X changes bytes.
+std::string UserReliefCells() {
+  std::string cells;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      const int16_t v = int16_t(r + 10 * c);
+      cells.append(reinterpret_cast<const char*>(&v), 2);
+    }
+  return cells;
+}
+// That relief's file "USER": its header and cells.
+std::string UserRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, 3, 4, 0, 30, 0.1f, 0.1f, 0.01f, 0, 0, 0, "USER");
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + UserReliefCells();
+}
+
 class ReliefPlacementFiles : public relieftest::ReliefSettingsTest {
  protected:
   void TearDown() override {
@@ -185,16 +203,8 @@ TEST_F(ReliefPlacementFiles, TheLevelContoursLeaveTheScannedPictureAsItWas) {
 }
 
 TEST_F(ReliefPlacementFiles, MirroringIntoANewFileNeverTouchesTheUsersFile) {
-  // Cells that differ from column to column, so a mirror in X changes bytes.
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 30, 0.1f, 0.1f, 0.01f, 0, 0, 0, "USER");
-  std::string cells;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) {
-      const int16_t v = int16_t(r + 10 * c);
-      cells.append(reinterpret_cast<const char*>(&v), 2);
-    }
-  const std::string user = std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+  const std::string cells = UserReliefCells();
+  const std::string user = UserRelief();
   struct TCase {
     const char* what;
     const char* insert;  // the loaded copy the new file is made from
@@ -216,7 +226,7 @@ TEST_F(ReliefPlacementFiles, MirroringIntoANewFileNeverTouchesTheUsersFile) {
     if (c.mirrored) {
       const std::string mirrored = Get("NEW.HRL");
       ASSERT_EQ(mirrored.size(), user.size());
-      EXPECT_NE(mirrored.substr(sizeof h), cells);
+      EXPECT_NE(mirrored.substr(sizeof(TReliefHeader)), cells);
     }
   }
 }
@@ -226,22 +236,15 @@ TEST_F(ReliefPlacementFiles, MirroringIntoANewFileNeverTouchesTheUsersFile) {
 // work file left; killed before the file's own rename it is still the old
 // relief, and after it the mirrored one.
 TEST_F(ReliefPlacementFiles, MirroringTheUsersFileInPlaceLeavesItWhole) {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 30, 0.1f, 0.1f, 0.01f, 0, 0, 0, "USER");
-  std::string cells;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) {
-      const int16_t v = int16_t(r + 10 * c);
-      cells.append(reinterpret_cast<const char*>(&v), 2);
-    }
-  const std::string user = std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+  const std::string cells = UserReliefCells();
+  const std::string user = UserRelief();
   Put("USER.HRL", user);
   TReliefPlacement p;
   p.chosenName = p.insertName = "USER.HRL";
   ASSERT_TRUE(MirrorPlacementFile(p, 1, false, ""));
   const std::string mirrored = Get("USER.HRL");
   ASSERT_EQ(mirrored.size(), user.size());
-  EXPECT_NE(mirrored.substr(sizeof h), cells);
+  EXPECT_NE(mirrored.substr(sizeof(TReliefHeader)), cells);
   EXPECT_EQ(Get("USER.BAK"), user);
   EXPECT_FALSE(Exists(kTransformWorkName));
   EXPECT_FALSE(Exists("USER.HRL.$$$"));

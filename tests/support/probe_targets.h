@@ -58,6 +58,19 @@ struct TMcgWorkpiece {
   }
 };
 
+// The workpiece of the probing sessions: a 100 x 60 block (X 10..110,
+// Y 20..80) with a bore of radius 9 at (85, 50), a boss of radius 25 at
+// (200, 100), the top at Z 12.5, a tip of 2 mm.
+inline TMcgWorkpiece ProbingBlockWorkpiece() {
+  TMcgWorkpiece w;
+  w.blocks.push_back({10, 20, 110, 80});
+  w.bores.push_back({85, 50, 9});
+  w.bosses.push_back({200, 100, 25});
+  w.top = 12.5;
+  w.tip = 2;
+  return w;
+}
+
 }  // namespace torvtest
 
 namespace torvtest {
