@@ -151,6 +151,12 @@ std::vector<TVectorRecord> FileRecordsToPut(const std::string& name) {
 
 }  // namespace
 
+bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
+  if (ReplaceVectorFileWhole(name, records)) return true;
+  ShowMessageNumber(8);
+  return false;
+}
+
 bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorRecord>& records, int64_t place,
                             bool draw) {
   std::vector<TVectorRecord> put;
@@ -281,8 +287,8 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
   }
   if (picked.empty()) return false;
   if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) return false;
-  if (!WriteVectorRecords(GetCurrentLayerFileName(), rest.data(), rest.size(), false)) {
-    // The layer keeps everything; the store is given up.
+  if (!RewriteFileWhole(GetCurrentLayerFileName(), rest)) {
+    // The layer, written whole or not at all, keeps everything; the store is given up.
     CreateEmptyFile(kVectorStoreName);
     return false;
   }

@@ -59,6 +59,10 @@ TExtentsPair PickWindowExtents(const TPointRecord (&window)[2]);
 // --- files ------------------------------------------------------------------------------
 // The store "VekAR1.TMP" as records; false when it cannot be read.
 bool LoadEditStore(std::vector<TVectorRecord>& records);
+// Writes the records as the file anew, whole: aside first and put in place
+// only when complete, so a full disk keeps the old file. Message 8 and false
+// when it could not be written.
+bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
 // Puts the records (empty ones dropped) into the layer file before its record
 // place (negative or past the end: at its end), the file rewritten whole;
 // drawn in the layer colour when draw is set. False when they could not be

@@ -392,7 +392,7 @@ void ProjectVertexOntoLine(int32_t index) {
     at(k).y = target.y;
   }
   drawNeighbours(GetCurrentLayerColour());
-  WriteVectorRecords(layer, records.data(), records.size(), false);
+  RewriteFileWhole(layer, records);
 }
 
 // Writes the contour to the scratch file, erases the store from the screen
@@ -567,7 +567,7 @@ void SetPointHeightsInWindow(const TPointRecord (&window)[2]) {
   TRecs run;
   if (!ReadVectorRecords(layer, -1, run)) return;
   SetWindowPointHeights(run, window, asked.z);
-  WriteVectorRecords(layer, run.data(), run.size(), false);
+  RewriteFileWhole(layer, run);
 }
 
 // --- commands ---------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "geometry_test_support.h"
 #include "model/layer_files.h"
 #include "cad/contour_editing.h"
+#include "cad/contour_splitting.h"
 #include "cad/point_editing.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
@@ -364,8 +365,8 @@ TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
 }
 
 // A disk that fills while the layer is written back leaves the layer as it
-// was, for the delete and the close alike: the layer is written aside and
-// put in place whole.
+// was, for the delete and the close, the point edits' pick and the break
+// alike: the layer is written aside and put in place whole.
 TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
   const std::vector<TVectorRecord> layer = TwoPathBlocks();
   const struct {
@@ -375,13 +376,19 @@ TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
   } cases[] = {
       {"delete", 35, 11, [] { RunDeleteContourCommand(BuildLayerBareName(0)); }},
       {"close", 60, 29, [] { RunCloseContourCommand(); }},
+      // The pick every point edit shares takes the contour out of the layer.
+      {"delete a point", 60, 29, [] { RunDeletePointCommand(); }},
+      {"break at a point", 60, 10, [] { RunBreakAtPointCommand(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TEditScreen screen(layer);
     uitest::NewScript(screen, TEditScreen::Click(c.x, c.y) + "key Enter\n");
     plat::gDiskBytesLeft = int64_t(layer.size() * sizeof(TVectorRecord) / 2);
+    const uint8_t checked = CheckToolRecords;
+    CheckToolRecords = 0;  // the tool records stay, unasked
     c.run();
+    CheckToolRecords = checked;
     plat::gDiskBytesLeft = -1;
     EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(layer));
     // The failed write is said, not passed over.
