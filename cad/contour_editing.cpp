@@ -27,17 +27,22 @@ bool EditPointsCoincide(const TVectorRecord& a, const TVectorRecord& b) {
   return std::hypot(double(a.x) - b.x, double(a.y) - b.y) < 0.001;
 }
 
-bool IsContourStartType(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
-
 bool IsEditPointType(uint8_t type) {
   return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint;
 }
 
 std::vector<TContourRange> SplitContourRanges(const std::vector<TVectorRecord>& records) {
   std::vector<TContourRange> ranges;
-  for (int32_t i = 0; i < int32_t(records.size()); ++i) {
-    if (ranges.empty() || IsContourStartType(records[size_t(i)].type)) ranges.push_back(TContourRange{i, 0});
-    ++ranges.back().count;
+  const size_t n = records.size();
+  for (size_t i = 0; i < n;) {
+    size_t end = i + 1;
+    if (IsContourStartType(records[i].type)) {
+      end = ContourRangeEnd(records.data(), n, i);
+    } else {
+      while (end < n && !IsContourStartType(records[end].type)) ++end;
+    }
+    ranges.push_back(TContourRange{int32_t(i), int32_t(end - i)});
+    i = end;
   }
   return ranges;
 }
@@ -113,22 +118,84 @@ bool LoadEditStore(std::vector<TVectorRecord>& records) {
   return ReadVectorRecords(kVectorStoreName, -1, records);
 }
 
-bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw) {
-  if (records.empty()) return true;
-  if (!WriteVectorRecords(kEditScratchName, records.data(), records.size(), false)) return false;
-  const std::string layer = GetCurrentLayerFileName();
-  const int32_t before = CountVectorRecordsQuiet(layer);
-  CopyOrAppendRecordFile(kEditScratchName, layer, draw ? kCopyDraw : 0, GetCurrentLayerColour());
-  return CountVectorRecordsQuiet(layer) == before + int32_t(records.size());
+namespace {
+
+// Where the contour of the shared pick stood in its layer: the put-backs of
+// the edit insert there, so that a contour of a path block stays in its
+// block (under its tool) and the contours of a drawing keep their order.
+// Each put-back moves the place past what it put. A negative index: the
+// layer's end.
+struct TEditPlace {
+  std::string layer;
+  int64_t index = -1;
+};
+TEditPlace EditPlace;
+
+void ForgetEditPlace() { EditPlace = TEditPlace{}; }
+
+void DrawInLayerColour(const std::vector<TVectorRecord>& records) {
+  EraseMouseCursor();
+  SetDrawColorAndMode(kCopyMode, GetCurrentLayerColour());
+  for (const TVectorRecord& r : records) DrawVectorRecordPlain(r);
+  SetRopCopy();
 }
 
-bool StoreHasCurveRecords() {
+// The records of a file for a put-back: empty records are dropped, as a copy drops them.
+std::vector<TVectorRecord> FileRecordsToPut(const std::string& name) {
   std::vector<TVectorRecord> records;
-  if (!LoadEditStore(records)) return false;
+  if (!ReadVectorRecords(name, -1, records)) records.clear();
+  records.erase(std::remove_if(records.begin(), records.end(), [](const TVectorRecord& r) { return r.type == kRecEmpty; }),
+                records.end());
+  return records;
+}
+
+}  // namespace
+
+bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
+  if (ReplaceVectorFileWhole(name, records)) return true;
+  ShowMessageNumber(8);
+  return false;
+}
+
+bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorRecord>& records, int64_t place,
+                            bool draw) {
+  std::vector<TVectorRecord> put;
+  put.reserve(records.size());
+  for (const TVectorRecord& r : records)
+    if (r.type != kRecEmpty) put.push_back(r);
+  if (put.empty()) return true;
+  bool written = false;
+  std::vector<TVectorRecord> all;
+  if (place >= 0 && ReadVectorRecords(layer, -1, all) && size_t(place) < all.size()) {
+    all.insert(all.begin() + std::ptrdiff_t(place), put.begin(), put.end());
+    written = ReplaceVectorFileWhole(layer, all);
+  } else {
+    written = AppendVectorRecordsWhole(layer, put.data(), put.size());
+  }
+  if (written && draw) DrawInLayerColour(put);
+  return written;
+}
+
+bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw) {
+  const std::string layer = GetCurrentLayerFileName();
+  const int64_t place = EditPlace.layer == layer ? EditPlace.index : -1;
+  if (!InsertRecordsIntoLayer(layer, records, place, draw)) return false;
+  if (place >= 0) EditPlace.index += int64_t(records.size()) -
+                                     std::count_if(records.begin(), records.end(),
+                                                   [](const TVectorRecord& r) { return r.type == kRecEmpty; });
+  return true;
+}
+
+bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
   return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
     return (r.type >= kRecArc && r.type <= kRecEllipticArc) || r.type == kRecCurveListPoint ||
            r.type == kRecCurvePieceEnd || r.type == kRecEmpty;
   });
+}
+
+bool StoreHasCurveRecords() {
+  std::vector<TVectorRecord> records;
+  return LoadEditStore(records) && HoldsCurveRecords(records);
 }
 
 void ConvertStoreCurvesToLines() {
@@ -180,6 +247,7 @@ bool DragPickWindow(TPointRecord (&window)[2]) {
 }
 
 static void FlushStoreBeforePick() {
+  ForgetEditPlace();
   if (StoreHoldsData != 0) FlushVectorStoreToCurrentLayer();
   ClearVectorStore();
 }
@@ -200,7 +268,7 @@ double ContourDistance(const TVectorRecord* c, int32_t count, double x, double y
                               : DistancePointToSegment(x, y, previous->x, previous->y, r.x, r.y);
     } else {
       d = std::hypot(r.x - x, r.y - y);
-      if (r.type == kRecContourStart) d += kStartPenalty;
+      if (IsContourStartType(r.type)) d += kStartPenalty;
     }
     best = std::min(best, d);
     previous = &r;
@@ -219,12 +287,14 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
   }
   if (picked.empty()) return false;
   if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) return false;
-  if (!WriteVectorRecords(GetCurrentLayerFileName(), rest.data(), rest.size(), false)) {
-    // The layer keeps everything; the store is given up.
+  if (!RewriteFileWhole(GetCurrentLayerFileName(), rest)) {
+    // The layer, written whole or not at all, keeps everything; the store is given up.
     CreateEmptyFile(kVectorStoreName);
     return false;
   }
   StoreHoldsData = 1;
+  const size_t first = size_t(std::find(taken.begin(), taken.end(), true) - taken.begin());
+  EditPlace = TEditPlace{GetCurrentLayerFileName(), int64_t(ranges[first].first)};
   ConvertStoreCurvesToLines();
   if (flags & kPickDraw) DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
   return true;
@@ -232,23 +302,28 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
 
 }  // namespace
 
+int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const std::vector<TContourRange>& ranges,
+                                double x, double y, double limit, bool bySegment) {
+  int64_t best = -1;
+  double bestDistance = limit;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (!IsContourStartType(records[size_t(ranges[k].first)].type)) continue;
+    const double d = ContourDistance(records.data() + ranges[k].first, ranges[k].count, x, y, bySegment);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = int64_t(k);
+    }
+  }
+  return best;
+}
+
 bool PickContourForEdit(const TPointRecord& point, int flags) {
   FlushStoreBeforePick();
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
   const double limit = kPickTolerancePixels / (ViewScaleX > 0 ? ViewScaleX : 1.0f);
-  int best = -1;
-  double bestDistance = limit;
-  for (size_t k = 0; k < ranges.size(); ++k) {
-    if (!IsContourStartType(layer[size_t(ranges[k].first)].type)) continue;
-    const double d = ContourDistance(layer.data() + ranges[k].first, ranges[k].count, point.x, point.y,
-                                     (flags & kPickBySegment) != 0);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = int(k);
-    }
-  }
+  const int64_t best = FindNearestContourRange(layer, ranges, point.x, point.y, limit, (flags & kPickBySegment) != 0);
   if (best < 0) return false;
   std::vector<bool> taken(ranges.size(), false);
   taken[size_t(best)] = true;
@@ -283,26 +358,29 @@ void EraseEditStore() { DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 
 
 void AppendScratchToLayer() {
   EraseEditStore();
-  CopyOrAppendRecordFile(kEditScratchName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+  AppendRecordsToLayer(FileRecordsToPut(kEditScratchName), true);
 }
 
 void ReturnStoreToLayer() {
   if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return;
-  CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+  AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true);
 }
 
 void PutEditResultToLayer(bool written, const std::string& layer) {
+  const int64_t place = EditPlace.layer == layer ? EditPlace.index : -1;
   if (written) {
     EraseEditStore();
-    CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
+    InsertRecordsIntoLayer(layer, FileRecordsToPut(kRectangleRestName), place, true);
   } else {
-    CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
+    InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true);
   }
   CreateEmptyFile(kRectangleRestName);
   ClearVectorStore();
+  ForgetEditPlace();
 }
 
 void EndEditCommand(bool repeat) {
+  ForgetEditPlace();
   CreateEmptyFile(kVectorStoreName);
   StoreHoldsData = 0;
   if (repeat) MouseButtonState = 2;

@@ -2,8 +2,9 @@
 // telling a click from a window drag, picking the contour out of the current
 // layer into the vector store (curve records turned into line points first),
 // XOR rubber bands in the highlight colour, rebuilding the changed contour
-// in the scratch file "VekAR2.TMP" and appending it to the layer, putting the
-// store back on a cancel, and the repetition of a command.
+// in the scratch file "VekAR2.TMP" and putting it back into the layer where
+// the contour stood, putting the store back on a cancel, and the repetition
+// of a command.
 //
 // Also the record helpers the editing commands share: contour ranges of a
 // record run, the start-height pair (a type-12 record right after the start
@@ -31,12 +32,12 @@ struct TContourRange {
 // --- record helpers (pure) -------------------------------------------------------------
 // XY distance below 0.001.
 bool EditPointsCoincide(const TVectorRecord& a, const TVectorRecord& b);
-// A record that begins a contour (types 11 and 27).
-bool IsContourStartType(uint8_t type);
 // Point records of a contour: 10, 11, 12.
 bool IsEditPointType(uint8_t type);
-// Splits a run into contours: each begins at a start record; records before
-// the first start form a range of their own.
+// Splits a run into ranges that cover it in order: each contour from its
+// start to its ContourRangeEnd; the records between contours (those before
+// the first start, a path block's frame) form ranges of their own, which
+// begin with no start.
 std::vector<TContourRange> SplitContourRanges(const std::vector<TVectorRecord>& records);
 // The contour's last point lies within 0.001 of its start (at least 2 records).
 bool IsContourClosed(const TVectorRecord* records, int32_t count);
@@ -58,10 +59,24 @@ TExtentsPair PickWindowExtents(const TPointRecord (&window)[2]);
 // --- files ------------------------------------------------------------------------------
 // The store "VekAR1.TMP" as records; false when it cannot be read.
 bool LoadEditStore(std::vector<TVectorRecord>& records);
-// The records appended to the current layer file through the scratch file,
-// drawn in the layer colour when draw is set. False on a short write.
+// Writes the records as the file anew, whole: aside first and put in place
+// only when complete, so a full disk keeps the old file. Message 8 and false
+// when it could not be written.
+bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
+// Puts the records (empty ones dropped) into the layer file before its record
+// place (negative or past the end: at its end), the file rewritten whole;
+// drawn in the layer colour when draw is set. False when they could not be
+// written: the layer then stays as it was.
+bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorRecord>& records, int64_t place,
+                            bool draw);
+// The records put into the current layer where the contour of the shared
+// pick stood (else at its end), drawn in the layer colour when draw is set;
+// the next put-back follows them. False when they could not be written.
 bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw);
-// True when the store holds curve records (13-21, 25, 26 besides 10-12).
+// True when the records hold curve records (13-21, 25, 26 besides 10-12)
+// or empty ones: records a conversion to line points changes.
+bool HoldsCurveRecords(const std::vector<TVectorRecord>& records);
+// The same of the store.
 bool StoreHasCurveRecords();
 // Turns the curve records of the store into line points in place.
 void ConvertStoreCurvesToLines();
@@ -76,14 +91,22 @@ bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu);
 // an XOR rectangle (colour 12) until it is released. Returns true for a window
 // (ordered corners), false for a click.
 bool DragPickWindow(TPointRecord (&window)[2]);
+// The contour range (of SplitContourRanges over records) nearest to (x, y),
+// strictly nearer than limit: by its nearest position record (a start counts
+// kStartPenalty farther) or, with bySegment, by its nearest segment between
+// position records. Its index in ranges; -1 when none is that near.
+int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const std::vector<TContourRange>& ranges,
+                                double x, double y, double limit, bool bySegment);
 // Moves the contour nearest to the point (within 20 pixels) from the current
 // layer into the empty store (kPickBySegment: by its nearest segment;
-// kPickDraw: drawn in colour 12). A contour is a start (11, 27) with every
-// record up to the next start, curve records included; they become line
-// points in the store. False when nothing is found.
+// kPickDraw: drawn in colour 12). A contour runs from a start (11, 27) to its
+// ContourRangeEnd, curve records included; they become line points in the
+// store. The layer index it stood at is kept for the put-backs. False when
+// nothing is found.
 bool PickContourForEdit(const TPointRecord& point, int flags);
 // Moves the contours with any point in the window from the current layer
-// into the empty store, whole (curves turned into line points). False when none.
+// into the empty store, whole (curves turned into line points); the place of
+// the first is kept for the put-backs. False when none.
 bool TakeContoursForEdit(const TPointRecord (&window)[2]);
 // XOR polyline in colour 12 (drawing twice erases).
 void ToggleEditBand(const TVectorRecord* points, int count);
@@ -91,17 +114,19 @@ void ToggleEditBand(const TVectorRecord* points, int count);
 void ToggleEditWindow(const TPointRecord& a, const TPointRecord& b);
 // Erases the store from the screen (copy mode, background colour).
 void EraseEditStore();
-// Erases the store and appends the scratch file to the current layer, drawn
-// in the layer colour.
+// Erases the store and puts the scratch file into the current layer as
+// AppendRecordsToLayer does, drawn in the layer colour.
 void AppendScratchToLayer();
-// Appends the store unchanged to the current layer (drawn).
+// Puts the store unchanged back into the current layer as
+// AppendRecordsToLayer does (drawn).
 void ReturnStoreToLayer();
 // The end of an edit that wrote its result to "VekAR2.TMP": when written,
-// the store is erased from the screen and the result appended to the layer,
-// else the store goes back to the layer unchanged (drawn in the layer
-// colour either way); the result file and the store are emptied.
+// the store is erased from the screen and the result put into the layer
+// where the picked contour stood, else the store goes back there unchanged
+// (drawn in the layer colour either way); the result file and the store are
+// emptied.
 void PutEditResultToLayer(bool written, const std::string& layer);
-// Empties the store and clears its flag; with repeat the mouse-button state
+// Empties the store, clears its flag and forgets the pick's place; with repeat the mouse-button state
 // is set to 2 so that the input wait runs the command again.
 void EndEditCommand(bool repeat);
 

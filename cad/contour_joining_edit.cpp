@@ -37,14 +37,8 @@ constexpr double kSearchEverywhere = 10000.0;
 constexpr double kManhattanEverywhere = 100000000.0;
 constexpr double kJointMarkPixels = 8.0;
 
-bool IsStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
-
-// The index after the contour that starts at begin: the next start or the
-// next record of a path block's frame.
-size_t ContourRangeEnd(const std::vector<TVectorRecord>& records, size_t begin) {
-  size_t end = begin + 1;
-  while (end < records.size() && !IsStart(records[end].type) && !IsPathBlockFrameType(records[end].type)) ++end;
-  return end;
+size_t RangeEnd(const std::vector<TVectorRecord>& records, size_t begin) {
+  return ContourRangeEnd(records.data(), records.size(), begin);
 }
 
 TVectorRecord AsFlatLinePoint(TVectorRecord r) {
@@ -64,11 +58,17 @@ bool ReadStore(std::vector<TVectorRecord>& records) {
   return ReadVectorRecords(kVectorStoreName, -1, records) && !records.empty();
 }
 
-// The store back at the end of the layer, drawn in the layer colour; the
-// store is emptied.
-void PutStoreBack(const std::string& layer) {
-  if (CountVectorRecordsQuiet(kVectorStoreName) > 0)
-    CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
+// The store back into the layer before record place (negative: at its
+// end), drawn in the layer colour; the store is emptied. When the layer
+// cannot take it (a full disk) message 8 is shown and the store stays the
+// selection: nothing is lost.
+void PutStoreBack(const std::string& layer, int64_t place) {
+  std::vector<TVectorRecord> store;
+  if (ReadVectorRecords(kVectorStoreName, -1, store) && !InsertRecordsIntoLayer(layer, store, place, true)) {
+    ShowMessageNumber(kMsgWriteFailed);
+    StoreHoldsData = 1;
+    return;
+  }
   ClearVectorStore();
 }
 
@@ -106,7 +106,8 @@ double Gap(const TVectorRecord& a, const TVectorRecord& b) { return std::hypot(d
 // Asks for a contour end, moves the contour whose end is nearest into the
 // store as lines, turned so that the picked end comes last. False when the
 // prompt was left or no contour was found (the store then stays empty).
-bool TakeContourAtPickedEnd(std::string& layer) {
+// place: the layer index the contour stood at.
+bool TakeContourAtPickedEnd(std::string& layer, int64_t& place) {
   if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return false;
   TPointRecord point{};
   if (!PromptAccepted(kMsgFirstEnd, point)) return false;
@@ -114,7 +115,7 @@ bool TakeContourAtPickedEnd(std::string& layer) {
   layer = GetCurrentLayerFileName();
   ClearVectorStore();
   bool startIsNearest = false, found = false;
-  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere);
+  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere, &place);
   if (!found) return false;
   ConvertStoreCurvesToLines();  // reversing keeps only points
   if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
@@ -128,16 +129,14 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
   double best = limit;
   bool found = false;
   for (size_t i = 0; i < records.size();) {
-    if (!IsStart(records[i].type)) {
+    if (!IsContourStartType(records[i].type)) {
       ++i;
       continue;
     }
-    size_t j = i + 1;
+    const size_t j = RangeEnd(records, i);
     size_t last = i;
-    while (j < records.size() && !IsStart(records[j].type)) {
-      if (IsLineOr3DPointType(records[j].type)) last = j;
-      ++j;
-    }
+    for (size_t k = i + 1; k < j; ++k)
+      if (IsLineOr3DPointType(records[k].type)) last = k;
     if (last != i) {
       const double ds = std::hypot(records[i].x - x, records[i].y - y);
       const double de = std::hypot(records[last].x - x, records[last].y - y);
@@ -162,7 +161,7 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
 }
 
 void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                             bool& startIsNearest, bool& found, double limit) {
+                             bool& startIsNearest, bool& found, double limit, int64_t* place) {
   found = false;
   startIsNearest = false;
   std::vector<TVectorRecord> records;
@@ -170,16 +169,21 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
   size_t begin = 0, end = 0;
   if (!FindContourByNearestEnd(records, point.x, point.y, limit, begin, end, startIsNearest)) return;
   const std::vector<TVectorRecord> contour(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
-  if (!WriteVectorRecords(target, contour.data(), contour.size(), true)) {
+  std::vector<TVectorRecord> targetBefore;
+  if (!ReadVectorRecords(target, -1, targetBefore) ||
+      !AppendVectorRecordsWhole(target, contour.data(), contour.size())) {
+    ShowMessageNumber(kMsgWriteFailed);
+    return;
+  }
+  records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  if (!ReplaceVectorFileWhole(source, records)) {
+    // The source keeps the contour: the target gives its copy up again.
+    ReplaceVectorFileWhole(target, targetBefore);
     ShowMessageNumber(kMsgWriteFailed);
     return;
   }
   DrawRecords(contour, kCopyMode, kEditHighlightColour);
-  records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
-  if (!ReplaceVectorFileWhole(source, records)) {
-    ShowMessageNumber(kMsgWriteFailed);
-    return;
-  }
+  if (place != nullptr) *place = int64_t(begin);
   found = true;
 }
 
@@ -238,7 +242,7 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   for (size_t i = 0; i < records.size(); ++i) {
     const uint8_t type = records[i].type;
     if (IsPathBlockFrameType(type)) havePrevious = false;  // no segment runs across a block's frame
-    if (!IsLineOr3DPointType(type) && !IsStart(type)) continue;
+    if (!IsLineOr3DPointType(type) && !IsContourStartType(type)) continue;
     const bool segment = IsLineOr3DPointType(type) && havePrevious;
     const TVectorRecord previous = a;
     a = records[i];
@@ -253,43 +257,31 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   }
   if (!found) return false;
   begin = hit;
-  while (begin > 0 && !IsStart(records[begin].type) && !IsPathBlockFrameType(records[begin - 1].type)) --begin;
-  end = ContourRangeEnd(records, hit);
+  while (begin > 0 && !IsContourStartType(records[begin].type) && !IsPathBlockFrameType(records[begin - 1].type)) --begin;
+  end = RangeEnd(records, hit);
   return true;
 }
 
 bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,
                                 size_t& begin, size_t& end) {
-  double best = limit;
-  bool found = false;
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (!IsStart(records[i].type)) continue;
-    const size_t j = ContourRangeEnd(records, i);
-    for (size_t k = i; k < j; ++k) {
-      const TVectorRecord& r = records[k];
-      if (!IsPositionRecordType(r.type)) continue;
-      const double d = std::hypot(double(r.x) - x, double(r.y) - y) + (k == i ? kStartPenalty : 0.0);
-      if (d < best) {
-        best = d;
-        begin = i;
-        end = j;
-        found = true;
-      }
-    }
-    i = j - 1;
-  }
-  return found;
+  const std::vector<TContourRange> ranges = SplitContourRanges(records);
+  const int64_t k = FindNearestContourRange(records, ranges, x, y, limit, false);
+  if (k < 0) return false;
+  begin = size_t(ranges[size_t(k)].first);
+  end = begin + size_t(ranges[size_t(k)].count);
+  return true;
 }
 
 // --- commands ---------------------------------------------------------------------------------
 
 void RunJoinContoursCommand() {
   std::string layer;
-  if (!TakeContourAtPickedEnd(layer)) return;
+  int64_t place = -1;
+  if (!TakeContourAtPickedEnd(layer, place)) return;
   bool startIsNearest = false, found = false;
   std::vector<TVectorRecord> a;
   if (!ReadStore(a) || a.size() < 2) {
-    PutStoreBack(layer);
+    PutStoreBack(layer, place);
     return;
   }
   const std::vector<TVectorRecord> taken = a;
@@ -299,12 +291,16 @@ void RunJoinContoursCommand() {
       GetMessageText(kMsgSecondCorner, -39),
       [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, false, k);
   if (state != 2) {
-    PutStoreBack(layer);
+    PutStoreBack(layer, place);
     return;
   }
   ClearVectorStore();
   const TPointRecord kp{kRecLinePoint, k.x, k.y};
-  MoveContourByNearestEnd(layer, kVectorStoreName, kp, startIsNearest, found, Gap(k, s));
+  const int32_t layerBefore = CountVectorRecordsQuiet(layer);
+  int64_t placeB = -1;
+  MoveContourByNearestEnd(layer, kVectorStoreName, kp, startIsNearest, found, Gap(k, s), &placeB);
+  // B taken from before A's place moves that place up by B's length.
+  if (found && placeB >= 0 && placeB < place) place -= layerBefore - CountVectorRecordsQuiet(layer);
   std::vector<TVectorRecord> b;
   if (found) {
     ConvertStoreCurvesToLines();
@@ -317,23 +313,24 @@ void RunJoinContoursCommand() {
   } else {
     a.push_back(AsFlatLinePoint(s));
   }
-  if (WriteVectorRecords(kJoinScratchName, a.data(), a.size(), false)) {
-    DrawRecords(a, kCopyMode, PaperColor);
-    CopyOrAppendRecordFile(kJoinScratchName, layer, kCopyDraw, GetCurrentLayerColour());
-    if (b.empty()) PutStoreBack(layer);  // a second contour that could not be read stays
+  // The joined contour takes A's place in the layer.
+  DrawRecords(a, kCopyMode, PaperColor);
+  if (InsertRecordsIntoLayer(layer, a, place, true)) {
+    // A second contour that could not be read goes back after it.
+    if (b.empty()) PutStoreBack(layer, place < 0 ? -1 : place + int64_t(a.size()));
     else ClearVectorStore();
   } else {
-    // The picked contours go back as they were taken.
+    // The layer stays as it was without the picked contours: they stay
+    // the selection, as they were taken.
     ShowMessageNumber(kMsgWriteFailed);
-    WriteVectorRecords(layer, taken.data(), taken.size(), true);
-    PutStoreBack(layer);
+    if (AppendVectorRecordsWhole(kVectorStoreName, taken.data(), taken.size())) StoreHoldsData = 1;
   }
-  CreateEmptyFile(kJoinScratchName);
 }
 
 void RunAppendPointCommand() {
   std::string layer;
-  if (!TakeContourAtPickedEnd(layer)) return;
+  int64_t place = -1;
+  if (!TakeContourAtPickedEnd(layer, place)) return;
   std::vector<TVectorRecord> a;
   if (ReadStore(a)) {
     const TVectorRecord e = a.back();
@@ -346,7 +343,7 @@ void RunAppendPointCommand() {
       if (!WriteVectorRecords(kVectorStoreName, &line, 1, true)) ShowMessageNumber(kMsgWriteFailed);
     }
   }
-  PutStoreBack(layer);
+  PutStoreBack(layer, place);
 }
 
 void RunConnectEndsCommand() {
@@ -406,6 +403,7 @@ void RunConnectEndsCommand() {
 void RunCloseContourCommand() {
   const std::string layer = GetCurrentLayerFileName();
   FlushVectorStoreIntoFile(layer);
+  if (StoreHoldsData) return;  // the selection could not be put back: it stays
   TPointRecord point{};
   if (!PromptAccepted(kMsgCloseContour, point)) return;
   TakeUndoSnapshot(kUndoCurrentLayer);
@@ -420,12 +418,16 @@ void RunCloseContourCommand() {
   // whether it is open; the line back to the start then follows its last
   // record where it stands: a contour of a path block stays in its block,
   // the contours of a drawing keep their order, and its curves stay curves.
+  // A contour of points alone is its own line points; only curves go
+  // through the store to be converted.
   std::vector<TVectorRecord> lines;
-  if (WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
+  if (!HoldsCurveRecords(contour)) {
+    lines = contour;
+  } else if (WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
     ConvertStoreCurvesToLines();
     ReadStore(lines);
   }
-  ClearVectorStore();
+  if (HoldsCurveRecords(contour)) ClearVectorStore();
   if (CloseContourByLine(lines)) {
     contour.push_back(lines.back());
     records.insert(records.begin() + std::ptrdiff_t(end), lines.back());

@@ -5,10 +5,12 @@
 // connects the picked end to the nearest end of another contour (or closes
 // the contour), 610 closes a contour by a line back to its start, 640 (and
 // 69 with an empty store) deletes the contour with the segment nearest to
-// the click. Each result goes back to the end of the current layer file.
+// the click. Each result of 637, 638 and 610 stays where the picked contour
+// stood in the current layer file (in its path block, under its tool); 629
+// puts its result at the layer's end.
 //
-// A contour, here, is a start record (type 11) and the records up to the
-// next start; its ends are the start and its last line or 3D point.
+// A contour, here, runs from a start record (11 or 27) to its
+// ContourRangeEnd; its ends are the start and its last line or 3D point.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +28,10 @@ constexpr double kMergeGap = 0.02;
 bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x, double y, double limit,
                              size_t& begin, size_t& end, bool& startIsNearest);
 // Moves that contour from the source file to the end of the target file,
-// drawn in colour 12. A short write shows message 8 and keeps the source.
+// drawn in colour 12; place (when given) gets the source index it stood at.
+// A short write shows message 8 and keeps the source.
 void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                             bool& startIsNearest, bool& found, double limit);
+                             bool& startIsNearest, bool& found, double limit, int64_t* place = nullptr);
 // "VekAR1.TMP" in reverse record order (the first record type 11, every
 // other type 10), through "VekAR3.TMP".
 void ReverseStoreFile();
@@ -43,8 +46,8 @@ void CloseContourEnds(std::vector<TVectorRecord>& contour);
 // and it has more than two records; false when nothing was added.
 bool CloseContourByLine(std::vector<TVectorRecord>& contour);
 // The start index of the contour with the line or 3D point segment nearest
-// to (x, y); its end is the next start (type 11 or 27), the next record of a
-// path block's frame (header, tool or block end record) or the file's end.
+// to (x, y); its end is its ContourRangeEnd (the next start, the next record
+// of a path block's frame or the file's end).
 // No segment runs across such a frame. False when the records hold no
 // segment.
 bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,

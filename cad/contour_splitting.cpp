@@ -395,8 +395,8 @@ void RunBreakAtPointCommand() {
   std::vector<TVectorRecord> out, breaks;
   BreakContoursAtPoints(records, place, out, breaks);
   if (breaks.empty()) return;
-  // A failed write has been reported by the file services.
-  if (!WriteVectorRecords(layer, out.data(), out.size(), false)) return;
+  // Written whole: a full disk keeps the layer as it was (message 8).
+  if (!RewriteFileWhole(layer, out)) return;
   DrawVectorFile(layer, kCopyMode, GetCurrentLayerColour(), 0);
   for (const TVectorRecord& b : breaks) MarkNewStart(b.x, b.y);
 }

@@ -15,6 +15,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/draw.h"
+#include "platform/files.h"
 #include "commands/input_wait.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
@@ -119,18 +120,25 @@ void UnmarkContoursWithMouse() {
   if (TrackSelectionBand(press, release, grow) > 0) {
     // The chosen contours are copied out of the selection first and leave
     // it only once the layer holds them: a layer that cannot take them (a
-    // full disk) leaves the selection whole.
+    // full disk) leaves the selection whole, and a selection that cannot
+    // give them up takes them back from the layer: none is lost, none
+    // doubled. They are drawn once, in the layer colour, when they moved.
     uint8_t found = 0;
-    TakeSelectionAt(kUnmarkStoreName, kRectCopy, press, release, found);
+    TakeSelectionAt(kUnmarkStoreName, kRectCopy | kTakeNoDraw, press, release, found);
     const std::string layer = GetCurrentLayerFileName();
-    if (found && AppendFileRecords(kVectorStoreName, layer, GetCurrentLayerColour(), false)) {
+    const int64_t layerBytes = plat::FileExists(layer) ? std::max<int64_t>(plat::FileSizeBytes(layer), 0) : 0;
+    if (found && AppendFileRecords(kVectorStoreName, layer, -1, false)) {
+      const std::vector<TVectorRecord> moved = ReadAllVectorRecords(kVectorStoreName);
       ClearVectorStore();
-      TakeSelectionAt(kUnmarkStoreName, 0, press, release, found);
-      // The take drew them as marked; they are the layer's now.
-      SetDrawColorAndMode(plat::kRopCopy, GetCurrentLayerColour());
-      for (const TVectorRecord& r : ReadAllVectorRecords(kVectorStoreName)) DrawVectorRecordHook(r);
-      if (FlushDrawnRecordsHook != nullptr) FlushDrawnRecordsHook();
-      SetRopCopy();
+      TakeSelectionAt(kUnmarkStoreName, kTakeNoDraw, press, release, found);
+      if (found) {
+        SetDrawColorAndMode(plat::kRopCopy, GetCurrentLayerColour());
+        for (const TVectorRecord& r : moved) DrawVectorRecordHook(r);
+        if (FlushDrawnRecordsHook != nullptr) FlushDrawnRecordsHook();
+        SetRopCopy();
+      } else {
+        CutFileBack(layer, layerBytes);
+      }
     }
     ClearVectorStore();
   }

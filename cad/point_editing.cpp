@@ -332,8 +332,12 @@ void RotateClosedContourStart(const std::string& storeFile, const std::string& l
   TRecs contour;
   if (!ReadVectorRecords(storeFile, -1, contour) || contour.empty()) return;
   const TRecs rotated = RotateContourRecords(contour, index);
-  if (!WriteVectorRecords(kEditScratchName, rotated.data(), rotated.size(), false)) return;
-  CopyOrAppendRecordFile(kEditScratchName, layerFile, kCopyDraw, GetCurrentLayerColour());
+  // Into the current layer where the picked contour stood; another file at its end.
+  if (layerFile == GetCurrentLayerFileName()) {
+    AppendRecordsToLayer(rotated, true);
+    return;
+  }
+  InsertRecordsIntoLayer(layerFile, rotated, -1, true);
 }
 
 void ProjectVertexOntoLine(int32_t index) {
@@ -388,7 +392,7 @@ void ProjectVertexOntoLine(int32_t index) {
     at(k).y = target.y;
   }
   drawNeighbours(GetCurrentLayerColour());
-  WriteVectorRecords(layer, records.data(), records.size(), false);
+  RewriteFileWhole(layer, records);
 }
 
 // Writes the contour to the scratch file, erases the store from the screen
@@ -396,11 +400,7 @@ void ProjectVertexOntoLine(int32_t index) {
 static void RebuildFromRecords(const TRecs& records) {
   EraseEditStore();
   if (records.empty()) return;
-  if (!WriteVectorRecords(kEditScratchName, records.data(), records.size(), false)) {
-    ReturnStoreToLayer();
-    return;
-  }
-  CopyOrAppendRecordFile(kEditScratchName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+  if (!AppendRecordsToLayer(records, true)) ReturnStoreToLayer();
 }
 
 void DeleteNearestPoint(const TPointRecord& point) {
@@ -556,8 +556,8 @@ void SetNearestPointHeight(const TPointRecord& point) {
   else if (i >= 0 && c[size_t(i)].type != kRec3DPoint)
     asked.z = 0;
   if (i >= 0 && AskPointHeight(asked)) SetContourPointHeight(c, i, asked.z);
-  // The contour goes back in any case: the store is only emptied.
-  WriteVectorRecords(GetCurrentLayerFileName(), c.data(), c.size(), true);
+  // The contour goes back in any case, where it stood: the store is only emptied.
+  AppendRecordsToLayer(c, false);
 }
 
 void SetPointHeightsInWindow(const TPointRecord (&window)[2]) {
@@ -567,7 +567,7 @@ void SetPointHeightsInWindow(const TPointRecord (&window)[2]) {
   TRecs run;
   if (!ReadVectorRecords(layer, -1, run)) return;
   SetWindowPointHeights(run, window, asked.z);
-  WriteVectorRecords(layer, run.data(), run.size(), false);
+  RewriteFileWhole(layer, run);
 }
 
 // --- commands ---------------------------------------------------------------------------------

@@ -475,6 +475,9 @@ void RunIntersectSegmentsCommand() {
   uint8_t found = 0;
   PickContourIntoStore(layer, point, kPickBySegment | kPickRemove, found);
   if (found == 0) return;
+  // The contour comes whole, arcs and curves included: as line points its
+  // segments run between points only.
+  ConvertStoreCurvesToLines();
   std::vector<TVectorRecord> contour;
   int32_t i1 = 0, i2 = 0;
   TPointRecord p1 = point;
@@ -582,10 +585,9 @@ void RunCornerInWindowCommand() {
   out.insert(out.end(), records.begin() + run.first + run.count, records.end());
   const std::vector<TVectorRecord>& tail = made ? rebuilt : contour;
   out.insert(out.end(), tail.begin(), tail.end());
-  if (!WriteVectorRecords(source, out.data(), out.size(), false)) {
-    // Not all written: the source as it was.
+  if (!ReplaceVectorFileWhole(source, out)) {
+    // Not all written: the source stays as it was, whole.
     ShowErrorText(GetMessageText(kMsgWriteShort, -39));
-    WriteVectorRecords(source, records.data(), records.size(), false);
     return;
   }
   if (made) {

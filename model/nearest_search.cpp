@@ -76,17 +76,6 @@ bool RewriteSourceWhole(const std::string& source, const TRecords& records, cons
   return false;
 }
 
-// Records [start, end) of the contour that begins at start.
-bool IsStartType(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
-
-// The contour runs from its start to the next start or the next record of a
-// path block's frame: its arcs and curves and the points after them go with
-// it, so that none is left to hang on the contour before.
-size_t ContourEnd(const TRecords& records, size_t start) {
-  size_t end = start + 1;
-  while (end < records.size() && !IsStartType(records[end].type) && !IsPathBlockFrameType(records[end].type)) ++end;
-  return end;
-}
 }  // namespace
 
 void FindNearestVectorPoint(const std::string& file, TPointRecord& point, int32_t& index, int flags) {
@@ -179,11 +168,11 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
   const TVectorRecord* last = nullptr;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
-    if (IsStartType(r.type) || IsPathBlockFrameType(r.type)) {
+    if (IsContourStartType(r.type) || IsPathBlockFrameType(r.type)) {
       if (start >= 0 && last != nullptr) measure(*last, start, last->type);
       start = -1;
       last = nullptr;
-      if (!IsStartType(r.type)) continue;  // a frame record ends the contour before it
+      if (!IsContourStartType(r.type)) continue;  // a frame record ends the contour before it
       start = static_cast<int64_t>(i);
       measure(r, start, kRecContourStart);
     } else if (IsSegmentType(r.type) && start >= 0) {
@@ -194,7 +183,7 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
   if (winner < 0) return;
 
   const size_t begin = static_cast<size_t>(winner);
-  const size_t end = ContourEnd(records, begin);
+  const size_t end = ContourRangeEnd(records.data(), records.size(), begin);
   if (!WriteVectorRecords(target, records.data() + begin, end - begin, false)) {
     WriteVectorRecords(target, nullptr, 0, false);  // no part of a contour is left behind
     ShowMessageNumber(8);

@@ -21,6 +21,7 @@
 // model/tool_header_records.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -135,6 +136,17 @@ inline bool IsContourBodyType(uint8_t type) {
 inline bool IsPathBlockFrameType(uint8_t type) {
   return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
          type == kRecPathEnd || type == kRecPathLead || (type >= kRecTool1 && type <= kRecZCorrection);
+}
+// A record that begins a contour: the start (11) and the alternative start (27).
+inline bool IsContourStartType(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
+// The one rule of where a contour ends: the index after the contour that
+// begins at records[begin] is the next start, the next record of a path
+// block's frame, or count. The arcs, curves and other records in between
+// belong to the contour; a frame record never does.
+inline size_t ContourRangeEnd(const TVectorRecord* records, size_t count, size_t begin) {
+  size_t end = begin + 1;
+  while (end < count && !IsContourStartType(records[end].type) && !IsPathBlockFrameType(records[end].type)) ++end;
+  return end < count ? end : count;
 }
 // A line point with the pen-up mark: its point is reached by a move.
 bool IsPenUpPoint(const TVectorRecord& record);

@@ -36,6 +36,8 @@ void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
   SetRopCopy();
 }
 
+}  // namespace
+
 // Cuts a file back to its first bytes (a cut needs no room on the disk): what
 // arrived of a write that failed half way.
 void CutFileBack(const std::string& name, int64_t bytes) {
@@ -48,8 +50,6 @@ void CutFileBack(const std::string& name, int64_t bytes) {
   plat::Truncate(f);
   CloseFileChecked(f);
 }
-
-}  // namespace
 
 bool AppendFileRecords(const std::string& source, const std::string& target, int colour, bool createNew) {
   TRecords records = ReadAllVectorRecords(source);
@@ -81,10 +81,13 @@ int64_t FindContourAt(const TRecords& records, double px, double py, bool bySegm
   double prevX = 0.0, prevY = 0.0;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
-    if (r.type == kRecContourStart) contour = static_cast<int64_t>(i);
+    if (IsContourStartType(r.type)) contour = static_cast<int64_t>(i);
+    // A frame record ends the contour before it: the points after it (up
+    // to the next start) belong to no contour, no segment runs across it.
+    if (IsPathBlockFrameType(r.type)) contour = -1;
     double d;
     if (bySegment) {
-      if (r.type == kRecContourStart) {
+      if (IsContourStartType(r.type)) {
         prevX = r.x;
         prevY = r.y;
         continue;
@@ -94,11 +97,10 @@ int64_t FindContourAt(const TRecords& records, double px, double py, bool bySegm
       prevX = r.x;
       prevY = r.y;
     } else {
-      if (r.type != kRecLinePoint && r.type != kRecContourStart && r.type != kRec3DPoint &&
-          r.type != kRecSplinePoint)
+      if (r.type != kRecLinePoint && !IsContourStartType(r.type) && r.type != kRec3DPoint && r.type != kRecSplinePoint)
         continue;
       d = std::hypot(r.x - px, r.y - py);
-      if (r.type == kRecContourStart) d += kStartPenalty;
+      if (IsContourStartType(r.type)) d += kStartPenalty;
     }
     if (d < best && contour >= 0) {
       best = d;
@@ -264,9 +266,8 @@ void PickContourIntoStore(const std::string& source, const TPointRecord& point, 
   const int64_t at = FindContourAt(records, point.x, point.y, (flags & kPickBySegment) != 0);
   if (at < 0) return;
   const size_t begin = static_cast<size_t>(at);
-  size_t end = begin + 1;
-  while (end < records.size() && IsContourBodyType(records[end].type)) ++end;
-  if (flags & (kPickDraw | kPickErase))
+  const size_t end = ContourRangeEnd(records.data(), records.size(), begin);
+  if ((flags & (kPickDraw | kPickErase)) != 0 && (flags & kTakeNoDraw) == 0)
     DrawRecords(records.data() + begin, end - begin, (flags & kPickErase) ? PaperColor : kMarkColour);
   const TRecords picked(records.begin() + static_cast<std::ptrdiff_t>(begin),
                         records.begin() + static_cast<std::ptrdiff_t>(end));
@@ -303,19 +304,26 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
   taken.reserve(records.size());
   rest.reserve(records.size());
   const bool anyPoint = (flags & kRectAnyPoint) != 0;
-  // A group is decided when it has been seen whole, so a contour of any
-  // length is taken or left in one piece.
+  // A contour is decided when it has been seen whole, so a contour of any
+  // length is taken or left in one piece; it is inside by its position
+  // records (an arc's radius and angle are no position). The records between
+  // contours (a path block's frame, anything before the first start) belong
+  // to none and stay where they are.
   size_t start = 0;
   while (start < records.size()) {
     size_t end = start + 1;
-    while (end < records.size() &&
-           (records[end].type == kRecLinePoint || records[end].type == kRec3DPoint))
-      ++end;
-    bool take = InsideRectangle(records[start], rectangle);
-    for (size_t i = start + 1; i < end; ++i) {
-      const bool inside = InsideRectangle(records[i], rectangle);
-      if (anyPoint && inside) take = true;
-      if (!anyPoint && !inside) take = false;
+    bool take = false;
+    if (IsContourStartType(records[start].type)) {
+      end = ContourRangeEnd(records.data(), records.size(), start);
+      take = InsideRectangle(records[start], rectangle);
+      for (size_t i = start + 1; i < end; ++i) {
+        if (!IsPositionRecordType(records[i].type)) continue;
+        const bool inside = InsideRectangle(records[i], rectangle);
+        if (anyPoint && inside) take = true;
+        if (!anyPoint && !inside) take = false;
+      }
+    } else {
+      while (end < records.size() && !IsContourStartType(records[end].type)) ++end;
     }
     TRecords& into = take ? taken : rest;
     into.insert(into.end(), records.begin() + static_cast<std::ptrdiff_t>(start),
@@ -331,7 +339,8 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
     ShowMessageNumber(8);
     return;
   }
-  DrawRecords(taken.data(), taken.size(), (flags & kRectErase) ? PaperColor : kMarkColour);
+  if ((flags & kTakeNoDraw) == 0)
+    DrawRecords(taken.data(), taken.size(), (flags & kRectErase) ? PaperColor : kMarkColour);
   found = 1;
   if ((flags & kRectCopy) == 0) {
     // The rest file, written whole above, takes the source's place: the

@@ -11,8 +11,10 @@
 //   "VekARH0.TMP"   the selection while contours are being unmarked
 //   "VekAR2.TMP"    what stays behind when contours are taken by a rectangle
 //
-// A contour, for marking, is a type-11 start followed by records of types
-// 10, 12, 17 and 18; the next start or a record of any other type ends it.
+// A contour, for marking, runs from a start (11 or 27) to its
+// ContourRangeEnd: the next start or the next record of a path block's frame.
+// Its arcs and curves go with it; a frame record never does, and the records
+// between contours are never taken.
 // Picking works in screen terms: 20 pixels (20 / view scale in millimetres)
 // for a pick, 6 pixels for the rubber-band threshold.
 #pragma once
@@ -48,6 +50,8 @@ constexpr int kPickErase = 8;       // draw in the background colour
 constexpr int kRectAnyPoint = 1;    // any point inside (else wholly inside)
 constexpr int kRectCopy = 4;        // the source stays unchanged
 constexpr int kRectErase = 8;       // draw in the background colour
+// Of both and of TakeSelectionAt: nothing is drawn (the caller draws).
+constexpr int kTakeNoDraw = 32;
 // Flags of SelectContoursAt and SelectContoursWithMouse (besides 1 and 4 as above).
 constexpr int kSelectNoFlush = 8;   // no flush of the previous selection, no undo snapshot
 constexpr int kSelectNoUndo = 16;   // no undo snapshot
@@ -67,6 +71,8 @@ bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRe
 // Appends the records at the file's end; when not all of them could be
 // stored the file is cut back to its old length. False in that case.
 bool AppendVectorRecordsWhole(const std::string& name, const TVectorRecord* records, size_t count);
+// Cuts a file back to its first bytes (a cut needs no room on the disk).
+void CutFileBack(const std::string& name, int64_t bytes);
 // Writes name anew as an empty vector file.
 inline bool EmptyVectorFile(const std::string& name) { return WriteVectorRecords(name, nullptr, 0, false); }
 

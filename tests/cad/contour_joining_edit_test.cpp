@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "contour_edit_screen.h"
 #include "geometry_test_support.h"
 #include "model/layer_files.h"
+#include "cad/contour_editing.h"
+#include "cad/contour_splitting.h"
+#include "cad/point_editing.h"
+#include "frame/param_file.h"
 #include "model/vector_store.h"
 
 namespace contour_joining_edit_test {
@@ -30,6 +36,11 @@ std::string Xs(const std::vector<TVectorRecord>& r) {
     s += std::to_string(int(x.type)) + ":" + std::to_string(std::lround(x.x * 100)) + "," +
          std::to_string(std::lround(x.y * 100)) + " ";
   return s;
+}
+
+// The records as bytes: a comparison that misses no field.
+std::string Bytes(const std::vector<TVectorRecord>& r) {
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
 }
 
 // Two open contours: A (0, 0) - (10, 0) - (10, 10) and B (20, 0) - (30, 0),
@@ -201,13 +212,15 @@ TEST(ContourJoiningCommands, ConnectEndsTakesAContourWithAnArcWhole) {
                       Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
   uitest::NewScript(screen, TEditScreen::Click(60, 59));
   RunConnectEndsCommand();
+  // The other contour first, then the taken one closed back to its start
+  // with its arc record as it was, centre and direction.
+  const std::vector<TVectorRecord> expected = {
+      Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200), Rec(kRecContourStart, 10, 10),
+      Rec(kRecLinePoint, 60, 10),      Rec(kRecArcCentre, 60, 35, 1), Rec(kRecLinePoint, 60, 60),
+      Rec(kRecLinePoint, 10, 10)};
   const std::vector<TVectorRecord> layer = TEditScreen::Layer();
-  ASSERT_GE(layer.size(), 4u);
-  EXPECT_EQ(Xs({layer[0], layer[1]}), "11:20000,20000 10:25000,20000 ") << Xs(layer);
-  EXPECT_EQ(int(layer[2].type), kRecContourStart) << Xs(layer);
-  EXPECT_EQ(Xs({layer[2]}), "11:1000,1000 ");
-  EXPECT_EQ(Xs({layer.back()}), "10:1000,1000 ") << "closed back to its start: " << Xs(layer);
-  for (size_t i = 3; i < layer.size(); ++i) EXPECT_NE(int(layer[i].type), kRecContourStart) << Xs(layer);
+  EXPECT_EQ(Xs(layer), Xs(expected));
+  EXPECT_EQ(Bytes(layer), Bytes(expected));
 }
 
 TEST(ContourJoiningCommands, JoinByNearestEnds) {
@@ -224,11 +237,12 @@ TEST(ContourJoiningCommands, JoinByNearestEnds) {
     EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:10000,6000 10:10000,1000 ");
   }
   {
-    // No other end nearer to the second click than A's own start: A is closed.
+    // No other end nearer to the second click than A's own start: A is
+    // closed where it stood, before B.
     TEditScreen screen(layer);
     uitest::NewScript(screen, TEditScreen::Click(59, 10) + TEditScreen::Click(20, 20));
     RunJoinContoursCommand();
-    EXPECT_EQ(Xs(TEditScreen::Layer()), "11:10000,1000 10:10000,6000 11:1000,1000 10:6000,1000 10:1000,1000 ");
+    EXPECT_EQ(Xs(TEditScreen::Layer()), "11:1000,1000 10:6000,1000 10:1000,1000 11:10000,1000 10:10000,6000 ");
   }
 }
 
@@ -344,14 +358,15 @@ TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
     uitest::NewScript(screen, TEditScreen::Click(c.x, c.y));
     RunCloseContourCommand();
     EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(c.result));
+    EXPECT_EQ(Bytes(TEditScreen::Layer()), Bytes(c.result)) << "every other record stays byte for byte";
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
     EXPECT_EQ(StoreHoldsData, 0);
   }
 }
 
 // A disk that fills while the layer is written back leaves the layer as it
-// was, for the delete and the close alike: the layer is written aside and
-// put in place whole.
+// was, for the delete and the close, the point edits' pick and the break
+// alike: the layer is written aside and put in place whole.
 TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
   const std::vector<TVectorRecord> layer = TwoPathBlocks();
   const struct {
@@ -361,17 +376,190 @@ TEST(ContourJoiningCommands, AFullDiskLeavesTheLayerWhole) {
   } cases[] = {
       {"delete", 35, 11, [] { RunDeleteContourCommand(BuildLayerBareName(0)); }},
       {"close", 60, 29, [] { RunCloseContourCommand(); }},
+      // The pick every point edit shares takes the contour out of the layer.
+      {"delete a point", 60, 29, [] { RunDeletePointCommand(); }},
+      {"break at a point", 60, 10, [] { RunBreakAtPointCommand(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TEditScreen screen(layer);
     uitest::NewScript(screen, TEditScreen::Click(c.x, c.y) + "key Enter\n");
     plat::gDiskBytesLeft = int64_t(layer.size() * sizeof(TVectorRecord) / 2);
+    const uint8_t checked = CheckToolRecords;
+    CheckToolRecords = 0;  // the tool records stay, unasked
     c.run();
+    CheckToolRecords = checked;
     plat::gDiskBytesLeft = -1;
     EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(layer));
     // The failed write is said, not passed over.
     EXPECT_NE(screen.ReadFile("transcript.txt").find("msgbox"), std::string::npos) << screen.ReadFile("transcript.txt");
+  }
+}
+
+
+// --- one rule for where a contour ends ------------------------------------------------------
+
+// A path block of two contours and a second block after it. The block's frame
+// records lie where a window or a click finds them: its tool records at
+// (1, 0), its minimum corner at (0, 10), its end at (0, 0). A (records 12-15)
+// holds an arc record between its points; B (16-18) begins with a type-27
+// start; C (32-34) is the second block's contour.
+std::vector<TVectorRecord> BlockOfTwoContours() {
+  std::vector<TVectorRecord> layer = {Rec(kRecMinCorner, 0, 10), Rec(kRecMaxCorner, 160, 40), Rec(kRecPathFactor, 1, 0),
+                                      Rec(kRecPathLayer, 1, 0)};
+  for (uint8_t t = kRecTool1; t <= kRecTool8; ++t) layer.push_back(Rec(t, 1, 0, 0));
+  const std::vector<TVectorRecord> contours = {
+      Rec(kRecContourStart, 10, 10),     Rec(kRecLinePoint, 60, 10),  Rec(kRecArc, 5, 0, 1), Rec(kRecLinePoint, 60, 30),
+      Rec(kRecAltContourStart, 100, 10), Rec(kRecLinePoint, 150, 10), Rec(kRecLinePoint, 150, 30),
+      Rec(kRecPathEnd, 0, 0)};
+  layer.insert(layer.end(), contours.begin(), contours.end());
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  layer.insert(layer.end(), second.begin(), second.end());
+  return layer;
+}
+
+std::vector<TVectorRecord> Slice(const std::vector<TVectorRecord>& r, size_t from, size_t to) {
+  return std::vector<TVectorRecord>(r.begin() + std::ptrdiff_t(from), r.begin() + std::ptrdiff_t(to));
+}
+
+// Every command that takes a contour out of a layer takes exactly its
+// records, its arc included and no frame record, and leaves every frame
+// record where it was; the edit pick turns the arc into line points.
+TEST(ContourRange, EveryPickTakesTheContourAloneAndLeavesTheFrames) {
+  const std::vector<TVectorRecord> layer = BlockOfTwoContours();
+  const auto window = [](float x0, float y0, float x1, float y1) {
+    return TExtentsPair{{kRecMinCorner, x0, y0}, {kRecMaxCorner, x1, y1}};
+  };
+  struct TCase {
+    const char* what;
+    size_t from, to;  // the contour's records
+    bool exact;       // the store holds them unchanged (else as line points)
+    std::function<bool()> take;
+  } cases[] = {
+      {"mark A by its vertex", 12, 16, true,
+       [] {
+         uint8_t found = 0;
+         PickContourIntoStore(BuildLayerBareName(0), {0, 60, 29}, kPickRemove, found);
+         return found == 1;
+       }},
+      {"mark B by its segment", 16, 19, true,
+       [] {
+         uint8_t found = 0;
+         PickContourIntoStore(BuildLayerBareName(0), {0, 125, 11}, kPickBySegment | kPickRemove, found);
+         return found == 1;
+       }},
+      {"A by a window wholly round it", 12, 16, true,
+       [&] {
+         uint8_t found = 0;
+         TakeContoursInRectangle(BuildLayerBareName(0), window(-1, -1, 70, 35), 0, found);
+         return found == 1;
+       }},
+      {"B by a window round one of its points", 16, 19, true,
+       [&] {
+         uint8_t found = 0;
+         TakeContoursInRectangle(BuildLayerBareName(0), window(140, 25, 155, 35), kRectAnyPoint, found);
+         return found == 1;
+       }},
+      {"the edit pick of B", 16, 19, true, [] { return PickContourForEdit({0, 125, 11}, kPickBySegment); }},
+      {"the edit pick of A", 12, 16, false, [] { return PickContourForEdit({0, 60, 29}, 0); }},
+      {"the edit window round B", 16, 19, true,
+       [] {
+         TPointRecord w[2] = {{0, 90, 5}, {0, 155, 35}};
+         return TakeContoursForEdit(w);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(layer);
+    ASSERT_TRUE(c.take());
+    const std::vector<TVectorRecord> contour = Slice(layer, c.from, c.to);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    if (c.exact) {
+      EXPECT_EQ(Xs(store), Xs(contour));
+    } else {
+      ASSERT_FALSE(store.empty());
+      EXPECT_EQ(Xs({store.front()}), Xs({contour.front()}));
+      EXPECT_EQ(Xs({store.back()}), Xs({contour.back()})) << Xs(store);
+      for (const TVectorRecord& r : store) EXPECT_TRUE(IsContourPointType(r.type)) << Xs(store);
+    }
+    std::vector<TVectorRecord> rest = layer;
+    rest.erase(rest.begin() + std::ptrdiff_t(c.from), rest.begin() + std::ptrdiff_t(c.to));
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(rest));
+  }
+}
+
+// The searches of the joining edits find the same ranges.
+TEST(ContourRange, TheSearchesOfTheJoiningEditsEndAContourAtAFrame) {
+  const std::vector<TVectorRecord> layer = BlockOfTwoContours();
+  size_t begin = 0, end = 0;
+  bool start = false;
+  ASSERT_TRUE(FindContourByNearestEnd(layer, 150, 31, 10000, begin, end, start));
+  EXPECT_EQ(begin, 16u);
+  EXPECT_EQ(end, 19u) << "the block's end record is no part of B";
+  EXPECT_FALSE(start);
+  ASSERT_TRUE(FindContourByNearestVertex(layer, 60, 29, 10, begin, end));
+  EXPECT_EQ(begin, 12u);
+  EXPECT_EQ(end, 16u);
+  ASSERT_TRUE(FindContourByNearestVertex(layer, 149, 29, 10, begin, end));
+  EXPECT_EQ(begin, 16u);
+  EXPECT_EQ(end, 19u);
+  EXPECT_FALSE(FindContourByNearestVertex(layer, 1, 1, 0.5, begin, end)) << "a frame record is no vertex";
+  ASSERT_TRUE(FindContourBySegment(layer, 125, 11, begin, end));
+  EXPECT_EQ(begin, 16u);
+  EXPECT_EQ(end, 19u);
+}
+
+// --- edits that stay in their place -------------------------------------------------------
+
+// A block of two plain contours, A (records 12-14) and B (15-17, a type-27
+// start), its end record (18) and a second block after it.
+std::vector<TVectorRecord> BlockOfTwoPlainContours() {
+  std::vector<TVectorRecord> layer = BlockOfTwoContours();
+  layer.erase(layer.begin() + 14);  // A's arc
+  return layer;
+}
+
+// An edit with the tool data kept puts the edited contour back where it
+// stood: inside its block, under its tool; every other record of the layer
+// stays byte for byte.
+TEST(ContourPlace, EditedContoursStayInTheirBlock) {
+  const std::vector<TVectorRecord> layer = BlockOfTwoPlainContours();
+  struct TCase {
+    const char* what;
+    std::vector<std::pair<double, double>> clicks;
+    const char* tail;
+    void (*run)();
+    size_t from, to;  // the records the edit replaces
+    std::vector<TVectorRecord> edited;
+  } cases[] = {
+      {"a point appended to A", {{59, 30}, {80, 30}}, "", [] { RunAppendPointCommand(); }, 12, 15,
+       {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecLinePoint, 60, 30),
+        Rec(kRecLinePoint, 80, 30)}},
+      {"A joined to B", {{59, 30}, {101, 10}}, "", [] { RunJoinContoursCommand(); }, 12, 18,
+       {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecLinePoint, 60, 30),
+        Rec(kRecLinePoint, 100, 10), Rec(kRecLinePoint, 150, 10), Rec(kRecLinePoint, 150, 30)}},
+      {"a point of B deleted", {{150, 11}}, "key Esc\n", [] { RunDeletePointCommand(); }, 15, 18,
+       {Rec(kRecAltContourStart, 100, 10), Rec(kRecLinePoint, 150, 30)}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(layer);
+    std::string script;
+    for (const auto& [x, y] : c.clicks) script += TEditScreen::Click(x, y);
+    uitest::NewScript(screen, script + c.tail);
+    // No question about the tool records: they stay, as when the user keeps them.
+    const uint8_t checked = CheckToolRecords;
+    CheckToolRecords = 0;
+    c.run();
+    CheckToolRecords = checked;
+    std::vector<TVectorRecord> expected = Slice(layer, 0, c.from);
+    expected.insert(expected.end(), c.edited.begin(), c.edited.end());
+    const std::vector<TVectorRecord> after = Slice(layer, c.to, layer.size());
+    expected.insert(expected.end(), after.begin(), after.end());
+    const std::vector<TVectorRecord> result = TEditScreen::Layer();
+    EXPECT_EQ(Xs(result), Xs(expected)) << screen.ReadFile("transcript.txt");
+    EXPECT_EQ(Bytes(result), Bytes(expected)) << "the other records stay byte for byte";
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
   }
 }
 

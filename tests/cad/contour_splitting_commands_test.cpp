@@ -50,7 +50,8 @@ TEST(SplitCommands, OpenContourIsRefusedAndGoesBack) {
   EXPECT_TRUE(cadtest::TranscriptShows(screen, "Kontur ist nicht geschlossen"));
 }
 
-TEST(SplitCommands, CancelAtTheSecondVertexPutsTheContourBackAtTheEnd) {
+// The cancelled split puts the contour back where it stood: the layer as it was.
+TEST(SplitCommands, CancelAtTheSecondVertexPutsTheContourBackInItsPlace) {
   TLineScreen screen;
   const std::vector<TVectorRecord> square{Rec(11, 0, 0), Rec(10, 40, 0), Rec(10, 40, 40), Rec(10, 0, 40),
                                           Rec(10, 0, 0)};
@@ -60,9 +61,7 @@ TEST(SplitCommands, CancelAtTheSecondVertexPutsTheContourBackAtTheEnd) {
   screen.Write(GetCurrentLayerFileName(), layer);
   screen.UseScript(TLineScreen::Click(40, 0) + TLineScreen::Click(0, 40, "right"));
   RunSplitContourCommand();
-  std::vector<TVectorRecord> want = line;
-  want.insert(want.end(), square.begin(), square.end());
-  ExpectRecords(screen.Layer(), want);
+  ExpectRecords(screen.Layer(), layer);
   EXPECT_EQ(StoreHoldsData, 0);
 }
 

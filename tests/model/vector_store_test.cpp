@@ -11,6 +11,7 @@
 #include "frame/file_helpers.h"
 
 #include "model/layer_files.h"
+#include "model/model_hooks.h"
 #include "support/store_test_support.h"
 
 namespace vector_store_test {
@@ -481,6 +482,43 @@ TEST_F(MouseSelectionTest, AFullDiskWhileUnmarkingLosesNoContour) {
     EXPECT_TRUE(holds(store, a));
     EXPECT_TRUE(holds(layer, c) || holds(store, c)) << layer.size() << " in the layer, " << store.size()
                                                      << " in the store";
+    EXPECT_FALSE(holds(layer, c) && holds(store, c)) << "doubled: in the layer and still in the selection";
+    EXPECT_TRUE(SameRecords(layer, rest) || SameRecords(layer, Join({rest, c}))) << layer.size() << " in the layer";
+  }
+}
+
+std::vector<TVectorRecord> UnmarkDrawn;
+
+// Unmarking draws the contours it puts back once, and nothing else.
+TEST_F(MouseSelectionTest, UnmarkingDrawsThePutBackContoursOnce) {
+  const TRecs a = Square(0, 0, 40), b = Square(60, 0, 10), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  const struct {
+    const char* what;
+    std::string script;
+    TRecs back;
+  } cases[] = {
+      {"a click on c", "move " + Screen(130, 99) + "\npress " + Screen(130, 99) + " left\nrelease " + Screen(130, 99) +
+                           " left\n",
+       c},
+      {"a band round a and b", "move " + Screen(-5, -5) + "\npress " + Screen(-5, -5) + " left\nmove " +
+                                   Screen(75, 45) + "\nrelease " + Screen(75, 45) + " left\n",
+       Join({a, b})},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Put(Layer(0), rest);
+    Put(kVectorStoreName, Join({a, b, c}));
+    StoreHoldsData = 1;
+    MouseButtonState = 0;
+    CloseRequested = false;
+    Answer(k.script);
+    UnmarkDrawn.clear();
+    void (*const kept)(const TVectorRecord&) = DrawVectorRecordHook;
+    DrawVectorRecordHook = [](const TVectorRecord& r) { UnmarkDrawn.push_back(r); };
+    UnmarkContoursWithMouse();
+    DrawVectorRecordHook = kept;
+    EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, k.back})));
+    EXPECT_TRUE(SameRecords(UnmarkDrawn, k.back)) << UnmarkDrawn.size() << " records drawn";
   }
 }
 
