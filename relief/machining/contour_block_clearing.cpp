@@ -13,6 +13,8 @@
 #include "paths/contour_booleans.h"
 #include "paths/contour_groups.h"
 #include "paths/island_groups.h"
+#include "view/curve_records.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -242,6 +244,14 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
                         float blockStep, float blockValue, float s) {
   std::vector<TVectorRecord> contours;
   ReadVectorRecords(contourName, -1, contours);
+  // Arcs and curves as the points the view draws them with: the box, the
+  // grouping and the cut go by points, to which a radius or an angle is none.
+  const auto isCurve = [](const TVectorRecord& r) { return IsDrawingCurveType(r.type); };
+  if (std::any_of(contours.begin(), contours.end(), isCurve)) {
+    ConvertCurvesToLines(contourName, kGroupedContoursName, -1, 0);
+    contours.clear();
+    ReadVectorRecords(kGroupedContoursName, -1, contours);
+  }
   if (contours.size() <= 3) {
     QuietFileError = 2;
     return;
