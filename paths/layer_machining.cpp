@@ -445,6 +445,7 @@ void SettleStartBeforeCurve(void* context, const TVectorRecord*) { AddPendingSta
 
 void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
   TLayerRun& run = *static_cast<TLayerRun*>(context);
+  if (!HasCurveStart(run.walker)) return;  // a curve before any point is no part of the drawing
   for (int32_t i = 0; i < count; ++i) {
     TVectorRecord p = points[i];
     if (p.type == kRecLinePoint) p.z = 0;

@@ -190,6 +190,7 @@ void SweepRecord(TSweep& s, const TVectorRecord& r);
 // the curve start's depth when it starts at a 3D point.
 void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
   TSweep& s = *static_cast<TSweep*>(context);
+  if (!HasCurveStart(s.walker)) return;  // a curve before any point is no part of the drawing
   for (int32_t i = 0; i < count && !s.stopped; ++i) SweepRecord(s, points[i]);
 }
 

@@ -239,6 +239,9 @@ TEST_F(LayerMachining, CurveRecordsAreCutAlongTheirCurve) {
   for (const auto& r : out)
     if (r.type == kRec3DPoint) maxY = std::max(maxY, double(r.y));
   EXPECT_NEAR(maxY, 15.0, 0.1) << "the Bezier's highest point, 3/4 of its control points' height";
+  // An arc before any point has no start and is no part of the drawing.
+  for (const auto& r : Machine({Rec(kRecArc, 20, 0, pi), Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0)}))
+    EXPECT_TRUE(r.x >= 0 && r.x <= 10 && r.y == 0) << float(r.x) << " " << float(r.y);
 }
 
 // An unmarked contour goes out as drawn, but its 3D points never above the
