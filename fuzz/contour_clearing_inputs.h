@@ -3,7 +3,8 @@
 // boundary contours "FUZZ.TMP", which are grouped by nesting and cleared per
 // group with each block letter (G Q q U u, both directions). What must hold:
 // every pattern written holds whole 13-byte records, only moves and draws,
-// every point a finite number inside the contours' extent grown by a step;
+// every point a finite number inside the contours' extent (arcs and curves
+// as drawn) grown by a step;
 // nothing reads or writes past a buffer (the sanitizers see to that).
 #pragma once
 
@@ -33,6 +34,7 @@ inline TContourClearingRun RunContourClearing(const uint8_t* data, size_t size) 
   // block margin: no pattern point may lie beyond it.
   std::vector<TVectorRecord> records;
   ReadVectorRecords("FUZZ.TMP", -1, records);
+  records = ContoursAsDrawn(records);  // arcs and curves as drawn, as the clearing takes them
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const TVectorRecord& r : records) {
     if (!IsContourPointType(r.type) || !IsUsablePatternCoordinate(r.x) || !IsUsablePatternCoordinate(r.y)) continue;

@@ -28,15 +28,20 @@ int64_t SearchNearest(const TRecords& records, double px, double py, int flags, 
   double best = start;
   int64_t found = -1;
   double prevX = 0.0, prevY = 0.0;
+  bool prevIsPoint = false;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
     double d;
     bool candidate;
     if (flags & kNearestSegment) {
-      candidate = IsSegmentType(r.type);
+      // A segment runs from a point: after an arc, curve or any other
+      // record, whose x and y are radii, angles or control points, the
+      // point ends a curve, not a segment.
+      candidate = IsSegmentType(r.type) && prevIsPoint;
       d = candidate ? DistancePointToSegment(px, py, prevX, prevY, r.x, r.y) : 0.0;
       prevX = r.x;
       prevY = r.y;
+      prevIsPoint = IsVertexType(r.type) || r.type == kRecAltContourStart;
     } else {
       candidate = IsVertexType(r.type);
       d = std::hypot(r.x - px, r.y - py);

@@ -32,6 +32,7 @@
 #include "ui/prompt_line.h"
 #include "view/character_cells.h"
 #include "view/contour_file_tests.h"
+#include "view/curve_records.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct TLayerRun {
   TVectorRecord start{};
   bool pending = false;
   TWorkFiles files;
+  TCurveWalker walker;  // arcs and curves of the layer become the line points the view draws
 };
 
 // Brings the work files on disk up to what the memory road holds.
@@ -437,6 +439,30 @@ void AddPendingStart(TLayerRun& run) {
   run.pending = false;
 }
 
+// The points of an arc or curve join the contour as line points (z 0: the
+// curve start's z may be its mark), after the contour start they leave.
+void SettleStartBeforeCurve(void* context, const TVectorRecord*) { AddPendingStart(*static_cast<TLayerRun*>(context)); }
+
+void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TLayerRun& run = *static_cast<TLayerRun*>(context);
+  if (!HasCurveStart(run.walker)) return;  // a curve before any point is no part of the drawing
+  for (int32_t i = 0; i < count; ++i) {
+    TVectorRecord p = points[i];
+    if (p.type == kRecLinePoint) p.z = 0;
+    Add(run, p);
+    run.walker.current = p;
+  }
+}
+
+const TCurveSink kCurveSink{nullptr, SettleStartBeforeCurve, TakeCurvePoints};
+
+void WalkCurve(TLayerRun& run, const TVectorRecord& r) {
+  TCurveSink sink = kCurveSink;
+  sink.context = &run;
+  if (r.type == 0) FinishCurveWalk(run.walker, sink);
+  else WalkCurveRecord(run.walker, r, sink);
+}
+
 }  // namespace
 
 bool OffsetContourForMilling(const std::vector<TVectorRecord>& records, float e, int16_t colour, float& t) {
@@ -514,6 +540,7 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
           if (run.collection.size() > 1) ProcessContour(run);
           run.start = r;
           run.pending = true;
+          run.walker.current = r;
           break;
         case kRecLinePoint:
           AddPendingStart(run);
@@ -522,10 +549,12 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
             r.z = 0;
           }
           Add(run, r);
+          run.walker.current = r;
           break;
         case kRec3DPoint:
           AddPendingStart(run);
           Add(run, r);
+          run.walker.current = r;
           break;
         case kRecPathLead:
         case 133:
@@ -534,12 +563,15 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
           Add(run, r);
           EmitCollection(run);
           break;
-        default: break;
+        default:
+          if (IsDrawingCurveType(r.type)) WalkCurve(run, r);
+          break;
       }
       stop = run.failed || ErrorCode > 0;
     }
     if (read < kSlotBlockRecords) break;
   }
+  if (!stop && ErrorCode <= 0) WalkCurve(run, TVectorRecord{});  // a curve through points left open ends
   if (!stop && ErrorCode <= 0 && run.collection.size() > 1) ProcessContour(run);
   WriteWorkFiles(run.files);
   AllocRecordBuffer(1, buffer, 0);

@@ -26,6 +26,17 @@ int16_t RoundCell(double v) {
 
 // --- spike --------------------------------------------------------------------------------------------
 
+// A spike takes the mean of its eight neighbours: with one of them without
+// height that mean would be a height far below the relief (a pit the tool
+// cuts), so a cell beside one without height is no spike.
+template <typename TCells, typename TCell>
+bool AllNeighboursHaveHeight(const TCells& a, const TCells& m, const TCells& b, size_t i, TCell none) {
+  for (const TCells* row : {&a, &m, &b})
+    for (size_t k = i - 1; k <= i + 1; ++k)
+      if ((row != &m || k != i) && !((*row)[k] > none)) return false;
+  return true;
+}
+
 struct TSpikeFilter {
   int32_t threshold;  // whole Z units
   int32_t* changed;
@@ -36,7 +47,7 @@ struct TSpikeFilter {
     for (size_t i = 1; i + 1 < m.size(); ++i) {
       const int32_t v = m[i];
       if (!exceeds(v, m[i - 1], m[i + 1]) || !exceeds(v, a[i], b[i]) || !exceeds(v, a[i - 1], b[i + 1]) ||
-          !exceeds(v, a[i + 1], b[i - 1]))
+          !exceeds(v, a[i + 1], b[i - 1]) || !AllNeighboursHaveHeight(a, m, b, i, kNoHeightCell))
         continue;
       const double sum = double(a[i - 1]) + a[i] + a[i + 1] + m[i - 1] + m[i + 1] + b[i - 1] + b[i] + b[i + 1];
       m[i] = RoundCell(sum / 8);
@@ -440,7 +451,7 @@ void FilterReliefSpikes32(const std::string& input, const std::string& output, f
     for (size_t i = 1; i + 1 < m.size(); ++i) {
       const float v = m[i];
       if (!exceeds(v, m[i - 1], m[i + 1]) || !exceeds(v, a[i], b[i]) || !exceeds(v, a[i - 1], b[i + 1]) ||
-          !exceeds(v, a[i + 1], b[i - 1]))
+          !exceeds(v, a[i + 1], b[i - 1]) || !AllNeighboursHaveHeight(a, m, b, i, kNoHeightFloat))
         continue;
       float sum = a[i - 1];
       sum += a[i];

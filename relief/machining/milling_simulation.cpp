@@ -25,6 +25,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
+#include "view/curve_records.h"
 #include "view/extents.h"
 #include "view/redraw.h"
 
@@ -144,6 +145,7 @@ struct TSweep {
   bool stopped = false;
   bool toldNoProfile = false;
   int32_t progress = 0;
+  TCurveWalker walker;  // arcs and curves of the file become the points the view draws
 };
 
 // The cross-section of the tool through "VekAR2.TMP" and "SPVERL.TMP".
@@ -182,7 +184,30 @@ void AddSimulationPoint(TSweep& s, TVectorRecord r) {
 // A point at the given depth below the top.
 TVectorRecord SimPointAtDepth(const TVectorRecord& r, float depth) { return {12, r.x, r.y, depth}; }
 
+void SweepRecord(TSweep& s, const TVectorRecord& r);
+
+// The points of an arc or curve are swept as line points, or as 3D points at
+// the curve start's depth when it starts at a 3D point.
+void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TSweep& s = *static_cast<TSweep*>(context);
+  if (!HasCurveStart(s.walker)) return;  // a curve before any point is no part of the drawing
+  for (int32_t i = 0; i < count && !s.stopped; ++i) SweepRecord(s, points[i]);
+}
+
+void WalkCurve(TSweep& s, const TVectorRecord& r) {
+  const TCurveSink sink{&s, nullptr, TakeCurvePoints};
+  s.walker.pointsAs3D = s.walker.current.type == kRec3DPoint;
+  if (r.type == 0) FinishCurveWalk(s.walker, sink);
+  else WalkCurveRecord(s.walker, r, sink);
+}
+
 void SweepRecord(TSweep& s, const TVectorRecord& r) {
+  if (r.type == 10 || r.type == 11 || r.type == 12 || r.type == 27) s.walker.current = r;
+  if (IsDrawingCurveType(r.type)) {
+    // Its x and y are a radius and angles, or control points: no place to cut.
+    WalkCurve(s, r);
+    return;
+  }
   switch (r.type) {
     case 9:
       FlushSimulationPoints(s);
@@ -192,7 +217,6 @@ void SweepRecord(TSweep& s, const TVectorRecord& r) {
     case 11:
       s.move = r;
       break;
-    case 13:
     case 27: AddSimulationPoint(s, SimPointAtDepth(r, r.z)); break;
     case 10:
       if (s.previousWasMove) {
@@ -252,6 +276,7 @@ void SweepToolAlongPathFile(TSweep& s, const std::string& pathFile) {
   }
   plat::Close(f);
   (void)plat::IoResult();
+  if (!s.stopped) WalkCurve(s, TVectorRecord{});  // a curve through points left open ends
   if (!s.stopped) FlushSimulationPoints(s);
 }
 

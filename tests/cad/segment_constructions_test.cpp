@@ -276,6 +276,30 @@ TEST(SegmentCommands, ParallelAtPlusAndMinusFive) {
   }
 }
 
+// An arc is no segment: the line point ending an arc record (radius 10,
+// start angle 0, half a turn about (20, 10)) and an elliptic arc makes no
+// segment with the record before it, whose x and y are a radius and angles.
+// A click where such a false segment would run picks the nearest line.
+TEST(SegmentCommands, TheEndOfAnArcIsNoSegment) {
+  const float pi = 3.14159265f;
+  const TRecords layer = {Rec(11, 0, 30),          Rec(10, 40, 30),          Rec(11, 30, 10),
+                          Rz(13, 10, 0, pi),       Rec(10, 10, 10),          Rec(11, 60, 10),
+                          Rec(20, 5, 5),           Rz(21, 0, 2 * pi, 0),     Rec(10, 60, 10)};
+  // (10, 3) lies on the line from (10, 0) to (10, 10), (2, 7) on the one
+  // from (0, 2 pi) to (60, 10).
+  for (const auto& [x, y] : {std::pair{10.0, 3.0}, std::pair{2.0, 7.0}}) {
+    SCOPED_TRACE(x);
+    TLineScreen screen;
+    torvtest::TZeroedParamImage image;
+    image.Install();
+    screen.Write(GetCurrentLayerFileName(), layer);
+    screen.UseScript(TLineScreen::Click(x, y) + "wait 100\ntext 5\nkey Enter\n");
+    MakeParallelSegment();
+    ExpectRecords(screen.Read(kVectorStoreName), {Rec(11, 0, 25), Rec(10, 40, 25)});
+    image.Restore();
+  }
+}
+
 TEST(SegmentCommands, ParallelCancelledLeavesNoSelection) {
   TLineScreen screen;
   const TRecords layer = {Rec(11, 10, 10), Rec(10, 40, 10)};

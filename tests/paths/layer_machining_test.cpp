@@ -188,6 +188,62 @@ TEST_F(LayerMachining, UnmachinedContoursGoOutAsTheyAre) {
   }
 }
 
+// Arcs, elliptic arcs and Bezier segments of a drawn contour are cut along
+// the curve the drawing shows: a circle kept as records, marked for milling
+// on the line or as a cut-out, comes out round, not as its start point.
+TEST_F(LayerMachining, CurveRecordsAreCutAlongTheirCurve) {
+  const float pi = float(M_PI);
+  // Centre (50, 50), radius 20, from (70, 50) once round counter-clockwise.
+  const std::vector<TVectorRecord> arcCircle = {Rec(kRecContourStart, 70, 50, -4.0f), Rec(kRecArc, 20, 0, 2 * pi),
+                                                Rec(kRecLinePoint, 70, 50)};
+  // The same circle as radii and an elliptic arc.
+  const std::vector<TVectorRecord> ellipseCircle = {Rec(kRecContourStart, 70, 50, -4.0f),
+                                                    Rec(kRecEllipseRadii, 20, 20), Rec(kRecEllipticArc, 0, 2 * pi),
+                                                    Rec(kRecLinePoint, 70, 50)};
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    float mark;
+    double distance;  // of every cut point from the circle's centre
+  };
+  const TCase cases[] = {{"arc on the line", arcCircle, -4.0f, 20.0},
+                         {"elliptic arc on the line", ellipseCircle, -4.0f, 20.0},
+                         {"arc inside cut-out", arcCircle, -1.0f, 18.5},
+                         {"elliptic arc outside cut-out", ellipseCircle, -2.0f, 21.5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> layer = c.layer;
+    layer[0].z = c.mark;
+    ErrorCode = 0;
+    const auto out = Machine(layer);
+    EXPECT_EQ(ErrorCode, 0);
+    int points = 0;
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const auto& r : out) {
+      if (r.type != kRec3DPoint) continue;
+      ++points;
+      EXPECT_NEAR(std::hypot(r.x - 50.0, r.y - 50.0), c.distance, 0.05) << float(r.x) << " " << float(r.y);
+      minX = std::min(minX, double(r.x)), maxX = std::max(maxX, double(r.x));
+      minY = std::min(minY, double(r.y)), maxY = std::max(maxY, double(r.y));
+    }
+    EXPECT_GT(points, 20);
+    EXPECT_NEAR(maxX - minX, 2 * c.distance, 0.1);
+    EXPECT_NEAR(maxY - minY, 2 * c.distance, 0.1);
+  }
+  // A Bezier side of a contour milled on the line bulges as drawn.
+  const std::vector<TVectorRecord> bezier = {Rec(kRecContourStart, 0, 0, -4.0f), Rec(kRecLinePoint, 30, 0),
+                                             Rec(kRecBezierControl1, 30, 20), Rec(kRecBezierControl2, 0, 20),
+                                             Rec(kRecBezierEnd, 0, 0)};
+  const auto out = Machine(bezier);
+  double maxY = 0;
+  for (const auto& r : out)
+    if (r.type == kRec3DPoint) maxY = std::max(maxY, double(r.y));
+  EXPECT_NEAR(maxY, 15.0, 0.1) << "the Bezier's highest point, 3/4 of its control points' height";
+  // An arc before any point has no start and is no part of the drawing.
+  for (const auto& r : Machine({Rec(kRecArc, 20, 0, pi), Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0)}))
+    EXPECT_TRUE(r.x >= 0 && r.x <= 10 && r.y == 0) << float(r.x) << " " << float(r.y);
+}
+
 // An unmarked contour goes out as drawn, but its 3D points never above the
 // surface nor below the tool's plunge depth (2): a drawn z of 16.9, -1e23
 // or NaN would send the tool past what it may cut.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 
 using relieftest::Bytes;
 using relieftest::Header16;
+using relieftest::HeaderFloat;
 
 using RowFiltersTest = relieftest::ReliefFolderTest;
 
@@ -46,6 +48,47 @@ TEST_F(RowFiltersTest, SpikesStandOutInAllFourDirections) {
       EXPECT_EQ(out, cells) << c.what;
     }
   }
+}
+
+// A relief of 5 mm on the lower right of a 7 x 7 field without height:
+// the corner cell (2, 2) has no height left, above and on both diagonals
+// above, so it stands out against all four pairs. Its mean with cells
+// without height would be a height 20 mm below the relief, a pit the tool
+// goes into: a spike beside a cell without height stays. A lone cell
+// without height inside the relief is still filled with its neighbours'
+// mean. The same on float cells.
+TEST_F(RowFiltersTest, NoSpikeIsMadeFromCellsWithoutHeight) {
+  const int n = 7;
+  std::vector<int16_t> cells(size_t(n * n), kNoHeightCell);
+  std::vector<float> floats(size_t(n * n), kNoHeightFloat);
+  for (int r = 2; r < n; ++r)
+    for (int c = 2; c < n; ++c) cells[size_t(r * n + c)] = 500, floats[size_t(r * n + c)] = 5.0f;
+  const size_t corner = 2 * n + 2, lone = 4 * n + 4;
+  cells[lone] = kNoHeightCell;
+  floats[lone] = kNoHeightFloat;
+  Put("S.TMR", Bytes(Header16(n, n, 0.01f, kNoHeightCell, 500), cells));
+  int32_t changed = 0;
+  FilterReliefSpikes16("S.TMR", "D.TMR", changed, 1.0f);
+  std::vector<int16_t> out = Cells("D.TMR");
+  ASSERT_EQ(out.size(), cells.size());
+  EXPECT_EQ(out[corner], 500);
+  EXPECT_EQ(out[lone], 500);
+  EXPECT_EQ(changed, 1);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i != lone) {
+      EXPECT_EQ(out[i], cells[i]) << i;
+    }
+  }
+  Put("S.TMF", Bytes(HeaderFloat(n, n, kNoHeightFloat, 5), floats));
+  changed = 0;
+  FilterReliefSpikes32("S.TMF", "D.TMF", 1.0f, changed);
+  const std::string bytes = Get("D.TMF");
+  ASSERT_EQ(bytes.size(), sizeof(TReliefHeader) + floats.size() * sizeof(float));
+  std::vector<float> fout(floats.size());
+  std::memcpy(fout.data(), bytes.data() + sizeof(TReliefHeader), bytes.size() - sizeof(TReliefHeader));
+  EXPECT_EQ(fout[corner], 5.0f);
+  EXPECT_FLOAT_EQ(fout[lone], 5.0f);
+  EXPECT_EQ(changed, 1);
 }
 
 // Too short to filter: each filter writes the relief back unchanged, so a

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/arc_sampler.h"
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
@@ -587,6 +588,41 @@ TEST_F(MachiningFolderTest, SpiralsPerGroupFillTheFrameAroundAnIsland) {
       EXPECT_LT(bottom, 1.0);
       EXPECT_GT(top, 19.0);
     }
+  }
+}
+
+// Contours drawn with arcs: a half disc of radius 10 about (10, 0), its
+// bow an arc record, and a full circle of radius 5 about (40, 5) as radii
+// and an elliptic arc (four and three records). Each is cleared over its
+// whole area, as the view draws it, and nothing lies outside it.
+TEST_F(MachiningFolderTest, GroupsDrawnWithArcsAreClearedOverTheirWholeArea) {
+  const TFreshArcSampler sampler;
+  const float pi = 3.14159265f;
+  const std::vector<TVectorRecord> arcs = {{11, 0, 0, 0},  {10, 20, 0, 0}, {13, 10, 0, pi},     {10, 0, 0, 0},
+                                           {11, 45, 5, 0}, {20, 5, 5, 0},  {21, 0, 2 * pi, 0}, {10, 45, 5, 0}};
+  for (const char letter : {'G', 'Q', 'U'}) {
+    SCOPED_TRACE(std::string(1, letter));
+    WriteVectorRecords("CONT.TMP", arcs.data(), arcs.size(), false);
+    ClearContourBlocks("CONT.TMP", letter, 'A', kClearingPatternName, 1.5f, 0, 1.0f);
+    ASSERT_EQ(QuietFileError, 0);
+    const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
+    ASSERT_GT(r.size(), 20u);
+    double halfDiscTop = -1, circleTop = -1, circleBottom = 99;
+    for (const TVectorRecord& p : r) {
+      const double x = p.x, y = p.y;
+      if (x < 25) {
+        EXPECT_LE(std::hypot(x - 10, y), 10.01) << x << " " << y;
+        EXPECT_GE(y, -0.01) << x;
+        halfDiscTop = std::max(halfDiscTop, y);
+      } else {
+        EXPECT_LE(std::hypot(x - 40, y - 5), 5.01) << x << " " << y;
+        circleTop = std::max(circleTop, y);
+        circleBottom = std::min(circleBottom, y);
+      }
+    }
+    EXPECT_GT(halfDiscTop, 8.0);
+    EXPECT_GT(circleTop, 8.0);
+    EXPECT_LT(circleBottom, 2.0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/arc_sampler.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/main_window.h"
@@ -347,6 +348,35 @@ TEST_F(ReliefViewFilesTest, TheSimulationMillsTheGrooveOfTheBallAlongTheRectangl
   EXPECT_NEAR(heightAt(40, 20), -2.0, 0.01);
   // The ball's section: 0.75 mm from the path the depth is 2 - (1.5 - 1.299).
   EXPECT_NEAR(heightAt(25, 10.75), -(2 - (1.5 - std::sqrt(1.5 * 1.5 - 0.75 * 0.75))), 2 * cell + 0.01);
+  FreeReliefRows(g);
+}
+
+// An arc record (radius 10, start angle 0, half a turn about (30, 20)) is
+// milled along its arc, like the lines beside it: its radius and angles are
+// no point to cut at.
+TEST_F(ReliefViewFilesTest, TheSimulationMillsArcsAlongTheirCurve) {
+  const TFreshArcSampler sampler;
+  const float pi = 3.14159265f;
+  PutRecords("PATH.TMP", {{150, 1.5f, 0, 0}, {151, 1.5f, 0, 0}, {156, 1000, 2.0f, 5}, {157, 10000, 0, 1},
+                          {11, 5, 20, 0},    {10, 40, 20, 0},   {13, 10, 0, pi},       {10, 20, 20, 0},
+                          {9, 0, 0, 0}});
+  bool stopped = true;
+  RunMillingSimulation("PATH.TMP", 1, 2, stopped);
+  ASSERT_FALSE(stopped);
+  TReliefGrid g;
+  ASSERT_TRUE(LoadRelief16Checked(CurrentReliefName, g));
+  const TReliefHeader& h = g.header;
+  const auto heightAt = [&](double x, double y) {
+    const int c = int(std::lround((x - h.originX) / h.stepX));
+    const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
+    if (c < 0 || r < 0 || c >= int(h.cellsPerRow) || r >= int(h.rows)) return 99.0;
+    return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
+  };
+  EXPECT_NEAR(heightAt(10, 20), -2.0, 0.01);
+  for (const double a : {0.7, 1.5, 2.4})
+    EXPECT_NEAR(heightAt(30 + 10 * std::cos(a), 20 + 10 * std::sin(a)), -2.0, 0.05) << "on the arc at " << a;
+  // Inside the half circle, away from the lines, nothing is cut.
+  EXPECT_NEAR(heightAt(30, 25), 0.0, 1e-3);
   FreeReliefRows(g);
 }
 
