@@ -182,8 +182,11 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
       break;
     }
     default:
-      // Curve records become points; other records have no place among line points.
-      if (IsCurveRecordType(r.type)) WalkCurveRecord(c.walk, r, sink);
+      // Curve records become points; other records have no place among line
+      // points. A curve before any point (or pending start) has nowhere to
+      // begin: it is no part of the drawing, as the view and the extents
+      // take it.
+      if (IsCurveRecordType(r.type) && (c.startPending || HasCurveStart(c.walk))) WalkCurveRecord(c.walk, r, sink);
       break;
   }
 }
