@@ -565,6 +565,16 @@ TEST(NcProgramEndTest, ARowsOwnLiftNeedsNoSecondLiftBeforeThePark) {
   }
 }
 
+// Dialect 55 positions in X/Y before its rapid when asked to: the park
+// move's own block would repeat that position word for word and is left out.
+TEST(NcProgramEndTest, Dialect55ParksWithOneBlockAcross) {
+  auto st = EndState(55);
+  st->Machine.ApproachBeforeRapid = 1;
+  st->Machine.EndX = 0.0f;
+  st->Machine.EndY = 0.0f;
+  EXPECT_EQ(EndOf(*st), "G0 Z5\r\nG0 X0 Y0\r\nM05\r\nM09\r\nM101\r\nM30\r\n");
+}
+
 TEST(NcProgramEndTest, NoEndRetractOfDialects55And88) {
   auto st = EndState(88);
   st->Machine.ApproachBeforeRapid = 1;
