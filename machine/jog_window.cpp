@@ -241,6 +241,19 @@ void MoveMachine(TJogWindow& w, float x, float y, float z) {
 
 void SendTarget(TJogWindow& w) { MoveMachine(w, w.target[kX], w.target[kY], w.target[kZ]); }
 
+// The way to (x, y) at Z 0 when the window opens. From where the last move
+// left the tool: below Z 0 it first goes straight up to Z 0, above Z 0 it
+// crosses at its own height and then goes down; a rapid across and down at
+// once would drag the tool through the work or into a clamp on its way. A
+// place the program does not know gets the one move.
+void MoveToStartAtZeroHeight(TJogWindow& w, float x, float y) {
+  const TMachinePlace at = MachinePlace;
+  const bool across = at.known && (at.x != x || at.y != y);
+  if (across && at.z > 0.0f) MoveMachine(w, at.x, at.y, 0.0f);
+  if (across && at.z < 0.0f) MoveMachine(w, x, y, at.z);
+  MoveMachine(w, x, y, 0.0f);
+}
+
 // The cutter forgets a position it was not sent for a while: the target goes
 // again every JogRepeatInterval while nothing else happens.
 void RepeatSend(TJogWindow& w) {
@@ -560,7 +573,7 @@ void RunJogWindow(const std::string& caption, const std::string& axisText, float
   OpenPopupFrame(w.frame);
   DrawWindow(w);
 
-  if (!w.keepZ) MoveMachine(w, x, y, 0);
+  if (!w.keepZ) MoveToStartAtZeroHeight(w, x, y);
   SendTarget(w);
   const uint8_t savedCursorMode = CursorMode;
   CursorMode = kArrowCursor;

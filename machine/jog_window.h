@@ -9,7 +9,9 @@
 // The window is modal and never opens or closes the machine: the caller has
 // opened it (OpenMachine) before. Every target is sent as a rapid MoveTo,
 // and only while MachineStatus is 0; the caller reports a status left set
-// (ReportMachineError).
+// (ReportMachineError). The way to the start at Z 0 keeps the order of every
+// other rapid: up first where the last move left the tool below Z 0
+// (MachinePlace), then across, then down.
 //
 // Ending: OK writes the four taken values to x, y, z and a; cancel (the
 // "Esc" button or the right mouse button, confirmed) writes nothing and sets

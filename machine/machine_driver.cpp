@@ -11,6 +11,7 @@
 
 uint16_t MachineStatus = 0;
 std::string MachineStatusDetail;
+TMachinePlace MachinePlace;
 
 uint16_t SerialFailureStatus(int16_t serialStatus) { return uint16_t(3 + 256 * (serialStatus & 127)); }
 
@@ -38,6 +39,12 @@ TMachineDriver* ReplacedDrivers[kMachineTypeCount] = {};
 
 TMachineDriver& Driver(const TMachineRecord& record) { return MachineDriverOf(record.machineType); }
 
+// An operation after which the tool may stand anywhere.
+TMachineDriver& PlaceLost(const TMachineRecord& record) {
+  MachinePlace.known = false;
+  return Driver(record);
+}
+
 }  // namespace
 
 TMachineDriver& MachineDriverOf(uint8_t type) {
@@ -54,21 +61,22 @@ TMachineDriver* SetMachineDriver(uint8_t type, TMachineDriver* driver) {
 
 void OpenMachine(TMachineRecord& record, TMachineJob* job) {
   MachineStatus = 0;
-  Driver(record).OpenMachine(record, job);
+  PlaceLost(record).OpenMachine(record, job);
 }
 
-void PauseBetweenCopies(TMachineRecord& record) { Driver(record).PauseBetweenCopies(record); }
+void PauseBetweenCopies(TMachineRecord& record) { PlaceLost(record).PauseBetweenCopies(record); }
 void SwitchOutput(TMachineRecord& record, float number, float action) {
   Driver(record).SwitchOutput(record, number, action);
 }
-void BeginToolChange(TMachineRecord& record) { Driver(record).BeginToolChange(record); }
-float MeasureToolLength(TMachineRecord& record) { return Driver(record).MeasureToolLength(record); }
-void EndToolChange(TMachineRecord& record) { Driver(record).EndToolChange(record); }
+void BeginToolChange(TMachineRecord& record) { PlaceLost(record).BeginToolChange(record); }
+float MeasureToolLength(TMachineRecord& record) { return PlaceLost(record).MeasureToolLength(record); }
+void EndToolChange(TMachineRecord& record) { PlaceLost(record).EndToolChange(record); }
 float ProbeSurface(TMachineRecord& record, float x, float y, float z) {
-  return Driver(record).ProbeSurface(record, x, y, z);
+  return PlaceLost(record).ProbeSurface(record, x, y, z);
 }
 void MoveTo(TMachineRecord& record, bool rapid, float x, float y, float z) {
   Driver(record).MoveTo(record, rapid, x, y, z);
+  MachinePlace = TMachinePlace{MachineStatus == 0, x, y, z};
 }
 void SetSpindleSpeed(TMachineRecord& record, float rpm) { Driver(record).SetSpindleSpeed(record, rpm); }
 void SendToolNumber(uint16_t tool, TMachineRecord& record) { Driver(record).SendToolNumber(tool, record); }
@@ -79,14 +87,14 @@ void StopSpindle(TMachineRecord& record) { Driver(record).StopSpindle(record); }
 void NoteNewContour(TMachineRecord& record) { Driver(record).NoteNewContour(record); }
 void SetFeedXY(TMachineRecord& record, float feed) { Driver(record).SetFeedXY(record, feed); }
 void SetFeedZ(TMachineRecord& record, float feed) { Driver(record).SetFeedZ(record, feed); }
-void CloseMachine(TMachineRecord& record, bool flag) { Driver(record).CloseMachine(record, flag); }
+void CloseMachine(TMachineRecord& record, bool flag) { PlaceLost(record).CloseMachine(record, flag); }
 void FinishMachineRun(TMachineRecord& record) { CloseMachine(record, true); }
-void AbortMachine(TMachineRecord& record) { Driver(record).AbortMachine(record); }
-bool StopMachineAtOperator(TMachineRecord& record) { return Driver(record).StopAtOperator(record); }
+void AbortMachine(TMachineRecord& record) { PlaceLost(record).AbortMachine(record); }
+bool StopMachineAtOperator(TMachineRecord& record) { return PlaceLost(record).StopAtOperator(record); }
 bool HasMachineFeature(TMachineRecord& record, uint16_t feature) {
   return Driver(record).HasMachineFeature(record, feature);
 }
-void BeginManualMode(TMachineRecord& record) { Driver(record).BeginManualMode(record); }
+void BeginManualMode(TMachineRecord& record) { PlaceLost(record).BeginManualMode(record); }
 
 bool ReadManualPosition(TMachineRecord& record, float& x, float& y, uint16_t& misses) {
   if (Driver(record).ReadManualPosition(record, x, y)) {
@@ -99,8 +107,8 @@ bool ReadManualPosition(TMachineRecord& record, float& x, float& y, uint16_t& mi
   return false;
 }
 
-void EndManualMode(TMachineRecord& record) { Driver(record).EndManualMode(record); }
-void ReleaseMachineDriver(TMachineRecord& record) { Driver(record).ReleaseMachineDriver(record); }
+void EndManualMode(TMachineRecord& record) { PlaceLost(record).EndManualMode(record); }
+void ReleaseMachineDriver(TMachineRecord& record) { PlaceLost(record).ReleaseMachineDriver(record); }
 void ReadMachinePosition(TVectorRecord& position, TMachineRecord& record) {
   Driver(record).ReadMachinePosition(position, record);
 }

@@ -32,6 +32,18 @@ constexpr uint16_t kMachineStatusNotAvailable = 11;  // the operator was told
 constexpr uint16_t kMachineStatusFileShort = 12;     // an output file was written short (message 8)
 constexpr uint8_t kMachineTypeCount = 11;
 
+// Where the last move sent through MoveTo leaves the tool, as far as the
+// program knows it. Not known before the first move after OpenMachine, after a
+// move that failed (MachineStatus set), nor after an operation with which the
+// machine may move by itself or by hand (probing, tool measuring and changing,
+// manual mode, a pause between copies, a stop, a close). Callers that move
+// from an unknown place to a new one (the jog window) use it to go up first.
+struct TMachinePlace {
+  bool known = false;
+  float x = 0.0f, y = 0.0f, z = 0.0f;  // machine mm; z grows downwards from 0
+};
+extern TMachinePlace MachinePlace;
+
 // Turns a serial failure into MachineStatus kind 3.
 uint16_t SerialFailureStatus(int16_t serialStatus);
 

@@ -965,11 +965,18 @@ void WriteToolChangeRow(TNcWriterState& st, const char* sequence, const std::str
 }  // namespace
 
 void WriteNcRapidSequence(TNcWriterState& st, const char* sequence, const std::string& w) {
+  std::string xy;  // the X/Y words a block before the rapid wrote
   WriteNcSequence(
       st, sequence,
-      {{"w", [&] { return w; }}, {"xy", [&] { return FormatXYWords(st, st.TargetPos); }}},
+      {{"w", [&] { return w; }},
+       {"xy",
+        [&] {
+          xy = FormatXYWords(st, st.TargetPos);
+          return xy;
+        }}},
       {{"coolantdue", [&] { return st.CoolantPending != 0; }},
-       {"approach", [&] { return st.Machine.ApproachBeforeRapid == 1; }}});
+       {"approach", [&] { return st.Machine.ApproachBeforeRapid == 1; }},
+       {"notXY", [&] { return w != xy; }}});
 }
 
 void WritePlainRapidBlock(TNcWriterState& st, const std::string& w) {

@@ -22,9 +22,11 @@ constexpr const char* kRapidG0CompOff = "?comp:G40{compOff}|G0{w}";
 constexpr const char* kRapidG00CompOff = "?comp:G40{compOff}|G00{w}";
 constexpr const char* kRapidCoolantG40 = "?coolantdue:{C}|G0{G40}{w}";
 // Up to the safe Z and across to the target before the rapid itself:
-// always, or when the settings ask for it.
+// always, or when the settings ask for it. On request the rapid is left out
+// where its words are the X/Y just written (the park move at the end): the
+// same block twice.
 constexpr const char* kRapidRetractFirst = "G0 Z{SZ}|G0{xy}|G0{w}";
-constexpr const char* kRapidRetractOnRequest = "?approach:G0 Z{SZ}|?approach:G0{xy}|G0{w}";
+constexpr const char* kRapidRetractOnRequest = "?approach:G0 Z{SZ}|?approach:G0{xy}|?notXY:G0{w}";
 
 constexpr int kDialectCount = 101;
 

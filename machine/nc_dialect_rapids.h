@@ -10,7 +10,7 @@
 //   {xy}       the X/Y words of the target (the retract-and-position blocks)
 // Conditions besides the common ones (comp, circle): coolantdue (the
 // coolant word is still due), approach (the settings ask for a retract
-// before every rapid).
+// before every rapid), notXY ({w} is not the {xy} a block before wrote).
 #pragma once
 
 #include <cstdint>

@@ -1152,15 +1152,16 @@ void WriteRetract(TNcWriterState& st, const char* extraWords) {
   RapidAtSafeHeight(st, st.LastPos, extraWords, true);
 }
 
-// The park move never sets off below the safe height: where no retract was
-// written (the end retract switched off) the tool first goes straight up in a
-// block of its own, since one rapid to the park position would drag it across
-// through the work on its way up.
-void WriteParkMove(TNcWriterState& st, bool zKnown, bool toolUp) {
+// The park move never sets off below the safe height: where the tool still
+// stands lower (LastPos: no retract came before) and the row did not lift it
+// in words of its own, it first goes straight up in a block of its own,
+// since one rapid to the park position would drag it across through the
+// work on its way up.
+void WriteParkMove(TNcWriterState& st, bool zKnown, bool rowLifted) {
   const TNcSettings& m = st.Machine;
   if (!IsNcParkPositionSet(m)) return;
   if (zKnown) st.LastPos.z = -m.SafeZ;
-  else if (!toolUp && st.LastPos.z > -m.SafeZ + 0.0005f)
+  else if (!rowLifted && st.LastPos.z > -m.SafeZ + 0.0005f)
     RapidAtSafeHeight(st, st.LastPos, "", false);
   TVectorRecord target = st.LastPos;
   target.x = m.EndX;
@@ -1184,18 +1185,19 @@ void WriteNcProgramEnd(TNcWriterState& st) {
   st.RotaryActive = 0;  // the end moves are written without the rotary replacement
   const TNcEndRow& row = (*st.Rows.End);
   BeginNcProgramEndGuard(st.Guard);
-  bool toolUp = false;  // a retract, or a row's own lift ("lifted"), was written
+  // A retract leaves LastPos at the safe height, which tells the park move
+  // the tool is up. A row's own lift ("lifted", a Z in the row's words) does
+  // not pass LastPos, which holds the modal words: the flag tells it instead,
+  // and the park move still writes its Z word as before.
+  bool rowLifted = false;
   WriteNcSequence(
       st, row.Sequence,
       {
-          NcAction("retract", [&] {
-            WriteRetract(st, row.RetractWords);
-            toolUp = true;
-          }),
-          NcAction("lifted", [&] { toolUp = true; }),
+          NcAction("retract", [&] { WriteRetract(st, row.RetractWords); }),
+          NcAction("lifted", [&] { rowLifted = true; }),
           NcAction("keep", [&] { KeepTool(st); }),
-          NcAction("park", [&] { WriteParkMove(st, false, toolUp); }),
-          NcAction("parkXY", [&] { WriteParkMove(st, true, toolUp); }),
+          NcAction("park", [&] { WriteParkMove(st, false, rowLifted); }),
+          NcAction("parkXY", [&] { WriteParkMove(st, true, rowLifted); }),
           NcAction("put", [&] { st.LastToolStation = 0; }),
           {"HCI", [&] { return EndMode(st.CircleModeWritten, "HCI"); }},
           {"M48", [&] { return EndMode(st.FixtureStation, "M48"); }},

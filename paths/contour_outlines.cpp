@@ -60,8 +60,15 @@ void RunOutlineSelection() {
 
 void OutlineBand(const std::string& source, const std::string& target, float w) {
   const double half = double(w) / 2.0;
-  OffsetPathsSideways(source, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
-  OffsetPathsSideways(source, kOutlineSplitFile, kOutlineOffsetFlags, -half);
+  // Both sides from one conversion of the source's curves.
+  TVectorArray lines;
+  const bool loaded = LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0);
+  if (loaded) {
+    WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
+    WriteSidewaysOffset(lines, kOutlineSplitFile, kOutlineOffsetFlags, -half);
+  }
+  FreeRecordArray(lines);
+  if (!loaded) return;
   CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
   if (!SplitOffsetAtCrossings()) return;
   KeepSegmentsAwayFromContours(kOutlineSplitFile, target, source, double(w) / kBandKeepDivisor);

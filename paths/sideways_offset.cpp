@@ -371,32 +371,54 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
 
 namespace {
 
-// Curve records (arcs, Bezier and spline pieces, builder curves) as the
-// line points the view draws them with: the offset follows the shape of the
-// curve instead of skipping it (a chord across it, or nothing at all).
-// Drawn only when the caller draws the offset too.
-void LoadPathsAsLines(const std::string& source, TVectorArray& input, bool draw) {
-  LoadRecordArray(source, input);
-  const bool curves = std::any_of(input.records, input.records + input.count, [](const TVectorRecord& r) {
-    return IsCurveRecordType(r.type) || r.type == kRecArcCentre;
-  });
-  if (!curves) return;
-  FreeRecordArray(input);
-  ConvertCurvesToLines(source, kSidewaysLinesFile, draw ? kSidewaysLinesColour : int16_t(-1), 0);
-  LoadRecordArray(kSidewaysLinesFile, input);
-  DeleteFileQuiet(kSidewaysLinesFile);
+// Tells once per source that its 3D points were left out of the offset.
+constexpr int16_t k3DPointsNotOffsetMessage = 5064;
+
+bool HoldsCurves(const TVectorArray& a) {
+  return std::any_of(a.records, a.records + a.count,
+                     [](const TVectorRecord& r) { return IsCurveRecordType(r.type) || r.type == kRecArcCentre; });
 }
 
 }  // namespace
 
-void OffsetPathsSideways(const std::string& source, const std::string& target, int flags, double d) {
-  TVectorArray input, output;
-  LoadPathsAsLines(source, input, (flags & kSidewaysDraw) != 0);
-  DropClosePoints(input, kDropDistance);
-  OffsetOpenPaths(input, output, flags, d);
+bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool draw) {
+  FreeRecordArray(lines);
+  LoadRecordArray(source, lines);
+  if (HoldsCurves(lines)) {
+    FreeRecordArray(lines);
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    ConvertCurvesToLines(source, kSidewaysLinesFile, draw ? kSidewaysLinesColour : int16_t(-1), 0);
+    const bool stopped = ErrorCode == 1;
+    if (!stopped) {
+      if (ErrorCode == 0) ErrorCode = before;
+      LoadRecordArray(kSidewaysLinesFile, lines);
+    }
+    DeleteFileQuiet(kSidewaysLinesFile);
+    // After Esc the lines so far are part of the paths only.
+    if (stopped) return false;
+  }
+  if (std::any_of(lines.records, lines.records + std::max(lines.count, 0),
+                  [](const TVectorRecord& r) { return r.type == kRec3DPoint; }))
+    ShowMessageNumber(k3DPointsNotOffsetMessage);
+  DropClosePoints(lines, kDropDistance);
+  return true;
+}
+
+void WriteSidewaysOffset(const TVectorArray& lines, const std::string& target, int flags, double d) {
+  TVectorArray output;
+  OffsetOpenPaths(lines, output, flags, d);
   if (!WriteWholeArray(target, output)) ShowMessageNumber(8);
-  FreeRecordArray(input);
   FreeRecordArray(output);
+}
+
+void OffsetPathsSideways(const std::string& source, const std::string& target, int flags, double d) {
+  TVectorArray lines;
+  if (LoadSidewaysSource(source, lines, (flags & kSidewaysDraw) != 0))
+    WriteSidewaysOffset(lines, target, flags, d);
+  else if (!WriteWholeArray(target, lines))  // empty: no stale offset is taken for this one
+    ShowMessageNumber(8);
+  FreeRecordArray(lines);
 }
 
 void OffsetPathsInSteps(const TVectorArray& input, TVectorArray& output, int flags, double d) {

@@ -5,9 +5,11 @@
 // the direction of travel for d > 0, y up), joined with mitred corners.
 // Closed paths (last point exactly the first) start and end at their
 // closing corner. With round corners, a corner on the outer side of a turn
-// (and a turn back on itself) is an arc about the vertex instead. Only records of types 10 and 11 take part (a file's curves are
-// turned into line points first); every written
-// record has z = 0. Whole files are held in record arrays.
+// (and a turn back on itself) is an arc about the vertex instead. Only
+// records of types 10 and 11 take part (a file's curves are turned into line
+// points first, once for all offsets of the source; 3D points are left out
+// and the operator is told, message 5064); every written record has z = 0.
+// Whole files are held in record arrays.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,15 @@ constexpr double kRoundCornerChordError = 0.0002;
 
 // Loads the source, drops points closer than 0.001 to their predecessor,
 // offsets the paths and writes the target; a short write shows message 8.
+// After Esc in the conversion of curves the target is written empty and the
+// error code stays 1.
 void OffsetPathsSideways(const std::string& source, const std::string& target, int flags, double d);
+// The same in two steps, for a caller that offsets one source more than
+// once: its paths as line points (curves converted, drawn in colour 12 with
+// draw; close points dropped), false after Esc in the conversion (error code
+// 1, lines empty: the part converted is no result); then each offset of them.
+bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool draw);
+void WriteSidewaysOffset(const TVectorArray& lines, const std::string& target, int flags, double d);
 // The offset proper; output is (re)allocated to the records written.
 void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags, double d);
 // Five passes of d / 5, each after DropClosePoints with |d| / 5; only the

@@ -178,7 +178,8 @@ void PollMouseCursor() {
   int16_t mx, my;
   ReadMouseAndKey(mx, my);
   UpdateCursorPointFromMouse(mx, my);
-  if (GridSnapOn && (CursorMode & 127) != 4 && mx < CoordinateBoxX() && my <= MenuBarHeight) SnapCursorPoint(mx, my);
+  // The drawing lies below the menu bar and left of the coordinate box.
+  if (GridSnapOn && (CursorMode & 127) != 4 && mx < CoordinateBoxX() && my >= MenuBarHeight) SnapCursorPoint(mx, my);
   MoveCursorTo(mx, my);
 }
 

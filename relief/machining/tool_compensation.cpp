@@ -713,7 +713,8 @@ TCompensationResult TakeCompensationResult() {
 
 void ShowCompensationError(TCompensationResult result) {
   if (result == 1) ShowMessageNumber(28);
-  else if (result == 2 || result == 3) ShowMessageNumber(58);
+  else if (result == 3) ShowMessageNumber(kCompensationMethodMessage);
+  else if (result == 2) ShowMessageNumber(58);
 }
 
 std::string FormatTwoDecimals(double x) {

@@ -59,6 +59,8 @@ using TCompensationResult = int16_t;
 
 // Error words set here besides the file layer's.
 constexpr int16_t kCompensationMethodError = 1105;
+// What the operator is told about a method out of range (result 3).
+constexpr int16_t kCompensationMethodMessage = 5066;
 constexpr int16_t kWidenedTooWideError = 4;
 
 // --- tool surface ------------------------------------------------------------------------
@@ -123,7 +125,8 @@ void CompensateFloatReliefVia16(const std::string& inName, const std::string& ou
                                 float tip, float angle, float ball, float outer);
 // The result of the error word; clears the word.
 TCompensationResult TakeCompensationResult();
-// Result 1: message 28; 2 and 3: message 58; others nothing.
+// Result 1: message 28 (read or write error); 3: message 5066 (the method is
+// none of 0-3); 2 (not given by TakeCompensationResult): message 58; others nothing.
 void ShowCompensationError(TCompensationResult result);
 
 // --- header comment ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "frame/line_split.h"
 #include "frame/param_file.h"
 #include "frame/main_window.h"
+#include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
 #include "model/text_job.h"
@@ -264,6 +265,31 @@ TEST_F(SettingsPage, CurrentLayerOnTheNewHighestLayerBecomesZero) {
     EXPECT_TRUE(EditLayoutSettings());
     EXPECT_EQ(CurrentLayer, c.after) << int(c.current);
   }
+}
+
+// The last field of the layout page is the switch the vector-file export
+// (".LG1") reads before it asks its lift options: each answer reaches block
+// 71 byte 5, and the rest of the block stays. Its caption says what it does.
+TEST_F(SettingsPage, LayoutPageSwitchesTheExportOptionsQuestion) {
+  UseLayerCount(20);
+  PutAt<uint8_t>(71, 0, 1);
+  PutAt<float>(71, 1, 2.5f);
+  struct TCase {
+    const char* answer;
+    uint8_t before, after;
+  };
+  for (const TCase& c : {TCase{"j", 0, 1}, TCase{"n", 1, 0}}) {
+    SCOPED_TRACE(c.answer);
+    PutAt<uint8_t>(71, 5, c.before);
+    std::string keys;
+    for (int field = 1; field < 11; ++field) keys += "key Enter\n";
+    Keys(keys + "text " + c.answer + "\nkey F1\n");
+    EditLayoutSettings();
+    EXPECT_EQ(At<uint8_t>(71, 5), c.after);
+    EXPECT_EQ(At<uint8_t>(71, 0), 1);
+    EXPECT_EQ(At<float>(71, 1), 2.5f);
+  }
+  EXPECT_NE(GetMessageText(377, -39).find("Export"), std::string::npos) << GetMessageText(377, -39);
 }
 
 TEST_F(SettingsPage, MenuStyleAloneIsAChange) {

@@ -14,9 +14,11 @@
 
 #include "frame/codepage.h"
 #include "frame/messages.h"
+#include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "machine/machine_driver.h"
+#include "platform/files.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
@@ -102,6 +104,7 @@ class JogWindow : public ::testing::Test {
     SetMachineDefaults(machine_);  // work area 480 x 300 x 60, A 360, axis letters "XYZA"
     UseType(7);
     MachineStatus = 0;
+    MachinePlace = TMachinePlace{};
     AbortFlag = 0;
     // As after the start: texts reach the system in the Windows code page.
     keptConversion_ = CodePageConversion;
@@ -480,6 +483,67 @@ TEST_F(JogWindow, ZIsLiftedAtOpenAndCloseUnlessKept) {
       EXPECT_FLOAT_EQ(driver_.moves.back().z, 5);
     }
   }
+}
+
+// Where the last move left the tool decides the way to the start at Z 0:
+// up first from below Z 0, across at its own height from above, one move
+// from straight above or below or from a place nobody knows.
+TEST_F(JogWindow, TheWayToTheStartGoesUpFirstAcrossThenDown) {
+  struct TCase {
+    const char* name;
+    TMachinePlace at;
+    std::vector<TAxes> want;  // up to the target sent after the way (A unused)
+  };
+  const TCase cases[] = {
+      {"below", {true, 200, 100, 7}, {{200, 100, 0, 0}, {10, 20, 0, 0}, {10, 20, 5, 0}}},
+      {"above", {true, 200, 100, -2}, {{10, 20, -2, 0}, {10, 20, 0, 0}, {10, 20, 5, 0}}},
+      {"at zero", {true, 200, 100, 0}, {{10, 20, 0, 0}, {10, 20, 5, 0}}},
+      {"straight below", {true, 10, 20, 9}, {{10, 20, 0, 0}, {10, 20, 5, 0}}},
+      {"unknown", {false, 200, 100, 7}, {{10, 20, 0, 0}, {10, 20, 5, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_.moves.clear();
+    MachinePlace = c.at;
+    Run("key X\nkey E", {10, 20, 5, 0});
+    ASSERT_EQ(driver_.moves.size(), c.want.size() + 1);  // and the closing lift
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_FLOAT_EQ(driver_.moves[i].x, c.want[i].x) << i;
+      EXPECT_FLOAT_EQ(driver_.moves[i].y, c.want[i].y) << i;
+      EXPECT_FLOAT_EQ(driver_.moves[i].z, c.want[i].z) << i;
+    }
+    // The closing lift leaves a place the next window knows.
+    EXPECT_TRUE(MachinePlace.known);
+    EXPECT_FLOAT_EQ(MachinePlace.z, 0);
+  }
+}
+
+// The same on the bytes the Roland 3D writes: the tool stood 5 mm down at
+// (10, 20) after a cut; the window opens at (100, 50) with Z 3.
+TEST_F(JogWindow, TheRolandThreeDGoesUpBeforeItCrossesToTheStart) {
+  SetMachineDriver(machine_.machineType, nullptr);
+  machine_.machineType = 9;
+  machine_.comPort = 0;  // the driver's commands go to its export file
+  machine_.parkWhenOpening = 'N';
+  const std::string keptFolder = ProgramFolderName;
+  ProgramFolderName = plat::CurrentFolder();
+  OpenMachine(machine_, nullptr);
+  MoveTo(machine_, false, 10, 20, 5);
+  Run("key X\nkey E", {100, 50, 3, 0});
+  FinishMachineRun(machine_);
+  ProgramFolderName = keptFolder;
+  EXPECT_EQ(MachineStatus, 0);
+  const std::string bytes = screen_.ReadFile("MKontr_Roland.DAT");
+  const size_t cut = bytes.find("Z 1000 2000 -500\r\n");
+  ASSERT_NE(cut, std::string::npos) << bytes;
+  EXPECT_EQ(bytes.substr(cut),
+            "Z 1000 2000 -500\r\n"
+            "Z 1000 2000 0\r\n!MC 0\r\n"     // straight up
+            "Z 10000 5000 0\r\n!MC 0\r\n"    // across at Z 0
+            "Z 10000 5000 -300\r\n!MC 0\r\n" // down to the start
+            "Z 10000 5000 0\r\n!MC 0\r\n"    // the closing lift
+            "!ZM 0\r\n!ZM 0\r\n")
+      << bytes;
 }
 
 TEST_F(JogWindow, APendingFailureSendsNothingButTheWindowStillEnds) {

@@ -544,6 +544,37 @@ TEST(NcProgramEndTest, ParkMoveOfDialects55And62HasNoZWord) {
   EXPECT_EQ(EndOf(*st), "G0 Z5\r\nG0 X0 Y0\r\nM05\r\nM09\r\nM101\r\nM30\r\n");
 }
 
+// A row that lifts the tool in words of its own leaves it up for the park
+// move: no second lift in Z alone before it. The park keeps its Z word (the
+// row's lift is no modal word of the writer).
+TEST(NcProgramEndTest, ARowsOwnLiftNeedsNoSecondLiftBeforeThePark) {
+  struct TCase {
+    int dialect;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      // The row's "G0 Z5", then the park in the dialect's own rapid form.
+      {40, "M9\r\nG0 Z5\r\nG0 Z5\r\nG0 X0 Y0\r\nG0 X0 Y0 Z5\r\nXcall $kontroll\r\nEndIf\r\nM30\r\n"},
+      {42, "G91 G30Z0\r\nM09\r\nG30X0Y0 M05\r\nG90\r\nG00 X0.0 Y0.0 Z5.0\r\nM01\r\nM30\r\n"},
+  };
+  for (const TCase& c : cases) {
+    auto st = EndState(c.dialect);
+    st->Machine.EndX = 0.0f;
+    st->Machine.EndY = 0.0f;
+    EXPECT_EQ(EndOf(*st), c.expected) << "dialect " << c.dialect;
+  }
+}
+
+// Dialect 55 positions in X/Y before its rapid when asked to: the park
+// move's own block would repeat that position word for word and is left out.
+TEST(NcProgramEndTest, Dialect55ParksWithOneBlockAcross) {
+  auto st = EndState(55);
+  st->Machine.ApproachBeforeRapid = 1;
+  st->Machine.EndX = 0.0f;
+  st->Machine.EndY = 0.0f;
+  EXPECT_EQ(EndOf(*st), "G0 Z5\r\nG0 X0 Y0\r\nM05\r\nM09\r\nM101\r\nM30\r\n");
+}
+
 TEST(NcProgramEndTest, NoEndRetractOfDialects55And88) {
   auto st = EndState(88);
   st->Machine.ApproachBeforeRapid = 1;

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/messages.h"
+#include "model/model_hooks.h"
+#include "model/vector_store.h"
+#include "paths/contour_outlines.h"
+#include "paths/milling_dispatch.h"
 #include "paths/sideways_offset.h"
 #include "paths_test_support.h"
 #include "support/arc_sampler.h"
@@ -291,6 +296,98 @@ TEST_F(SidewaysOffsetTest, CurvesAreOffsetAlongTheirShape) {
     }
     EXPECT_TRUE(roundEnd);
   }
+}
+
+// A line of 5000 records, one whole block of the curve conversion, and a
+// half circle after it: the conversion asks for Esc once, after that block.
+std::vector<TVectorRecord> LongLineWithAnArc() {
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<TVectorRecord> records{Rec(11, 0, 0)};
+  for (int i = 1; i < 5000; ++i) records.push_back(Rec(10, float(i) * 0.01f, 0));
+  records.push_back(Rec(13, 5, float(-kPi / 2), float(kPi)));
+  return records;
+}
+
+int EscapeQuestions = 0;
+
+class SidewaysOffsetEscape : public SidewaysOffsetTest {
+ protected:
+  void SetUp() override {
+    SidewaysOffsetTest::SetUp();
+    kept_ = CheckEscapeHook;
+    EscapeQuestions = 0;
+  }
+  void TearDown() override {
+    CheckEscapeHook = kept_;
+    SidewaysOffsetTest::TearDown();
+  }
+  // Esc confirmed at the first question, as the abort question leaves it.
+  static void AnswerEscWithYes() {
+    CheckEscapeHook = [] {
+      ++EscapeQuestions;
+      ErrorCode = 1;
+      return uint8_t(1);
+    };
+  }
+  static void CountQuestions() {
+    CheckEscapeHook = [] {
+      ++EscapeQuestions;
+      return uint8_t(0);
+    };
+  }
+  uint8_t (*kept_)() = nullptr;
+};
+
+// Esc during the conversion of the curves: the part converted is no offset.
+// The target holds nothing (not the partial offset, nor what an earlier
+// offset left there), the error code says Esc, and the command appends
+// nothing to the layer.
+TEST_F(SidewaysOffsetEscape, EscInTheCurveConversionWritesNoOffset) {
+  WriteVectors("SRC.TMP", LongLineWithAnArc());
+  WriteVectors("OUT.TMP", {Rec(11, 1, 1), Rec(10, 2, 2)});
+  AnswerEscWithYes();
+  OffsetPathsSideways("SRC.TMP", "OUT.TMP", 0, -1.0);
+  EXPECT_EQ(EscapeQuestions, 1);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_TRUE(ReadVectors("OUT.TMP").empty());
+
+  ErrorCode = 0;
+  const std::vector<TVectorRecord> layer = {Rec(11, 50, 50), Rec(10, 60, 50)};
+  WriteLayer(layer);
+  WriteVectors(kVectorStoreName, LongLineWithAnArc());
+  EXPECT_FALSE(AppendSidewaysOffsetToLayer(1.0f));
+  const std::vector<TVectorRecord> after = ReadLayer();
+  ASSERT_EQ(after.size(), layer.size());
+  EXPECT_EQ(after[1].x, 60.0f);
+}
+
+// Both sides of a band are offset from one conversion of the source's curves.
+TEST_F(SidewaysOffsetEscape, TheBandConvertsItsSourceOnce) {
+  WriteVectors("SRC.TMP", LongLineWithAnArc());
+  CountQuestions();
+  OutlineBand("SRC.TMP", "BAND.TMP", 2.0f);
+  EXPECT_EQ(EscapeQuestions, 1);
+  EXPECT_FALSE(ReadVectors("BAND.TMP").empty());
+}
+
+// 3D points are not for the sideways offset: a path of them alone gives no
+// offset, and the operator is told instead of finding nothing.
+TEST_F(SidewaysOffsetTest, ThreeDPointsAreLeftOutWithAMessage) {
+  const std::string told = pathstest::AsciiPart(GetMessageText(5064, -39));
+  ASSERT_FALSE(told.empty());
+  auto toldCount = [&] {
+    int n = 0;
+    for (const std::string& line : TranscriptLines()) n += line.find(told) != std::string::npos;
+    return n;
+  };
+  WriteVectors("SRC.TMP", {Rec(11, 0, 0), Rec(12, 0, 0, -1), Rec(12, 10, 0, -1), Rec(12, 10, 10, -2)});
+  OffsetPathsSideways("SRC.TMP", "OUT.TMP", 0, -1.0);
+  EXPECT_TRUE(ReadVectors("OUT.TMP").empty());
+  EXPECT_EQ(toldCount(), 1);
+  WriteVectors("SRC.TMP", {Rec(11, 0, 0), Rec(10, 10, 0)});
+  OffsetPathsSideways("SRC.TMP", "OUT.TMP", 0, -1.0);
+  EXPECT_EQ(ReadVectors("OUT.TMP").size(), 2u);
+  EXPECT_EQ(toldCount(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/messages.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_border.h"
@@ -84,12 +85,12 @@ TEST_F(CorrectionFilterFiles, TheBorderStaysAtTheLowestCellWithTheZZeroFlag) {
 }
 
 TEST_F(CorrectionFilterFiles, AFailedPassStopsWithErrorCode10) {
-  // A method the compensation does not know: its result 3, message 58.
+  // A method the compensation does not know: its result 3, message 5066.
   Put("IN.TMR", relieftest::Bytes(relieftest::Header16(8, 8, 0.01f, 0, 9), std::vector<int16_t>(64, 9)));
   Answer("key Enter\nkey Enter\n");
   EXPECT_FALSE(CorrectionFilterReliefFile16("IN.TMR", "OUT.TMR", 7, 1.0f, 0));
   EXPECT_EQ(ErrorCode, kCorrectionToolError);
-  EXPECT_NE(Transcript().find("Kopf wurde korrigiert"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find(GetMessageText(kCompensationMethodMessage, -39)), std::string::npos) << Transcript();
   EXPECT_FALSE(Exists("RELAR1.TMR"));
   ErrorCode = 0;
 }

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/messages.h"
 #include "relief/core/relief_files.h"
+#include "relief/machining/tool_compensation.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_area_closing_test {
@@ -151,7 +153,7 @@ TEST_F(AreaClosingTest, AFloatReliefIsRefusedWithMessage42) {
 }
 
 TEST_F(AreaClosingTest, AFailedCompensationIsShownAndLeavesCode10) {
-  // A method out of range is the compensation's message 58; a missing input
+  // A method out of range is the compensation's message 5066; a missing input
   // has no message of its own. Both stop with code 10 and write nothing.
   Put("IN.TMR", relieftest::Bytes(PlateHeader(0, 800, 1000), Plate(1000)));
   struct TCase {
@@ -173,7 +175,7 @@ TEST_F(AreaClosingTest, AFailedCompensationIsShownAndLeavesCode10) {
     EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "OUT.TMR"));
   }
-  EXPECT_NE(Transcript().find("Kopf wurde korrigiert"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find(GetMessageText(kCompensationMethodMessage, -39)), std::string::npos) << Transcript();
   ErrorCode = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "frame/main_window.h"
+#include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "compensation_reference.h"
 #include "machining_test_support.h"
@@ -311,7 +312,9 @@ TEST(CompensationPasses, APureBallIsSplitIntoPasses) {
   for (const TCase& c : cases) EXPECT_EQ(CompensationPassCount(c.tool, 0.5f), c.passes) << c.tool.ball;
 }
 
-TEST_F(CompensationTest, AMethodOutOfRangeShowsMessage58AndWritesNothing) {
+// The operator is told that the method is unknown (not the unrelated text
+// of message 58).
+TEST_F(CompensationTest, AMethodOutOfRangeSaysSoAndWritesNothing) {
   Answer("key Enter\n");
   Put("R.TMR", relieftest::Bytes(Square16(4, 4, 0.5f, 0.01f, 0, 10), std::vector<int16_t>(16, 10)));
   CompensateReliefForTool("R.TMR", "O.TMR", 5, 0, 0, 1, 1);
@@ -319,7 +322,10 @@ TEST_F(CompensationTest, AMethodOutOfRangeShowsMessage58AndWritesNothing) {
   EXPECT_EQ(result, 3);
   EXPECT_EQ(QuietFileError, 0) << "taking the result clears the word";
   ShowCompensationError(result);
-  EXPECT_NE(Transcript().find("Kopf wurde korrigiert"), std::string::npos);
+  const std::string told = GetMessageText(kCompensationMethodMessage, -39);
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(Transcript().find(told), std::string::npos) << Transcript();
+  EXPECT_EQ(Transcript().find(GetMessageText(58, -39)), std::string::npos);
   EXPECT_FALSE(Exists("O.TMR"));
 }
 

@@ -45,6 +45,37 @@ TEST(CursorTracking, SnapsToTheGridWhenItIsShown) {
   EXPECT_NE(std::fmod(float(CursorPoint.x), 5.0f), 0.0f);
 }
 
+// The plain cursor poll of the dialogs and point waits snaps as the graphic
+// one does wherever the cross-hair stands in the drawing, below the menu
+// bar; the cursor mode's top bit does not count.
+TEST(CursorTracking, ThePlainPollSnapsBelowTheMenuBar) {
+  TViewScreen screen;
+  FitViewToExtent(Extent(0, 0, 40, 30));
+  TrackGridX = TrackGridY = 5;
+  DrawGridPoints();
+  ASSERT_EQ(GridSnapOn, 1);
+  struct TCase {
+    uint8_t mode;
+    bool snaps;
+  };
+  for (const TCase& c : {TCase{0, true}, TCase{128, true}, TCase{4, false}, TCase{132, false}}) {
+    SCOPED_TRACE(int(c.mode));
+    CursorMode = c.mode;
+    PointMouseAt(12.4f, 12.4f);
+    ASSERT_GT(MouseY, MenuBarHeight);
+    ASSERT_LT(MouseX, CoordinateBoxX());
+    PollMouseCursor();
+    if (c.snaps) {
+      EXPECT_FLOAT_EQ(float(CursorPoint.x), 10);
+      EXPECT_FLOAT_EQ(float(CursorPoint.y), 10);
+    } else {
+      EXPECT_NEAR(float(CursorPoint.x), 12.4, 0.25);
+      EXPECT_NE(float(CursorPoint.x), 10.0f);
+    }
+  }
+  CursorMode = 0;
+}
+
 TEST(CursorTracking, WheelZoomsByOneAndAHalfAroundTheCursor) {
   TViewScreen screen;
   FitViewToExtent(Extent(0, 0, 100, 75));
