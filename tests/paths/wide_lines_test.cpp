@@ -17,6 +17,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "../cad/geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace wide_lines_test {
 
@@ -122,6 +123,28 @@ TEST(WideLineCommand, PassesLieAtTheirOffsetsInZigZagOrder) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
   }
+}
+
+// A path with a half circle kept as an arc: the passes follow the arc
+// (points near its top at every pass's radius), none cuts its chord.
+TEST(WideLineCommand, PassesFollowAnArcOfThePath) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const std::vector<TVectorRecord> path = {Rec(11, 10, 50), Rec(10, 30, 50), Rec(13, 20, pi, -pi), Rec(10, 90, 50)};
+  TEditScreen screen(path);
+  PutBlock0(2, 5, 0.5f);
+  uitest::NewScript(screen, TEditScreen::Click(20, 50));
+  RunWideLineCommand();
+  const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+  ASSERT_EQ(geomtest::Contours(layer).size(), 1u);
+  for (const float r : {19.0f, 19.5f, 20.0f, 20.5f, 21.0f}) {
+    bool nearTop = false;
+    for (const TVectorRecord& p : layer)
+      nearTop = nearTop || (std::fabs(p.x - 50) < 3 && p.y > 50 && std::fabs(std::hypot(p.x - 50, p.y - 50) - r) < 0.05);
+    EXPECT_TRUE(nearTop) << "a pass at radius " << r << " over the top of the arc";
+  }
+  for (const TVectorRecord& p : layer)
+    EXPECT_FALSE(p.x > 32 && p.x < 68 && std::fabs(p.y - 50) < 1.5) << "on the chord: " << p.x << ", " << p.y;
 }
 
 TEST(WideLineCommand, NothingPickedLeavesTheLayer) {
