@@ -40,16 +40,18 @@ bool IsAttachedRecordType(uint8_t type);
 // written is type 11, every later one type 10, x, y, z kept.
 void ReverseWholeVectorFile(const std::string& name);
 // Rewrites the file with every contour reversed (start marks stay on the
-// start); attached records are kept (see above), other records besides 10,
-// 11 and 12 dropped. Draws each reversed
-// contour when colour >= 0.
+// start); arcs and curves are taken as the line points along them
+// (ConvertCurvesToLines), attached records are kept (see above), other
+// records besides 10, 11 and 12 dropped. Draws each reversed contour when
+// colour >= 0.
 void ReverseFileContours(const std::string& name, int16_t colour);
 // The same from records in memory into reversed (emptied first; not records).
 void ReverseRecordContours(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& reversed,
                            int16_t colour);
-// Appends the oriented contours of source at the end of target; contours of
-// three records or fewer are dropped (their attached records kept), as are
-// records other than 10, 11, 12 that are not attached records.
+// Appends the oriented contours of source at the end of target; arcs and
+// curves are taken as the line points along them; contours of three records
+// or fewer are dropped (their attached records kept), as are records other
+// than 10, 11, 12 that are not attached records.
 void AppendContoursOriented(const std::string& source, const std::string& target, bool startMarks, bool show,
                             bool strict);
 // The same from records onto the end of a record list; QuietFileError as

@@ -44,7 +44,8 @@ static_assert(sizeof(TDashPatternSet) == 217);
 // unusable (count outside 1 .. 12, or lengths that are all 0).
 bool ApplyDashPattern(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, bool fit,
                       TDashPattern pattern, int32_t& outputCount);
-// The source file dashed into the target (written at once). A failed run
+// The source file dashed into the target (written at once); its arcs and
+// curves are dashed as the line points along them. A failed run
 // sets QuietFileError (1101 for an output that cannot be held) and leaves the
 // target as it was.
 void DashVectorFile(const std::string& source, const std::string& target, const TDashPattern& pattern, bool fit);

@@ -144,7 +144,8 @@ void ClipSpiralToContours(const std::string& contourFile, const std::string& tar
 void ChooseBooleanOperation(uint8_t& firstMode, uint8_t& secondMode, uint8_t& state);
 // Marks contours of the current layer until the right mouse button.
 void SelectBooleanOperand(int16_t promptMessage);
-// Combines "VekAR3.TMP" and "VekAR4.TMP" into the store and appends the
+// Combines "VekAR3.TMP" and "VekAR4.TMP" (their arcs and curves first made
+// the line points along them) into the store and appends the
 // result to the layer file in the colour; when the combination stops (Esc,
 // an operand too large) both selections go back instead and false is
 // returned. The store is empty afterwards.
