@@ -44,8 +44,8 @@ TEST_F(ToolBlockSort, StationsFiveTwoFiveByBothStationKeys) {
     int key;
     std::vector<float> order;
   } cases[] = {
-      {kSortStationUp, {2, 3, 1}},
-      {kSortStationDown, {3, 1, 2}},
+      {kSortStationUp, {2, 1, 3}},  // the two blocks of station 5 keep their order
+      {kSortStationDown, {1, 3, 2}},
       {kSortReverse, {3, 2, 1}},
   };
   for (const auto& c : cases) {
