@@ -1,4 +1,8 @@
 // Automatic machining of a drawing layer; see layer_machining.h.
+//
+// Sections: the work files held in memory; writing and drawing the output;
+// offsets and depth passes; pockets and object properties; one contour and
+// its curves as line points; the entries.
 #include "paths/layer_machining.h"
 
 #include <algorithm>
