@@ -12,6 +12,7 @@
 #include "dash_test_support.h"
 #include "geometry_test_support.h"
 #include "frame/quiet_files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/work_folder.h"
 
 namespace dash_patterns_test {
@@ -169,6 +170,7 @@ TEST(DashPattern, FileToFile) {
 // shape: every dash point lies on the circle and the drawn share is half of
 // its length, not of the chord between the arc ends.
 TEST(DashPattern, ArcsAreDashedAlongTheirShape) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   torvtest::TWorkFolder folder;
   ASSERT_TRUE(folder.Entered());
   const float pi = 3.14159265f;

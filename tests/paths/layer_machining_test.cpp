@@ -23,6 +23,7 @@
 #include "model/vector_records.h"
 #include "paths/layer_output.h"
 #include "paths/machining_values.h"
+#include "support/arc_sampler_settings.h"
 #include "paths/offset_results.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
@@ -192,6 +193,7 @@ TEST_F(LayerMachining, UnmachinedContoursGoOutAsTheyAre) {
 // the curve the drawing shows: a circle kept as records, marked for milling
 // on the line or as a cut-out, comes out round, not as its start point.
 TEST_F(LayerMachining, CurveRecordsAreCutAlongTheirCurve) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const float pi = float(M_PI);
   // Centre (50, 50), radius 20, from (70, 50) once round counter-clockwise.
   const std::vector<TVectorRecord> arcCircle = {Rec(kRecContourStart, 70, 50, -4.0f), Rec(kRecArc, 20, 0, 2 * pi),
