@@ -19,21 +19,6 @@
 
 namespace {
 
-// The source with its curves as line points, while it is worked on.
-constexpr const char* kOrientLinesFile = "VekOrLn.TMP";
-
-// The whole file, its arcs and curves as the line points they are cut
-// along: dropped, they would leave a chord or nothing of their contour.
-bool LoadRecordsAsLines(const std::string& name, TVectorArray& array) {
-  if (!LoadRecordArrayWhole(name, array)) return false;
-  if (!HoldsCurveRecords(array.records, array.count)) return true;
-  FreeRecordArray(array);
-  ConvertCurvesToLines(name, kOrientLinesFile, -1, 0);
-  const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kOrientLinesFile, array);
-  DeleteFileQuiet(kOrientLinesFile);
-  return loaded;
-}
-
 constexpr uint16_t kShortWriteError = 101;
 // A raise of the level per vertex hit; more would mean a broken input.
 constexpr int kMaxLevelRaises = 100000;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kDashColour = 12;
-constexpr const char* kDashLinesFile = "VekDshLn.TMP";
 
 struct TDashState {
   TDashPattern base{};
@@ -170,21 +169,11 @@ bool ApplyDashPattern(const TVectorRecord* input, int32_t count, std::vector<TVe
 void DashVectorFile(const std::string& source, const std::string& target, const TDashPattern& pattern, bool fit) {
   QuietFileError = 0;
   TVectorArray array;
-  if (!LoadRecordArrayWhole(source, array)) {
-    if (QuietFileError == 0) QuietFileError = 1011;
-    return;
-  }
   // Arcs and curves are dashed along their shape, as line points: the
   // dashes would otherwise take a chord across each of them.
-  if (HoldsCurveRecords(array.records, array.count)) {
-    FreeRecordArray(array);
-    ConvertCurvesToLines(source, kDashLinesFile, -1, 0);
-    const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kDashLinesFile, array);
-    DeleteFileQuiet(kDashLinesFile);
-    if (!loaded) {
-      if (QuietFileError == 0) QuietFileError = 1011;
-      return;
-    }
+  if (!LoadRecordsAsLines(source, array)) {
+    if (QuietFileError == 0) QuietFileError = 1011;
+    return;
   }
   std::vector<TVectorRecord> output;
   int32_t outputCount = 0;

@@ -976,7 +976,7 @@ void WriteNcRapidSequence(TNcWriterState& st, const char* sequence, const std::s
         }}},
       {{"coolantdue", [&] { return st.CoolantPending != 0; }},
        {"approach", [&] { return st.Machine.ApproachBeforeRapid == 1; }},
-       {"notXY", [&] { return w != xy; }}});
+       {"notXY", [&] { return st.Machine.ApproachBeforeRapid != 1 || w != xy; }}});
 }
 
 void WritePlainRapidBlock(TNcWriterState& st, const std::string& w) {

@@ -178,7 +178,7 @@ bool ScanPenUpMarks(const std::string& file, int mode) {
     r.type = kRecContourStart;
     r.z = 0.0f;
   }
-  if (found) RewriteCheckedFile(file, records);
+  if (found && !RewriteCheckedFile(file, records)) return false;
   return found;
 }
 

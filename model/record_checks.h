@@ -39,7 +39,7 @@ int32_t GetPathDepthAndToolCount(const std::string& file, double& depth);
 bool CheckAllContoursClosed(const std::string& file);
 // Mode 0: true at the first pen-up line point. Mode 2: every pen-up line
 // point becomes a contour start with z 0 (the file saved whole); true when
-// any was found.
+// any was found and saved.
 bool ScanPenUpMarks(const std::string& file, int mode);
 
 // --- clean-ups (the current layer file gets an undo snapshot first) ----------------------

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cad/mouse_selection.h"
-#include "cad/transform_drag.h"
 #include "commands/input_wait.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -23,9 +22,14 @@
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 
 namespace {
+
+// The operands with their arcs and curves as line points.
+constexpr const char* kFirstOperandLines = "VekAR3L.TMP";
+constexpr const char* kSecondOperandLines = "VekAR4L.TMP";
 
 constexpr int16_t kPanelTitleMessage = 2157;
 constexpr int16_t kSumMessage = 2158;
@@ -161,14 +165,30 @@ void SelectBooleanOperand(int16_t promptMessage) {
   } while (MouseButtonState != 4 && !CloseRequested);
 }
 
+namespace {
+
+// The operand as the engine cuts it: arcs and curves take part along their
+// shape, as line points in a copy of its own, so that a combination that
+// stops gives the drawn records back.
+std::string OperandAsLines(const std::string& name, const char* linesName) {
+  TVectorArray a;
+  const bool curves = LoadRecordArrayWhole(name, a) && HoldsCurveRecords(a.records, a.count);
+  FreeRecordArray(a);
+  if (!curves) return name;
+  ConvertCurvesToLines(name, linesName, -1, 0);
+  return linesName;
+}
+
+}  // namespace
+
 bool WriteBooleanResultToLayer(const std::string& layer, int16_t colour, uint8_t firstMode, uint8_t secondMode) {
-  // Arcs and curves take part along their shape: the engine cuts lines only.
-  ConvertFileCurvesToLines(kFirstOperandFile, -1);
-  ConvertFileCurvesToLines(kSecondOperandFile, -1);
-  RecodeContourStarts(kFirstOperandFile, 0);
-  RecodeContourStarts(kSecondOperandFile, 0);
-  const bool done =
-      CombineContourFiles(kFirstOperandFile, kSecondOperandFile, kVectorStoreName, firstMode, secondMode, true);
+  const std::string first = OperandAsLines(kFirstOperandFile, kFirstOperandLines);
+  const std::string second = OperandAsLines(kSecondOperandFile, kSecondOperandLines);
+  RecodeContourStarts(first, 0);
+  RecodeContourStarts(second, 0);
+  const bool done = CombineContourFiles(first, second, kVectorStoreName, firstMode, secondMode, true);
+  DeleteFileQuiet(kFirstOperandLines);
+  DeleteFileQuiet(kSecondOperandLines);
   if (done) {
     AppendFileRecords(kVectorStoreName, layer, colour, false);
   } else {

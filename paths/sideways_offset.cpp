@@ -374,17 +374,13 @@ namespace {
 // Tells once per source that its 3D points were left out of the offset.
 constexpr int16_t k3DPointsNotOffsetMessage = 5064;
 
-bool HoldsCurves(const TVectorArray& a) {
-  return std::any_of(a.records, a.records + a.count,
-                     [](const TVectorRecord& r) { return IsCurveRecordType(r.type) || r.type == kRecArcCentre; });
-}
 
 }  // namespace
 
 bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool draw) {
   FreeRecordArray(lines);
   LoadRecordArray(source, lines);
-  if (HoldsCurves(lines)) {
+  if (HoldsCurveRecords(lines.records, lines.count)) {
     FreeRecordArray(lines);
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;

@@ -2,6 +2,7 @@
 #include "paths/tool_block_sort.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstdio>
 
@@ -56,12 +57,14 @@ std::string FixedSort(double v, int width, int decimals) {
 
 std::vector<size_t> ToolBlockOrder(const std::vector<TToolRecord>& tools, int key) {
   std::vector<size_t> order(tools.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = order.size() - 1 - k;
-  if (key == kSortReverse) return order;
+  std::iota(order.begin(), order.end(), size_t(0));
+  if (key == kSortReverse) {
+    std::reverse(order.begin(), order.end());
+    return order;
+  }
   // Ties keep the file's order: the blocks of one tool are cut as the user
   // laid them out (roughing before finishing, the inside before the
   // cut-out that frees the part), not turned round.
-  std::reverse(order.begin(), order.end());
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (key == kSortName) return ToolNameText(tools[a]) < ToolNameText(tools[b]);
     const double va = KeyValueSort(tools[a], key), vb = KeyValueSort(tools[b], key);

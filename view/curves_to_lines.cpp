@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/data_slots.h"
+#include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -239,4 +240,17 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   CloseDataFileSlot(c.outSlot);
   CloseDataFileSlot(inSlot);
   return c.written;
+}
+
+// The work file of LoadRecordsAsLines.
+constexpr const char* kCurveLinesFile = "VekCvLn.TMP";
+
+bool LoadRecordsAsLines(const std::string& name, TVectorArray& array) {
+  if (!LoadRecordArrayWhole(name, array)) return false;
+  if (!HoldsCurveRecords(array.records, array.count)) return true;
+  FreeRecordArray(array);
+  ConvertCurvesToLines(name, kCurveLinesFile, -1, 0);
+  const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kCurveLinesFile, array);
+  DeleteFileQuiet(kCurveLinesFile);
+  return loaded;
 }

@@ -36,3 +36,8 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
 // Whether records hold anything ConvertCurvesToLines turns into line points
 // (a curve record or an arc centre).
 bool HoldsCurveRecords(const TVectorRecord* records, int64_t count);
+
+// Loads a whole vector file with its arcs and curves as the line points
+// along them (converted without drawing through a work file, removed
+// again); false when it cannot be loaded.
+bool LoadRecordsAsLines(const std::string& name, TVectorArray& array);

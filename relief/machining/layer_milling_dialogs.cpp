@@ -18,7 +18,6 @@
 #include "relief/machining/relief_milling_services.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
-#include "ui/help_texts.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/pictures.h"
@@ -686,7 +685,6 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
         continue;
       case kHelpElement:
         if (HelpTopicHook != nullptr) HelpTopicHook(d.helpTopic);
-        else OpenHelpTopic(d.helpTopic);
         row = rowBeforeParameter;
         continue;
       case kToolPictureElement: {

@@ -150,7 +150,7 @@ TEST_F(ContourFiles, ArcsAreOrientedAsThePointsAlongThem) {
   ASSERT_GT(got[1].size(), 12u);
   EXPECT_NEAR(Area(got[1]), 25 * pi, 0.05 * 25 * pi);
   for (const TVectorRecord& r : got[1]) EXPECT_NEAR(std::hypot(r.x, r.y), 5, 0.01);
-  EXPECT_FALSE(std::filesystem::exists(Dir() + "/VekOrLn.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(Dir() + "/VekCvLn.TMP"));
   // Reversed, the same circle runs the other way along its points.
   geomtest::WriteRaw(Dir() + "/R.TMP", circle);
   ReverseFileContours("R.TMP", -1);

@@ -185,7 +185,7 @@ TEST(DashPattern, ArcsAreDashedAlongTheirShape) {
     if (i > 0 && out[i].type == 10) drawn += std::hypot(out[i].x - out[i - 1].x, out[i].y - out[i - 1].y);
   }
   EXPECT_NEAR(drawn, 5 * pi, 0.1);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/VekDshLn.TMP")) << "the work file is removed";
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/VekCvLn.TMP")) << "the work file is removed";
 }
 
 }  // namespace

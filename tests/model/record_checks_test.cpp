@@ -220,9 +220,7 @@ TEST_F(RecordChecksTest, AFullDiskLeavesTheFileAsItWas) {
       const bool done = c.run();
       plat::gDiskBytesLeft = -1;
       EXPECT_EQ(ReadFile("T.TMP"), old) << "the records were cut";
-      if (std::string(c.name) != "pen-up") {
-        EXPECT_FALSE(done) << "a failed rewrite said done";
-      }
+      EXPECT_FALSE(done) << "a failed rewrite said done";
     }
     Put("T.TMP", c.old);
     EXPECT_TRUE(c.run());

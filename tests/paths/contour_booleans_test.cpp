@@ -500,6 +500,27 @@ TEST_F(ContourBooleans, StoppedCommandPutsBothSelectionsBack) {
   EXPECT_TRUE(Read(kVectorStoreName).empty());
 }
 
+// Stopped with a circle kept as arcs among the operands: the arcs go back
+// into the layer as drawn, not as the line points the engine cut.
+TEST_F(ContourBooleans, AStoppedCommandGivesArcsBackAsDrawn) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const TRecords circle = {Rec(11, 20, 0), Rec(13, 20, 0, pi), Rec(13, 20, pi, pi)};
+  Write(kFirstOperandFile, circle);
+  WriteShapeFile(kSecondOperandFile, MakeSquare(0, 0, 40));
+  Write("LAYER.TMP", {});
+  torvtest::AnswerEscapeQuestionYes(work_->Path());
+  PushKeyCode(27);
+  EXPECT_FALSE(WriteBooleanResultToLayer("LAYER.TMP", 3, kKeepOutside, kKeepOutside));
+  ClearKeyBuffer();
+  const TRecords layer = Read("LAYER.TMP");
+  ASSERT_EQ(layer.size(), 3u + 5u);
+  for (size_t i = 0; i < circle.size(); ++i) {
+    EXPECT_EQ(layer[i].type, circle[i].type) << i;
+    EXPECT_EQ(float(layer[i].z), float(circle[i].z)) << i;
+  }
+}
+
 TEST_F(ContourBooleans, CompletedCommandAppendsOnlyTheResult) {
   WriteShapeFile(kFirstOperandFile, MakeSquare(0, 0, 40));
   WriteShapeFile(kSecondOperandFile, MakeSquare(20, 20, 40));
