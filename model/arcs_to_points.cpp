@@ -68,9 +68,15 @@ void SampleArcAtRate(TVectorRecord* buffer, int32_t& count, double x0, double y0
     lastY = y;
   };
   if (n > 2.0) {
-    // k - 1 intermediate points; never more than the buffer holds.
-    const double k = std::min(NearestEvenWhole(n), double(kMaxSampledPoints) + 1.0);
-    for (int i = 1; i <= int(k) - 1 && count < kMaxSampledPoints; ++i) put(a0 + i / f, false);
+    // k - 1 intermediate points and the end point. A sweep that would take
+    // more than the buffer holds is sampled coarser, so that the arc still
+    // ends at its end point instead of short of it.
+    double k = NearestEvenWhole(n);
+    if (k > double(kMaxSampledPoints)) {
+      k = double(kMaxSampledPoints);
+      f = k / sweep;
+    }
+    for (int i = 1; i <= int(k) - 1 && count < kMaxSampledPoints - 1; ++i) put(a0 + i / f, false);
   } else if (n > 1.5) {
     put(a0 + sweep / 2.0, false);
   }

@@ -81,6 +81,17 @@ TEST_F(ArcSettings, NeverMoreThanTheBufferHolds) {
   int32_t count = 0;
   ApproximateArcToPointsPrecise(buffer.data(), count, 1000, 0, 0, 1000, 1000, 0, 100.0);
   EXPECT_EQ(count, kMaxSampledPoints);
+  // The sweep of 100 radians would take more points than the buffer holds:
+  // the last point is still the arc's end, and no piece is longer than the
+  // coarser rate gives.
+  const double cx = 1000 - 1000 * std::cos(0.0), cy = 0 - 1000 * std::sin(0.0);
+  EXPECT_NEAR(buffer[size_t(count - 1)].x, cx + 1000 * std::cos(100.0), 1e-2);
+  EXPECT_NEAR(buffer[size_t(count - 1)].y, cy + 1000 * std::sin(100.0), 1e-2);
+  const double piece = 2.0 * 1000 * std::sin(100.0 / kMaxSampledPoints / 2.0);
+  for (int i = 1; i < count; ++i)
+    EXPECT_NEAR(std::hypot(buffer[size_t(i)].x - buffer[size_t(i - 1)].x, buffer[size_t(i)].y - buffer[size_t(i - 1)].y),
+                piece, 1e-2)
+        << i;
   uint16_t bezierCount = kMaxSampledPoints;
   const TVectorRecord control[3] = {Rec(10, 0, 0), Rec(10, 1, 1), Rec(10, 2, 0)};
   SampleQuadraticBezierPoints(control, buffer.data(), bezierCount, 50);
