@@ -183,7 +183,10 @@ inline int16_t HigherCell(int16_t a, int16_t b) { return a < b ? b : a; }
 // processor runs): a cell changes when both its medians (across and down)
 // differ from it, to their mean rounded towards zero. The mean is taken
 // without a 17-bit sum: the floor of the halves plus the carry of the low
-// bits, one up when the sum is odd and negative. The count fits its 16-bit
+// bits, one up when the sum is odd and negative. A median without height
+// (a one-cell tip between cells without height) takes no part: the mean
+// with -32767 would be a pit far below the relief, so the cell takes the
+// other median (both without height: none). The count fits its 16-bit
 // lanes: a row holds at most 65535 cells.
 __attribute__((target_clones("avx2", "default"))) uint16_t MedianInnerCells(const int16_t* __restrict a,
                                                                             const int16_t* __restrict m,
@@ -195,7 +198,10 @@ __attribute__((target_clones("avx2", "default"))) uint16_t MedianInnerCells(cons
     const int16_t h = LowerCell(HigherCell(m[i + 1], LowerCell(m[i - 1], c)), HigherCell(m[i - 1], c));
     const int16_t w = LowerCell(HigherCell(b[i], LowerCell(a[i], c)), HigherCell(a[i], c));
     const int16_t floor = int16_t((h >> 1) + (w >> 1) + (h & w & 1));
-    const int16_t mean = int16_t(floor + ((floor >> 15) & (h ^ w) & 1));
+    const int16_t halfway = int16_t(floor + ((floor >> 15) & (h ^ w) & 1));
+    const int16_t hEmpty = int16_t(-int16_t(h <= kNoHeightCell)), wEmpty = int16_t(-int16_t(w <= kNoHeightCell));
+    const int16_t byW = int16_t((h & wEmpty) | (halfway & ~wEmpty));
+    const int16_t mean = int16_t((w & hEmpty) | (byW & ~hEmpty));
     const int16_t both = int16_t(-int16_t((h != c) & (w != c)));  // all ones or none
     out[i] = int16_t((mean & both) | (c & ~both));
     count = uint16_t(count - both);
@@ -486,7 +492,10 @@ void FilterReliefMedian32(const std::string& input, const std::string& output, i
       if (h == m[i]) continue;
       const float w = MedianOfThreeFloats(b[i], m[i], a[i]);
       if (w == m[i]) continue;
-      out[i] = (h + w) / 2;
+      // A median without height takes no part (see MedianInnerCells).
+      if (!FloatFilterHasHeight(h)) out[i] = w;
+      else if (!FloatFilterHasHeight(w)) out[i] = h;
+      else out[i] = (h + w) / 2;
       if (out[i] != m[i]) ++changed;
     }
   };

@@ -34,6 +34,11 @@ void FilterReliefSpikes16(const std::string& source, const std::string& destinat
 // The ball's radius enters as r x r x r x r where its square would be
 // expected; stored settings rely on that scale.
 void FilterReliefBall16(const std::string& source, const std::string& destination, float radius);
+// The median filter: edge rows take the horizontal median (their end cells
+// kept), middle rows' end cells the vertical median; an inner cell whose
+// horizontal median h and vertical median w both differ from it becomes
+// their mean rounded towards zero, or the one of them with a height when
+// the other has none (no pit at a one-cell tip). Changed cells are counted.
 void FilterReliefMedian16(const std::string& source, const std::string& destination, int32_t& changed);
 // The median filter in memory; changed is left alone for fewer than 5 rows.
 void FilterReliefGridMedian16(TReliefGrid& g, int32_t& changed, bool progress);
@@ -67,7 +72,8 @@ float MedianOfThreeFloats(float a, float b, float c);
 // Median: edge rows take the horizontal median (their end cells kept);
 // middle rows' end cells the vertical median; an inner cell whose
 // horizontal median h and vertical median w both differ from it becomes
-// (h + w) / 2. Every changed cell is counted.
+// (h + w) / 2, or the one of them with a height when the other has none.
+// Every changed cell is counted.
 // Ball (radius r, R2 = r to the fourth power, as the 16-bit filter): three
 // passes over M (vertical neighbours, horizontal left to right, right to
 // left) lift a cell below the rolling ball to its lowest point, or lower one

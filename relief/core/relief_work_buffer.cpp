@@ -33,6 +33,7 @@
 
 int32_t ReliefCopyFreeSpaceGuard = 0;
 int ReliefMergeWidestLoop = 512;
+size_t ReliefSpareRowsBytes = size_t(64) << 20;
 
 namespace {
 
@@ -501,8 +502,7 @@ void CombineRowFloat(float* s, float* t, int n, TReliefCombineMode mode, float h
 namespace {
 
 // The rows of the last closed buffer, kept for the next one of the same
-// size (a recompute opens one per operation); at most this many bytes.
-constexpr size_t kSpareRowsBytes = size_t(64) << 20;
+// size (a recompute opens one per operation); at most ReliefSpareRowsBytes.
 std::vector<std::vector<int16_t>> gSpareRows;
 bool gSpareRowsEmpty = false;  // every cell without height: the close emptied them behind its copy
 
@@ -519,10 +519,15 @@ bool TakeSpareRows(TReliefGrid& g, bool& empty) {
   return true;
 }
 
+// True when g's rows will serve the next buffer of their size.
+bool KeptAsSpareRows(const TReliefGrid& g) {
+  const size_t bytes = g.rows16.empty() ? 0 : g.rows16.size() * g.rows16[0].size() * 2;
+  return bytes > 0 && bytes <= ReliefSpareRowsBytes && g.rowsFloat.empty();
+}
+
 // emptied: every cell of the rows is without height.
 void FreeWorkRows(TReliefGrid& g, bool emptied = false) {
-  const size_t bytes = g.rows16.empty() ? 0 : g.rows16.size() * g.rows16[0].size() * 2;
-  if (bytes > 0 && bytes <= kSpareRowsBytes && g.rowsFloat.empty()) {
+  if (KeptAsSpareRows(g)) {
     for (const auto& row : g.rows16)
       if (ReliefRowBuffer == row.data()) ReliefRowBuffer = nullptr;
     gSpareRows.swap(g.rows16);
@@ -662,13 +667,14 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
     // it), the relief's old file becomes its temporary, written over in
     // place: one file less to free and one less to fill with fresh pages.
     // The merge gathers the copy's range while each row is in the cache; the
-    // copy empties the rows behind its writes for the next buffer.
+    // copy empties the rows behind its writes for the next buffer, where
+    // they serve one: larger rows are freed as they are, not emptied first.
     const bool copy = keep >= 0;
     TSafetyCopyRange range;
     MergeGridIntoCurrentRelief(g, mode, copy && ReliefCopyFreeSpaceGuard <= 0 ? kSafetyCopyTempName : nullptr,
                                copy ? &range : nullptr);
     if (ErrorCode == 0 && copy) {
-      FreeWorkRows(g, WriteSafetyCopyOf(g, &range, &g.rows16));
+      FreeWorkRows(g, WriteSafetyCopyOf(g, &range, KeptAsSpareRows(g) ? &g.rows16 : nullptr));
       return;
     }
   }

@@ -10,6 +10,7 @@
 // failure leaves the relief as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,11 @@ constexpr const char* kReliefSafetyCopyName = kObjectReliefWorkName;
 // 2 MB are at least this many.
 extern int32_t ReliefCopyFreeSpaceGuard;
 
+// The rows of a closed 16-bit buffer of at most this many bytes (64 MB)
+// serve the next buffer of the same size, and its safety copy empties them
+// behind its writes; larger rows are freed without. Tests lower it.
+extern size_t ReliefSpareRowsBytes;
+
 // --- one row ------------------------------------------------------------------------------------
 // The widest loop CombineRow16 and the safety copy's range may take, in
 // bits: 512, 256, 128, or 0 for cell by cell; the processor's own limit
@@ -63,7 +69,8 @@ void CombineRowFloat(float* source, float* target, int n, TReliefCombineMode mod
 bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex);
 // With ErrorCode 0 merges the grid into the current relief and, for keep
 // >= 0, writes the safety copy (over the relief's old file, which the merge
-// hands on as the copy's temporary); frees the rows in every case.
+// hands on as the copy's temporary); frees the rows in every case (rows
+// within ReliefSpareRowsBytes kept for the next buffer, emptied).
 void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
 // The buffer as "ROSICH.TMR": the relief's header with the range of the

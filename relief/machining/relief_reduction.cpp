@@ -1,4 +1,4 @@
-// Relief reduction by block maxima.
+// Relief reduction by the maxima around each coarse cell.
 #include "relief/machining/relief_reduction.h"
 
 #include <algorithm>
@@ -96,29 +96,48 @@ TReduceOutcome Reduce(TReduceFiles& io, int rx, int ry) {
   };
   io.write(*io.out, &o, headerRecords, count);
   if (count != headerRecords) return finish(TReduceOutcome::kHeaderNotWritten);
-  const size_t width = size_t(outCols + 1) * size_t(rx);
-  std::vector<std::vector<T>> buffers;
+  // Output row r lies at input row r * ry + first (rows count from the top,
+  // the grid from origin Y at the bottom, so the first output row lies
+  // `first` rows below the input's top); output column i at input column
+  // i * rx. Each output cell holds the highest input cell closer to it than
+  // one output step in x and in y: every input cell lies inside the
+  // output cells of all four corners that the interpolation between them
+  // reads, so the coarse relief never passes below it.
+  const int first = rows > 0 ? (rows - 1) - (outRows - 1) * ry : 0;
+  std::vector<T> above, node, below, row;
   try {
-    buffers.assign(size_t(ry), std::vector<T>(width, NoHeightValue<T>()));
+    for (std::vector<T>* b : {&above, &node, &below, &row}) b->assign(size_t(cols), NoHeightValue<T>());
   } catch (const std::bad_alloc&) {
     return finish(TReduceOutcome::kNoMemory);
   }
+  int nextRow = 0;
+  // The next input row into b (cells a short file lacks without height).
+  auto read = [&](std::vector<T>& b) {
+    uint32_t got = 0;
+    io.read(*io.in, b.data(), uint32_t(cols), got);
+    std::fill(b.begin() + std::min<uint32_t>(got, uint32_t(cols)), b.end(), NoHeightValue<T>());
+    ++nextRow;
+  };
+  // The highest of each column over the input rows up to `end` into b.
+  auto gather = [&](std::vector<T>& b, int end) {
+    std::fill(b.begin(), b.end(), NoHeightValue<T>());
+    while (nextRow < end) {
+      read(row);
+      for (int c = 0; c < cols; ++c) b[size_t(c)] = std::max(b[size_t(c)], row[size_t(c)]);
+    }
+  };
+  gather(above, first);
   std::vector<T> outRow(static_cast<size_t>(outCols));
   if (io.progress) StartProgressBar(outRows);
-  int nextRow = 0;
   for (int r = 0; r < outRows; ++r) {
-    for (auto& b : buffers) {
-      uint32_t got = 0;
-      if (nextRow < rows) io.read(*io.in, b.data(), uint32_t(cols), got);
-      std::fill(b.begin() + std::min<uint32_t>(got, uint32_t(cols)), b.begin() + cols, NoHeightValue<T>());
-      ++nextRow;
-    }
-    T* first = buffers[0].data();
-    for (size_t k = 1; k < buffers.size(); ++k)
-      for (int c = 0; c < cols; ++c) first[c] = std::max(first[c], buffers[k][size_t(c)]);
+    read(node);  // input row r * ry + first
+    gather(below, std::min(rows, nextRow + ry - 1));
+    for (int c = 0; c < cols; ++c)
+      node[size_t(c)] = std::max({node[size_t(c)], above[size_t(c)], below[size_t(c)]});
     for (int i = 0; i < outCols; ++i) {
-      T m = first[size_t(i) * size_t(rx)];
-      for (int c = 1; c < rx; ++c) m = std::max(m, first[size_t(i) * size_t(rx) + size_t(c)]);
+      const int from = std::max(0, (i - 1) * rx + 1), to = std::min(cols - 1, (i + 1) * rx - 1);
+      T m = node[size_t(i) * size_t(rx)];
+      for (int c = from; c <= to; ++c) m = std::max(m, node[size_t(c)]);
       outRow[size_t(i)] = m;
       if constexpr (sizeof(T) == 2) {
         if (m >= -32766) low = std::min(low, m);
@@ -134,6 +153,7 @@ TReduceOutcome Reduce(TReduceFiles& io, int rx, int ry) {
       o.rows = uint16_t(r + 1);
       return finish(TReduceOutcome::kAborted);
     }
+    above.swap(below);
   }
   return finish(TReduceOutcome::kDone);
 }

@@ -1,12 +1,17 @@
-// Relief reduction: a coarser copy of a relief whose cells each cover a
-// block of rx by ry source cells and hold the highest of them, so that
-// milling the coarse relief never cuts into the fine one.
+// Relief reduction: a coarser copy of a relief whose cells lie rx by ry
+// source cells apart, so that milling the coarse relief never cuts into
+// the fine one. A coarse cell holds the highest source cell closer to it
+// than one coarse step in x and in y (its block of rx by ry cells and
+// those around it): between any four coarse cells the interpolation stays
+// at or above every source cell they enclose, also a peak just before the
+// next coarse cell. A coarse cell with no source cell of height that near
+// stays without height.
 //
 // Output header: the input's with columns ceil(C / rx), rows ceil(R / ry),
 // steps times the factors, the comment "reduziert mit rx=" rx " ry=" ry
 // (each number right-aligned in 2 characters) and the output's own height
-// range; origins and Z unit stay. The last block of a row or column covers
-// cells beyond the relief, which count as without height.
+// range; origins and Z unit stay. Coarse column i lies on source column
+// i x rx; the coarse rows lie on source rows from the bottom (origin Y) up.
 #pragma once
 
 #include <string>

@@ -176,15 +176,26 @@ void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void(
 
 namespace {
 
-std::vector<TVectorRecord> gReplayedContours;
-bool gReplayedContoursHeld = false;
+std::vector<TVectorRecord> gReplayedContours, gReplayedOperation;
+bool gReplayedContoursHeld = false, gReplayedOperationHeld = false;
 
 }  // namespace
 
-void HandReplayedContours(std::vector<TVectorRecord>& records) {
+void HandReplayedContours(std::vector<TVectorRecord>& records, std::vector<TVectorRecord>* whole) {
   gReplayedContours.swap(records);
   records.clear();
   gReplayedContoursHeld = true;
+  gReplayedOperation.clear();
+  gReplayedOperationHeld = whole != nullptr;
+  if (whole != nullptr) {
+    gReplayedOperation.swap(*whole);
+    whole->clear();
+  }
+}
+
+bool PutReplayedOperationIntoStore() {
+  if (!gReplayedOperationHeld) return false;
+  return WriteVectorRecords(kVectorStoreName, gReplayedOperation.data(), gReplayedOperation.size(), false);
 }
 
 void PutReplayedContoursIntoStore() {
@@ -196,4 +207,6 @@ void PutReplayedContoursIntoStore() {
 void DropReplayedContours() {
   gReplayedContoursHeld = false;
   gReplayedContours.clear();
+  gReplayedOperationHeld = false;
+  gReplayedOperation.clear();
 }

@@ -305,6 +305,13 @@ void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void(
 // PutReplayedContoursIntoStore, which ReplayGeneratorOperation does before
 // it computes; a routine that reads the store otherwise calls it first.
 // Outside a recompute nothing is held and the call does nothing.
-void HandReplayedContours(std::vector<TVectorRecord>& records);  // taken (records left empty)
-void PutReplayedContoursIntoStore();                              // at most once per hand
-void DropReplayedContours();                                      // the operation's replay is over
+// The store gets the contour records only, as the list's fetch passes over
+// other types; whole, when handed, is every record of the operation, for a
+// kind that keeps more behind its contours (PutReplayedOperationIntoStore).
+void HandReplayedContours(std::vector<TVectorRecord>& records,  // taken (records and whole left empty)
+                          std::vector<TVectorRecord>* whole = nullptr);
+void PutReplayedContoursIntoStore();  // at most once per hand
+// Every record of the operation into the store; false, the store as it
+// was, when none was handed.
+bool PutReplayedOperationIntoStore();
+void DropReplayedContours();  // the operation's replay is over

@@ -190,9 +190,12 @@ namespace {
 
 // The list's object rule: an operation starts at a start record with an
 // object number and runs to the next start with another z. Takes the
-// records from position on through next (false at the list's end).
+// records from position on through next (false at the list's end): the
+// contour records (starts, line and 3D points) into object, and with whole
+// every record of the operation there as well.
 template <typename TNext>
-void TakeNextOperation(int32_t& position, int32_t& n, std::vector<TVectorRecord>& object, TNext next) {
+void TakeNextOperation(int32_t& position, int32_t& n, std::vector<TVectorRecord>& object,
+                       std::vector<TVectorRecord>* whole, TNext next) {
   float startZ = 0;
   TVectorRecord r;
   while (next(r)) {
@@ -202,10 +205,12 @@ void TakeNextOperation(int32_t& position, int32_t& n, std::vector<TVectorRecord>
       n = OperationNumberOfRecord(r);
       startZ = r.z;
       object.push_back(r);
+      if (whole != nullptr) whole->push_back(r);
       continue;
     }
     if (r.type == kRecContourStart && r.z != startZ) break;
     ++position;
+    if (whole != nullptr) whole->push_back(r);
     if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) object.push_back(r);
   }
 }
@@ -261,16 +266,18 @@ const THeldList* CurrentHeldList() {
 namespace {
 
 // The next operation's records from record position on, drawn in colour 12
-// (FetchNextOperationObject without the store).
-void TakeNextOperationObject(int32_t& position, int32_t& n, std::vector<TVectorRecord>& object) {
+// (FetchNextOperationObject without the store); whole as TakeNextOperation.
+void TakeNextOperationObject(int32_t& position, int32_t& n, std::vector<TVectorRecord>& object,
+                             std::vector<TVectorRecord>* whole = nullptr) {
   n = 0;
   object.clear();
+  if (whole != nullptr) whole->clear();
   if (const THeldList* held = CurrentHeldList()) {
     const int32_t size = int32_t(held->records.size());
     position = std::max(position, 0);
     if (position < size) {
       int32_t next = position;
-      TakeNextOperation(position, n, object, [&](TVectorRecord& r) {
+      TakeNextOperation(position, n, object, whole, [&](TVectorRecord& r) {
         if (next >= size) return false;
         r = held->records[size_t(next++)];
         return true;
@@ -288,7 +295,7 @@ void TakeNextOperationObject(int32_t& position, int32_t& n, std::vector<TVectorR
         plat::Seek(list, position);
         TRecordFileReader reader;
         StartRecordFileReader(reader, list, kVectorRecordSize, kFetchBlockRecords, ReadBlockCheckedCall);
-        TakeNextOperation(position, n, object, [&](TVectorRecord& r) { return GetRecord(reader, &r); });
+        TakeNextOperation(position, n, object, whole, [&](TVectorRecord& r) { return GetRecord(reader, &r); });
       } else {
         position = GetFileSizeChecked(list);
       }
@@ -415,18 +422,18 @@ void ReplayReliefOperations(bool reset) {
     HoldPropertyStoreLines();
   }
   int32_t position = 0, n = 0, count = 0;
-  std::vector<TVectorRecord> object;
+  std::vector<TVectorRecord> object, whole;
   TReplayStatusLine status;
   do {
     // The operation's contours stay in memory until its replay reads them
     // from the store (HandReplayedContours).
-    TakeNextOperationObject(position, n, object);
+    TakeNextOperationObject(position, n, object, &whole);
     if (n <= 0 || ErrorCode != 0) break;  // an Esc while it was drawn ends the recompute too
     ++count;
     status.Show("Obj:" + std::to_string(count) + "/" + std::to_string(total) + "  EigNr:" + std::to_string(n));
     const TReliefKind* kind = FindReliefKind(GetObjectPropertyKind(n));
     if (kind != nullptr && kind->replay != nullptr) {
-      HandReplayedContours(object);
+      HandReplayedContours(object, &whole);
       kind->replay(n);
       DropReplayedContours();
     } else {

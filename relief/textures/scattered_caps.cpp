@@ -244,17 +244,6 @@ void StampScatteredShapes(uint8_t mode, bool echo) {
   CloseReliefWorkBuffer(g, std::max(rowIndex, 0), mode);
 }
 
-void StampShapeRecords(const std::vector<TVectorRecord>& records, uint8_t mode, bool echo) {
-  ErrorCode = 0;
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  TShapeStamper stamper{g, rowIndex, echo};
-  for (const TVectorRecord& r : records) stamper.Take(r);
-  ErrorCode = stamper.stampError;
-  CloseReliefWorkBuffer(g, std::max(rowIndex, 0), mode);
-}
-
 // --- the line and the stored shape list --------------------------------------------------------------
 
 namespace {
@@ -413,5 +402,12 @@ void EditScatteredCapsOperation() {
 void ReplayScatteredCapsOperation(int32_t n) {
   TScatteredCapsParams p;
   ReadScatteredCapsParams(n, p);
-  ReplayGeneratorOperation(n, p.mode, [&] { StampShapeRecords(StoredShapeList(OperationListFile, n), p.mode, false); });
+  // The operation as the recompute handed it, every record (the shape
+  // list's axes are no contour records): its contours, then the shape list
+  // behind the second-part marker.
+  ReplayGeneratorOperation(n, p.mode, [&] {
+    PutReplayedOperationIntoStore();
+    SplitVectorFileAtMarker(kVectorStoreName, kShapeListName);
+    StampScatteredShapes(p.mode, false);
+  });
 }

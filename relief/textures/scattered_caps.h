@@ -74,7 +74,8 @@ void GenerateScatteredShapesRelief(uint8_t flag = 1);
 // The store's object with its shape list behind the contours: the list
 // split off into "VekAR3.TMP", then the edit.
 void EditScatteredCapsOperation();
-// Stamps the shape list stored with operation n (none: nothing raised).
+// Stamps the shape list stored with operation n, split off the operation
+// the recompute handed (PutReplayedOperationIntoStore; none: nothing raised).
 void ReplayScatteredCapsOperation(int32_t n);
 // The shape list stored behind the contours of the list object with number
 // n in listFile, its marks made starts again; empty when there is none.
@@ -87,8 +88,6 @@ bool PlaceScatteredShapes(const TScatteredCapsParams& p);
 // The shape list stamped into a work buffer and merged by mode; the
 // combination's safety copy stays for the operation's record.
 void StampScatteredShapes(uint8_t mode, bool echo);
-// The same with the shape list's records in memory.
-void StampShapeRecords(const std::vector<TVectorRecord>& records, uint8_t mode, bool echo);
 // One cap into the open work buffer g (its current row follows).
 void StampEllipticCap(TReliefGrid& g, int& rowIndex, float cx, float cy, bool echo, float t, float b, float a,
                       float h);

@@ -175,7 +175,10 @@ def median(argv):
     _, got = grid16(out)
     h = median_filter(m, size=(1, 3), mode="nearest")
     w = median_filter(m, size=(3, 1), mode="nearest")
-    want = np.where(h == m, m, np.where(w == m, m, np.trunc((h + w) / 2).astype(np.int64)))
+    # A median without height takes no part: the other one (no pit at a tip).
+    mean = np.trunc((h.astype(np.int64) + w) / 2).astype(np.int64)
+    mean = np.where(h <= NO16, w, np.where(w <= NO16, h, mean))
+    want = np.where(h == m, m, np.where(w == m, m, mean))
     want[0, 1:-1], want[-1, 1:-1] = h[0, 1:-1], h[-1, 1:-1]  # first and last row: across only
     want[1:-1, 0], want[1:-1, -1] = w[1:-1, 0], w[1:-1, -1]  # first and last cell: down only
     for r, c in ((0, 0), (0, -1), (-1, 0), (-1, -1)):

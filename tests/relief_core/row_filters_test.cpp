@@ -1,5 +1,5 @@
-// The 16-bit row filters: which spikes go, the median against scipy, and
-// reliefs too short to filter coming back unchanged.
+// The 16-bit row filters: which spikes go, the median against scipy and at
+// one-cell tips, and reliefs too short to filter coming back unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,11 +172,58 @@ TEST_F(RowFiltersTest, MedianMatchesScipy) {
   EXPECT_LE(differing, changed) << "every changed cell is counted";
 }
 
+// A one-cell tip (2, 2) of 5 mm in 5 x 5 fixtures: at the end of a ridge
+// one cell wide between cells without height (running down from a plateau
+// in the top row, or in from one in the left column) one of its medians has
+// no height; its mean with -32767 would dig a pit 160 mm deep, so the tip
+// takes the median with a height, its ridge's 3 mm. A lone tip among cells
+// without height goes with them; one on a slope takes the mean of its
+// medians. Nothing else changes, on 16-bit and on float cells.
+TEST_F(RowFiltersTest, AOneCellTipIsCutToItsMediansWithoutAPit) {
+  const int16_t E = kNoHeightCell;
+  const struct {
+    const char* what;
+    std::vector<int16_t> cells;
+    int16_t tip;  // the cell (2, 2) after the filter
+  } cases[] = {
+      {"the end of a ridge down from the top row",
+       {300, 300, 300, 300, 300, E, E, 300, E, E, E, E, 500, E, E, E, E, E, E, E, E, E, E, E, E}, 300},
+      {"the end of a ridge in from the left column",
+       {300, E, E, E, E, 300, E, E, E, E, 300, 300, 500, E, E, 300, E, E, E, E, 300, E, E, E, E}, 300},
+      {"a lone tip", {E, E, E, E, E, E, E, E, E, E, E, E, 500, E, E, E, E, E, E, E, E, E, E, E, E}, E},
+      {"a tip on a slope",
+       {0, 0, 0, 0, 0, 0, 0, 300, 0, 0, 0, 100, 500, 200, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0}, 300},
+  };
+  for (const auto& c : cases) {
+    std::vector<int16_t> want = c.cells;
+    want[12] = c.tip;
+    Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 0, 500), c.cells));
+    int32_t changed = -1;
+    FilterReliefMedian16("S.TMR", "D.TMR", changed);
+    EXPECT_EQ(Cells("D.TMR"), want) << c.what;
+    EXPECT_EQ(changed, 1) << c.what;
+    // The float twin: heights in mm, no height -9999.999.
+    std::vector<float> floats(c.cells.size());
+    for (size_t i = 0; i < floats.size(); ++i) floats[i] = c.cells[i] == E ? kNoHeightFloat : c.cells[i] / 100.0f;
+    Put("S.TMF", Bytes(HeaderFloat(5, 5, kNoHeightFloat, 5), floats));
+    changed = -1;
+    FilterReliefMedian32("S.TMF", "D.TMF", changed);
+    const std::string bytes = Get("D.TMF");
+    ASSERT_EQ(bytes.size(), sizeof(TReliefHeader) + floats.size() * sizeof(float)) << c.what;
+    std::vector<float> fout(floats.size());
+    std::memcpy(fout.data(), bytes.data() + sizeof(TReliefHeader), bytes.size() - sizeof(TReliefHeader));
+    floats[12] = c.tip == E ? kNoHeightFloat : c.tip / 100.0f;
+    EXPECT_EQ(fout, floats) << c.what << " (float)";
+    EXPECT_EQ(changed, 1) << c.what << " (float)";
+  }
+}
+
 // The median rule cell by cell in 32-bit arithmetic: edge rows take the
 // median across (their end cells kept), the end cells of middle rows the
 // median down; an inner cell whose medians across and down both differ from
-// it becomes their mean rounded towards zero and counts, even when that
-// mean is the cell itself. Other cells count when they changed.
+// it becomes their mean rounded towards zero (or the one with a height when
+// the other has none) and counts, even when that mean is the cell itself.
+// Other cells count when they changed.
 std::vector<int16_t> PlainMedian(const std::vector<int16_t>& cells, int rows, int cols, int32_t& changed) {
   const auto at = [&](int r, int x) { return int(cells[size_t(r * cols + x)]); };
   const auto median = [](int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
@@ -192,7 +239,7 @@ std::vector<int16_t> PlainMedian(const std::vector<int16_t>& cells, int rows, in
       if (!edgeRow && !endCell) {
         const int across = median(at(r, x - 1), v, at(r, x + 1)), down = median(at(r - 1, x), v, at(r + 1, x));
         if (across != v && down != v) {
-          want = (across + down) / 2;
+          want = across <= kNoHeightCell ? down : down <= kNoHeightCell ? across : (across + down) / 2;
           ++changed;
           out[size_t(r * cols + x)] = int16_t(want);
           continue;

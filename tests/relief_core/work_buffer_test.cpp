@@ -1,5 +1,6 @@
 // The work buffer: the merge of every combination mode against a numpy
-// computation, the safety copy, aborts and the free-space guard.
+// computation, the safety copy, aborts, the free-space guard and the rows
+// kept for the next buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ class WorkBufferTest : public relieftest::ReliefFolderTest {
     FreeReliefRows(grid_);
     ReliefCopyFreeSpaceGuard = 0;
     ReliefMergeWidestLoop = 512;
+    ReliefSpareRowsBytes = size_t(64) << 20;
     relieftest::ReliefFolderTest::TearDown();
   }
   void PutTarget(float zUnit = kZUnit) {
@@ -741,6 +743,70 @@ TEST_F(WorkBufferTest, EveryCloseLeavesTheNextBufferEmpty) {
   int index = -1;
   ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
   for (const auto& row : grid_.rows16) ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; }));
+}
+
+// Rows larger than the spare the close keeps for the next buffer are freed
+// as they are; the spare lowered around the 2.5 MB relief, a close kept as
+// spare and one beyond it lose nothing: the copy is the buffer's cells and
+// merges back into the very relief the close made; a disk that fills up in
+// the copy's second part leaves the merged relief and no copy; the next
+// buffer is empty either way.
+TEST_F(WorkBufferTest, RowsBeyondTheSpareLoseNothing) {
+  const size_t bytes = size_t(40) * 32768 * 2;
+  const struct {
+    const char* what;
+    size_t spare;
+    int64_t diskLeft;  // -1: room enough
+  } cases[] = {
+      {"kept as spare", bytes, -1},
+      {"beyond the spare", bytes - 1, -1},
+      {"beyond the spare, a disk full in the copy's second part", bytes - 1, 2621440 + 128 + 1500001},
+      {"kept as spare, a disk full in the copy's second part", bytes, 2621440 + 128 + 1500001},
+      {"beyond the spare again", 1, -1},
+  };
+  const std::string relief = RandomRelief(40, 32768, 0, 23);
+  uint32_t seed = 31;
+  for (const auto& c : cases) {
+    ReliefSpareRowsBytes = c.spare;
+    Put("RELAR0.TMR", relief);
+    std::filesystem::remove(dir_ / "ROSICH.TMR");
+    std::filesystem::remove(dir_ / "RO000001.TMR");
+    Answer("key Enter\n");
+    int index = -1;
+    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index)) << c.what;
+    for (const auto& row : grid_.rows16)
+      ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; })) << c.what;
+    for (auto& row : grid_.rows16)
+      for (int16_t& cell : row) {
+        seed = seed * 1103515245u + 12345u;
+        cell = (seed >> 30) == 0 ? E : int16_t(int(seed >> 12) % 20000 - 10000);
+      }
+    const std::string plain = PlainSafetyCopy(grid_);
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = c.diskLeft;
+    CloseReliefWorkBuffer(grid_, 0, kRelAdd);
+    plat::gDiskBytesLeft = -1;
+    const std::string merged = Get("RELAR0.TMR");
+    EXPECT_FALSE(merged == relief) << c.what << ": the merge comes before the copy";
+    EXPECT_TRUE(grid_.rows16.empty()) << c.what;
+    if (c.diskLeft < 0) {
+      EXPECT_EQ(ErrorCode, 0) << c.what;
+      ASSERT_TRUE(Exists("ROSICH.TMR")) << c.what;
+      EXPECT_TRUE(Get("ROSICH.TMR") == plain) << c.what;
+      // The copy restores the operation: merged again into the relief before.
+      ASSERT_EQ(plat::MoveFileByName("ROSICH.TMR", BuildObjectReliefName(1)), 0) << c.what;
+      Put("RELAR0.TMR", relief);
+      EXPECT_EQ(CombineOperationReliefIntoWork(1, kRelAdd), 1) << c.what;
+      EXPECT_TRUE(Get("RELAR0.TMR") == merged) << c.what << ": the copy does not give the relief back";
+    } else {
+      EXPECT_EQ(ErrorCode, 1011) << c.what;
+      EXPECT_FALSE(Exists("ROSICH.TMR")) << c.what;
+    }
+    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index)) << c.what;
+    for (const auto& row : grid_.rows16)
+      ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; })) << c.what;
+    CloseReliefWorkBuffer(grid_, -1, kRelInactive);
+  }
 }
 
 // A kept copy shorter than its header says: the rows it lacks count as

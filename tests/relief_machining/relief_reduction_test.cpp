@@ -1,5 +1,6 @@
-// Relief reduction by block maxima and the relief milling services: sizes,
-// block cells, factors from a tolerance, clamped factors, the comment, Esc,
+// Relief reduction and the relief milling services: sizes, the highest
+// cell around each coarse cell, a peak off the coarse cells never
+// undercut, factors from a tolerance, clamped factors, the comment, Esc,
 // the checked slot form, the correction method popup and the stored result.
 #include "relief/machining/relief_reduction.h"
 
@@ -13,6 +14,7 @@
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
 #include "frame/projection_params.h"
+#include "relief/core/relief_depth_sampler.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_milling_services.h"
 #include "support/param_image.h"
@@ -29,15 +31,63 @@ using machiningtest::SquareFloat;
 
 class ReductionTest : public MachiningFolderTest {};
 
-TEST_F(ReductionTest, BlocksKeepTheirHighestCell) {
+// The reduced cells by their places: coarse cell (r, i) lies on source
+// column i * rx and, counted from the bottom row up, on source row
+// (R' - 1 - r) * ry; it holds the highest source cell less than one coarse
+// step away in x and in y (none: without height).
+template <typename T>
+std::vector<T> HighestAround(const std::vector<T>& cells, int rows, int cols, int rx, int ry, T none) {
+  const int outRows = (rows + ry - 1) / ry, outCols = (cols + rx - 1) / rx;
+  std::vector<T> out(size_t(outRows * outCols), none);
+  for (int r = 0; r < outRows; ++r)
+    for (int i = 0; i < outCols; ++i) {
+      const int x = i * rx, y = (outRows - 1 - r) * ry;
+      T& m = out[size_t(r * outCols + i)];
+      for (int dy = 1 - ry; dy < ry; ++dy)
+        for (int dx = 1 - rx; dx < rx; ++dx) {
+          const int fr = rows - 1 - (y + dy), c = x + dx;
+          if (fr >= 0 && fr < rows && c >= 0 && c < cols) m = std::max(m, cells[size_t(fr * cols + c)]);
+        }
+    }
+  return out;
+}
+
+// Every source cell with a height against the coarse cells the
+// interpolation reads at its place (the two or four around it, the nearest
+// beyond the last coarse column or row): none lies below it.
+template <typename T>
+::testing::AssertionResult NothingBelowTheSource(const std::vector<T>& cells, int rows, int cols, int rx, int ry,
+                                                 const std::vector<T>& coarse, T none) {
+  const int outRows = (rows + ry - 1) / ry, outCols = (cols + rx - 1) / rx;
+  if (coarse.size() != size_t(outRows * outCols)) return ::testing::AssertionFailure() << "size " << coarse.size();
+  for (int fr = 0; fr < rows; ++fr)
+    for (int c = 0; c < cols; ++c) {
+      const T v = cells[size_t(fr * cols + c)];
+      if (!(v > none)) continue;
+      const int y = rows - 1 - fr;
+      const int i0 = std::min(c / rx, outCols - 1), i1 = std::min((c + rx - 1) / rx, outCols - 1);
+      const int k0 = std::min(y / ry, outRows - 1), k1 = std::min((y + ry - 1) / ry, outRows - 1);
+      for (int i : {i0, i1})
+        for (int k : {k0, k1}) {
+          const T corner = coarse[size_t((outRows - 1 - k) * outCols + i)];
+          if (corner < v)
+            return ::testing::AssertionFailure() << "source cell " << fr << "," << c << " (" << +v
+                                                 << ") above the coarse cell " << (outRows - 1 - k) << "," << i
+                                                 << " (" << +corner << ")";
+        }
+    }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ReductionTest, CellsKeepTheHighestCellAroundThem) {
   const int rows = 700, cols = 1000;
   std::vector<int16_t> cells(size_t(rows * cols));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) cells[size_t(r * cols + c)] = int16_t((r * 7 + c * 13) % 1000);
-  // A block without any height stays without; one height in a block wins.
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) cells[size_t(r * cols + c)] = kNoHeightCell;
-  for (int r = 2; r < 4; ++r)
+  // Without any height around, a coarse cell stays without; one height
+  // around it wins. Coarse row 0 lies on source row 1 (700 rows: the rows
+  // are laid from the bottom), coarse row 1 on source row 3.
+  for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 3; ++c) cells[size_t(r * cols + c)] = kNoHeightCell;
   cells[size_t(3 * cols + 1)] = -5;
   Put("R.TMR", relieftest::Bytes(Square16(rows, cols, 0.1f, 0.01f, 0, 999), cells));
@@ -50,21 +100,71 @@ TEST_F(ReductionTest, BlocksKeepTheirHighestCell) {
   EXPECT_FLOAT_EQ(g.header.stepX, 0.3f);
   EXPECT_FLOAT_EQ(g.header.stepY, 0.2f);
   EXPECT_EQ(ReliefComment(g.header), "reduziert mit rx= 3 ry= 2");
+  const std::vector<int16_t> want = HighestAround<int16_t>(cells, rows, cols, 3, 2, kNoHeightCell);
+  ASSERT_EQ(relieftest::Flat(g.rows16), want);
   int16_t low = 32767, high = -32767;
-  for (int r = 0; r < 350; ++r)
-    for (int c = 0; c < 334; ++c) {
-      int16_t want = kNoHeightCell;
-      for (int dr = 0; dr < 2; ++dr)
-        for (int dc = 0; dc < 3; ++dc)
-          if (c * 3 + dc < cols) want = std::max(want, cells[size_t((r * 2 + dr) * cols + c * 3 + dc)]);
-      ASSERT_EQ(g.rows16[size_t(r)][size_t(c)], want) << r << " " << c;
-      if (want >= -32766) low = std::min(low, want);
-      high = std::max(high, want);
-    }
+  for (int16_t v : want) {
+    if (v >= -32766) low = std::min(low, v);
+    high = std::max(high, v);
+  }
   EXPECT_EQ(g.rows16[0][0], kNoHeightCell);
   EXPECT_EQ(g.rows16[1][0], -5);
   EXPECT_EQ(g.header.lowestCell, low);
   EXPECT_EQ(g.header.highestCell, high);
+  EXPECT_TRUE(NothingBelowTheSource<int16_t>(cells, rows, cols, 3, 2, want, kNoHeightCell));
+}
+
+// A single peak of 5 mm on a flat relief, one source cell before the next
+// coarse cell in x and in y (and elsewhere), reduced by various factors
+// and sizes (rows that do and do not fill the last coarse row): the coarse
+// cells around it all hold it, so the interpolation between them never
+// passes below it, and the cells farther away stay flat. 16-bit and float.
+TEST_F(ReductionTest, APeakOffTheCoarseCellsIsNeverUndercut) {
+  const struct {
+    int rows, cols, rx, ry, peakRow, peakCol;
+  } cases[] = {
+      {7, 7, 3, 3, 2, 2},    // just before coarse cell (1, 1): a block's last cell
+      {8, 7, 3, 3, 1, 5},    // 8 rows: the coarse rows lie one row below the top
+      {9, 11, 2, 4, 4, 3},   // between the coarse cells in x, on a coarse row
+      {12, 10, 4, 5, 11, 9}, // the bottom row and the last column (beyond the last coarse column)
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.cols) + " by " + std::to_string(c.rx) +
+                             "," + std::to_string(c.ry) + " peak " + std::to_string(c.peakRow) + "," +
+                             std::to_string(c.peakCol);
+    std::vector<int16_t> cells(size_t(c.rows * c.cols), 0);
+    cells[size_t(c.peakRow * c.cols + c.peakCol)] = 500;
+    Put("P.TMR", relieftest::Bytes(Square16(c.rows, c.cols, 0.1f, 0.01f, 0, 500), cells));
+    ReduceRelief16File("P.TMR", "O.TMR", c.rx, c.ry);
+    ASSERT_EQ(QuietFileError, 0) << what;
+    TReliefGrid g;
+    ASSERT_TRUE(LoadReliefFile16("O.TMR", g)) << what;
+    const std::vector<int16_t> coarse = relieftest::Flat(g.rows16);
+    EXPECT_TRUE(NothingBelowTheSource<int16_t>(cells, c.rows, c.cols, c.rx, c.ry, coarse, kNoHeightCell)) << what;
+    EXPECT_EQ(coarse, HighestAround<int16_t>(cells, c.rows, c.cols, c.rx, c.ry, kNoHeightCell)) << what;
+    EXPECT_EQ(g.header.highestCell, 500) << what;
+    EXPECT_EQ(g.header.lowestCell, 0) << what << ": the far cells stay flat";
+    // The program's bilinear reading at the peak, where it lies within the coarse relief.
+    double at = 0;
+    const double x = c.peakCol * 0.1, y = (c.rows - 1 - c.peakRow) * 0.1;
+    if (SampleReliefCellValue(g, x, y, false, at)) {
+      EXPECT_GE(at, 500 - 1e-3) << what;
+    }
+    FreeReliefRows(g);
+
+    std::vector<float> heights(cells.begin(), cells.end());
+    for (float& v : heights) v /= 100;
+    Put("P.TMF", relieftest::Bytes(SquareFloat(c.rows, c.cols, 0.1f, 0, 5), heights));
+    ReduceFloatReliefFile("P.TMF", "O.TMF", c.rx, c.ry);
+    ASSERT_EQ(QuietFileError, 0) << what;
+    ASSERT_TRUE(LoadReliefFile32("O.TMF", g)) << what;
+    const std::vector<float> coarseFloat = relieftest::Flat(g.rowsFloat);
+    EXPECT_TRUE(NothingBelowTheSource<float>(heights, c.rows, c.cols, c.rx, c.ry, coarseFloat, kNoHeightFloat))
+        << what << " (float)";
+    EXPECT_EQ(coarseFloat, HighestAround<float>(heights, c.rows, c.cols, c.rx, c.ry, kNoHeightFloat))
+        << what << " (float)";
+    FreeReliefRows(g);
+  }
 }
 
 TEST_F(ReductionTest, FactorsAreClampedAndTheFloatFormTracksHeights) {

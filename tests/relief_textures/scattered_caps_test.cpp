@@ -7,7 +7,8 @@
 // copy, the shape list behind its contours) that a full recompute redoes
 // byte for byte, between operations before and after it, with its copies or
 // without; an edit of the mode keeps the caps, one of the placement places
-// them anew; a list of the older form (plain contours) still recomputes.
+// them anew; a list of the older form (plain contours) still recomputes;
+// the replay takes the caps from the operation it is handed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +190,38 @@ TEST_F(ScatteredCaps, AFullRecomputeRedoesTheCapsBetweenOtherOperations) {
   dropCopies();
   ReplayReliefOperations(true);
   EXPECT_TRUE(Get("RELAR0.TMR").substr(128) == three.substr(128));
+}
+
+// The replay takes the caps from the operation the recompute hands it (its
+// contour records, and every record with the shapes' axes), not from the
+// list file: with that file emptied since, and without the kept copy, the
+// same caps come back.
+TEST_F(ScatteredCaps, TheReplayStampsTheCapsOfTheHandedOperation) {
+  PutFlatRelief();
+  PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
+  Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
+  GenerateScatteredShapesRelief(1);
+  ASSERT_EQ(ErrorCode, 0);
+  const TRecs shapes = Records(kShapeListName);
+  ASSERT_FALSE(shapes.empty());
+  TRecs whole = Records(replaytest::kListName);
+  ASSERT_GT(whole.size(), 5u);
+  TRecs contours;
+  for (const TVectorRecord& r : whole)
+    if (r.type != 18) contours.push_back(r);
+  ASSERT_LT(contours.size(), whole.size()) << "the axes are no contour records";
+  ExpectReplayRemakes(ReplayScatteredCapsOperation, [&] {
+    Put(replaytest::kListName, "");
+    Put(kShapeListName, "");
+    HandReplayedContours(contours, &whole);
+    return true;
+  });
+  DropReplayedContours();
+  EXPECT_TRUE(replaytest::RecordBytes(Records(kShapeListName)) == replaytest::RecordBytes(shapes))
+      << "the shape list split off the handed operation";
+  const TRecs store = Records(kVectorStoreName);
+  ASSERT_EQ(store.size(), 5u) << "the contours stay in the store";
+  EXPECT_EQ(store[0].z, -1001.0f);
 }
 
 // An edit of the mode keeps the very caps; an edit of the extent places
