@@ -24,11 +24,13 @@
 #include "model/layer_files.h"
 #include "model/record_checks.h"
 #include "model/tool_header_records.h"
+#include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
 #include "text/glyph_view.h"
 #include "text/zei_charset.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -43,6 +45,8 @@ constexpr double kArcFitLargestRadius = 10000.0;
 constexpr const char* kZeiFittedName = "VekAR2.TMP";
 constexpr const char* kZeiFittedOtherName = "VekAR3.TMP";
 constexpr const char* kZeiFitCopyName = "ZEIFIT.TMP";
+constexpr const char* kZeiCurvesName = "ZEICURVE.TMP";
+constexpr const char* kZeiLinesName = "ZEILINES.TMP";
 constexpr size_t kSeriesBaseChars = 6;
 constexpr size_t kProjectBaseChars = 5;
 constexpr int32_t kLeastProjectRecords = 13;
@@ -180,6 +184,7 @@ void HandleRecord(TZeiSeriesWriter& w, const TVectorRecord& r) {
       }
       break;
     case kRecContourStart:
+    case kRecAltContourStart:
       MoveToWorldPoint(r.x, r.y);
       if (w.pos >= kZeiSeriesMoveLimit) {
         StartNextZeiSeriesFile(w);
@@ -241,8 +246,46 @@ void HandleRecord(TZeiSeriesWriter& w, const TVectorRecord& r) {
 
 }  // namespace
 
-void ExportRecordsAsZeiFiles(const std::vector<TVectorRecord>& records, const std::string& base, int& number,
+namespace {
+
+// The curve records no ".ZEI" element holds: Bezier segments, arc centres
+// (the point after one ends the arc), elliptic arcs (the record form of
+// circles and ellipses) and builder curves.
+bool IsCurveZeiCannotHold(uint8_t type) {
+  return (type >= kRecBezierControl1 && type <= kRecBezierEnd) || type == kRecArcCentre ||
+         type == kRecEllipseRadii || type == kRecEllipticArc || type == kRecCurveListPoint ||
+         type == kRecCurvePieceEnd;
+}
+
+bool HoldsCurveZeiCannotHold(const std::vector<TVectorRecord>& records) {
+  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) { return IsCurveZeiCannotHold(r.type); });
+}
+
+// When a record is a curve no element holds, every curve becomes the line
+// points along it: left out, a circle would be lost and an arc cut as its
+// chord. False when the work file could not be written or read.
+bool TakeZeiCurvesAsLines(std::vector<TVectorRecord>& records) {
+  if (!HoldsCurveZeiCannotHold(records)) return true;
+  TVectorArray lines;
+  const bool ok = WriteVectorRecords(kZeiCurvesName, records.data(), records.size(), false) &&
+                  LoadRecordsAsLines(kZeiCurvesName, lines);
+  DeleteFileQuiet(kZeiCurvesName);
+  if (!ok) return false;
+  records.assign(lines.records, lines.records + std::max(lines.count, 0));
+  FreeRecordArray(lines);
+  return true;
+}
+
+}  // namespace
+
+void ExportRecordsAsZeiFiles(const std::vector<TVectorRecord>& given, const std::string& base, int& number,
                              int& error) {
+  std::vector<TVectorRecord> records = given;
+  if (!TakeZeiCurvesAsLines(records)) {
+    number = 0;
+    error = 1;
+    return;
+  }
   ResetZeiBuffer();
   TZeiSeriesWriter w;
   w.base = base;
@@ -298,11 +341,24 @@ void ExportZeiFiles(const std::string& sourceFile) {
   const std::string name = ChooseZeiFile(1);
   if (name.empty()) return;
   std::string source = sourceFile;
-  if (!FitArcsBeforeZeiExport(source)) return;  // nothing written: the loop tells the read's failure
-  const std::string base = ZeiSeriesBase(name, kSeriesBaseChars);
-  int number = 0, error = 0;
-  ExportVectorFileAsZeiFiles(source, base, number, error);
-  if (error == 0) ShowZeiStatus(ZeiSeriesFileName(base, number) + "  ");
+  // Curves no element holds go as line points first; the arc fitting may
+  // then make arcs of them again.
+  std::vector<TVectorRecord> records = ReadGlyphRecords(source);
+  if (HoldsCurveZeiCannotHold(records)) {
+    if (!TakeZeiCurvesAsLines(records) || !WriteVectorRecords(kZeiLinesName, records.data(), records.size(), false)) {
+      DeleteFileQuiet(kZeiLinesName);
+      return;  // nothing written: the file wrappers tell why
+    }
+    source = kZeiLinesName;
+  }
+  const bool fitted = FitArcsBeforeZeiExport(source);  // false: nothing written, the loop tells the read's failure
+  if (fitted) {
+    const std::string base = ZeiSeriesBase(name, kSeriesBaseChars);
+    int number = 0, error = 0;
+    ExportVectorFileAsZeiFiles(source, base, number, error);
+    if (error == 0) ShowZeiStatus(ZeiSeriesFileName(base, number) + "  ");
+  }
+  DeleteFileQuiet(kZeiLinesName);
 }
 
 void ExportZeiProject(const std::string& source) {

@@ -41,7 +41,9 @@ std::string ZeiSeriesBase(const std::string& chosen, size_t keep);
 
 // Writes the records as the series base01.ZEI ...; number ends as the last
 // file written; error 1 when a file could not be written (no room, beyond
-// 99), and the series stops there.
+// 99), and the series stops there. Records holding a curve no element takes
+// (Bezier segments, arc centres, elliptic arcs) go with every curve as the
+// line points along it; a start of type 27 moves as one of type 11.
 void ExportRecordsAsZeiFiles(const std::vector<TVectorRecord>& records, const std::string& base, int& number,
                              int& error);
 void ExportVectorFileAsZeiFiles(const std::string& sourceName, const std::string& base, int& number, int& error);

@@ -1367,6 +1367,24 @@ TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, floa
   return {10, static_cast<float>(centre.x + r * std::cos(a)), static_cast<float>(centre.y + r * std::sin(a)), end.z};
 }
 
+void WidenExtentByArc(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end, bool ccw,
+                      float& minX, float& minY, float& maxX, float& maxY) {
+  double r = 0.0, a0 = 0.0;
+  const double sweep = ArcSweep(centre, startX, startY, end, ccw, r, a0);
+  if (!std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(sweep)) return;
+  // Between its ends the arc reaches furthest where it points along an axis.
+  const double quarter = kTwoPi / 4.0;
+  const double lo = std::min(a0, a0 + sweep), hi = std::max(a0, a0 + sweep);
+  for (double k = std::ceil(lo / quarter); k * quarter <= hi; k += 1.0) {
+    const float x = static_cast<float>(centre.x + r * std::cos(k * quarter));
+    const float y = static_cast<float>(centre.y + r * std::sin(k * quarter));
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  }
+}
+
 void RoundArcCoordinate(const TNcWriterState& st, float& v) {
   const bool coarse = ((*st.Rows.Moves).Traits & kMovesCoarseArcs) != 0;
   const double factor = coarse ? 1000.0 : 10000.0;

@@ -208,6 +208,10 @@ float ComputeArcLength(const TVectorRecord& centre, float startX, float startY,
 // The point of the arc at half its sweep.
 TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, float startY,
                                  const TVectorRecord& end, bool ccw);
+// Widens an XY extent by the points where the arc (as ComputeArcLength
+// takes it) reaches beyond its ends: where it points along an axis.
+void WidenExtentByArc(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end, bool ccw,
+                      float& minX, float& minY, float& maxX, float& maxY);
 void RoundArcCoordinate(const TNcWriterState& st, float& v);
 // " X"/" Y" words of the arc end (rounded in place) that changed.
 void FormatArcEndWords(TNcWriterState& st, TVectorRecord& end, std::string& text);

@@ -41,10 +41,13 @@
 #include "model/geometry_2d.h"
 #include "model/geometry_tolerances.h"
 #include "model/tool_header_records.h"
+#include "model/vector_store.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
 #include "ui/info_window.h"
+#include "view/curve_records.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 const char* const kNcArcFittedName = "VekAR2.TMP";
@@ -487,6 +490,38 @@ bool RunNcRecordLoop(TNcWriterState& st) {
 
 // --- the run --------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kNcCurveLinesName = "NCLINES.TMP";
+
+// True when the job holds a curve the moves have no words for: arcs from the
+// current point (13), Bezier segments, curves through points, elliptic arcs
+// (the record form of circles and ellipses) and builder curves. Arc centres
+// (19) are written as circle moves.
+bool JobHoldsCurves(const std::string& name) {
+  const std::vector<TVectorRecord> records = ReadAllVectorRecords(name);
+  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) { return IsCurveRecordType(r.type); });
+}
+
+// The job with its curves as the line points along them, in the scratch
+// file; false when it could not be made whole (a part of the job is no
+// program).
+bool TakeNcCurvesAsLines(const std::string& job) {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  QuietFileError = 0;
+  const int64_t written = ConvertCurvesToLines(job, kNcCurveLinesName, -1, 0);
+  if (written > 0 && ErrorCode == 0 && QuietFileError == 0) {
+    ErrorCode = before;
+    return true;
+  }
+  if (ErrorCode == 0) ErrorCode = 1011;
+  CreateEmptyFile(kNcCurveLinesName);
+  return false;
+}
+
+}  // namespace
+
 bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile, const std::string& programName,
                     uint8_t dialect, uint8_t autoMode) {
   auto st = std::make_unique<TNcWriterState>();
@@ -500,23 +535,35 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   InitNcWriterState(*st);
   StartNcOutputGuard(st->Guard, (*st->Rows.Rapids).Rapid);
   // Input preparations, each on a scratch copy: the caller's file stays as it is.
+  // Curves go as the line points along them (the arc fitting below makes
+  // circle moves of them again where it may): left as they stand, a circle
+  // would not be cut and the point after an arc would be reached along the
+  // chord.
+  std::string source = inputFile;
+  if (JobHoldsCurves(inputFile)) {
+    if (!TakeNcCurvesAsLines(inputFile)) return false;
+    source = kNcCurveLinesName;
+    st->InputFileName = source;
+  }
   if (st->Rows.Has(kNcTurnedJob)) {
     // A job not turned whole is no program: the old one stays, the picture
     // returns to the job as it lies, and the failure is left for the
     // command's loop.
-    if (!RotateJobForDialect46(inputFile, kNcPreparedName)) {
+    if (!RotateJobForDialect46(source, kNcPreparedName)) {
       const TErrorCode failure = ErrorCode;
       NcPreview.RunEnded(false, inputFile);
       ErrorCode = failure;
       CreateEmptyFile(kNcPreparedName);
+      DeleteFileQuiet(kNcCurveLinesName);
       return false;
     }
     st->InputFileName = kNcPreparedName;
   } else if (IndexedAxisMode(*st) && st->RotaryOn != 0) {
     // A part of the job is no program: a copy not read whole stops the run.
-    if (!CopyFileBlocks(inputFile, kNcPreparedName, false)) {
+    if (!CopyFileBlocks(source, kNcPreparedName, false)) {
       if (ErrorCode == 0) ErrorCode = 1011;
       CreateEmptyFile(kNcPreparedName);
+      DeleteFileQuiet(kNcCurveLinesName);
       return false;
     }
     AddContourCentreRecords(kNcPreparedName, st->RotaryFactor);
@@ -526,6 +573,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   if (!CheckNcJobBeforeOutput(*st->Rows.Words, st->Machine, st->InputFileName)) {
     if (ErrorCode == 0) ErrorCode = 1;
     CreateEmptyFile(kNcPreparedName);
+    DeleteFileQuiet(kNcCurveLinesName);
     return false;
   }
   NcPreview.RunStarts();
@@ -576,6 +624,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   CreateEmptyFile(kNcArcFittedName);
   CreateEmptyFile(kNcPreparedName);
   if (plat::FileExists(kNcGuardedJobName)) CreateEmptyFile(kNcGuardedJobName);
+  DeleteFileQuiet(kNcCurveLinesName);
   return saved;
 }
 
@@ -625,6 +674,11 @@ void ScanNcJob(TNcWriterState& st) {
     // The extent in locals while the points go by (the packed record's
     // fields would be stored back for every point).
     float minX = st.ExtentMin.x, minY = st.ExtentMin.y, maxX = st.ExtentMax.x, maxY = st.ExtentMax.y;
+    // An arc by its centre (19) reaches beyond its ends: the point before it
+    // and its centre are kept until its end comes.
+    float lastX = 0.0f, lastY = 0.0f;
+    bool arcPending = false;
+    TVectorRecord arcCentre{};
     uint16_t got = 0;
     do {
       got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
@@ -634,6 +688,11 @@ void ScanNcJob(TNcWriterState& st) {
         TToolRecord& tool = st.ToolTable[static_cast<size_t>(st.ToolCount)];
         switch (r.type) {
           case 10: case 11: case 12: case 27:
+            if (arcPending && (r.type == 10 || r.type == 12))
+              WidenExtentByArc(arcCentre, lastX, lastY, r, arcCentre.z != 0.0f, minX, minY, maxX, maxY);
+            arcPending = false;
+            lastX = r.x;
+            lastY = r.y;
             if (r.x < minX) minX = r.x;
             if (r.y < minY) minY = r.y;
             if (r.x > maxX) maxX = r.x;
@@ -664,6 +723,10 @@ void ScanNcJob(TNcWriterState& st) {
               firstTool = false;
             }
             if (st.ToolCount < kNcToolTableLast) st.ToolCount += 1;
+            break;
+          case kRecArcCentre:
+            arcCentre = r;
+            arcPending = true;
             break;
           case kRecZCorrection:
             st.ZCorrection = r.z;

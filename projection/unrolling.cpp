@@ -29,6 +29,7 @@
 #include "relief/core/relief_files.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
+#include "view/curves_to_lines.h"
 #include "view/extents.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -404,6 +405,22 @@ bool RewriteLayer(const std::string& layer, F fn) {
   return SaveWholeFileBytes(layer, out.data(), out.size() * sizeof(TVectorRecord));
 }
 
+// Arcs and curves keep their shape whatever moves round them: stretched as
+// they stand, their ends would no longer meet their neighbours and a circle
+// would keep its size on the slope. The layer takes them as the line points
+// along them first, which stretch as every other point does.
+bool TakeLayerCurvesAsLines(const std::string& layer) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(layer, -1, records)) return false;
+  if (!HoldsCurveRecords(records.data(), int64_t(records.size()))) return true;
+  TVectorArray lines;
+  if (!LoadRecordsAsLines(layer, lines)) return false;
+  const bool saved =
+      SaveWholeFileBytes(layer, lines.records, size_t(std::max(lines.count, 0)) * sizeof(TVectorRecord));
+  FreeRecordArray(lines);
+  return saved;
+}
+
 void FinishUnrolling(const TProjectionParams& p) {
   DelayMs(kUnrollFinishDelayMs);
   ErrorCode = 0;
@@ -476,6 +493,8 @@ void UnrollAlongLine(TProjectionParams& p) {
   TReliefGrid g;
   if (!LoadReliefForUnrolling(g)) return;
   if (!TakeUndoSnapshot(1)) return;
+  const std::string layer = GetCurrentLayerFileName();
+  if (!TakeLayerCurvesAsLines(layer)) return;
   // Copies: the header's and the block's fields are packed, a reference to them misaligned.
   double d0 = std::min(float(g.header.stepX), float(g.header.stepY));
   d0 = std::max(d0, double(std::clamp(float(p.UnrollStep), kUnrollStepLow, kUnrollStepHigh)));
@@ -484,7 +503,6 @@ void UnrollAlongLine(TProjectionParams& p) {
   const TUnrollTable backward = BuildUnrollingTable(g, cx, cy, ClampAngle360(angle + 180), low.x, low.y, d0);
   DrawUnrollingSamples(forward);
   DrawUnrollingSamples(backward);
-  const std::string layer = GetCurrentLayerFileName();
   const double radians = angle * std::numbers::pi / 180;
   if (angle != 0) RotateFileCoordinates(layer, cx, cy, -radians);
   const double lineStep = std::clamp<float>(p.UnrollStep, kUnrollStepLow, kUnrollStepHigh);
@@ -501,6 +519,7 @@ void UnrollOverGrid(TProjectionParams& p) {
   if (!LoadReliefForUnrolling(g)) return;
   if (!TakeUndoSnapshot(1)) return;
   const std::string layer = GetCurrentLayerFileName();
+  if (!TakeLayerCurvesAsLines(layer)) return;
   TExtentsPair e{};
   GetVectorFileExtentOwnBuffer(layer, true, e);
   const double cx = (double(e.minCorner.x) + e.maxCorner.x) / 2, cy = (double(e.minCorner.y) + e.maxCorner.y) / 2;

@@ -13,6 +13,7 @@
 
 #include "exchange/mv3_records.h"
 #include "frame/checked_files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/host_files.h"
 #include "tests/text/font_folder.h"
 #include "text/zei_charset.h"
@@ -150,6 +151,63 @@ TEST_F(ZeiExchangeTest, ToolBlocksSetTheDepthOfLaterStrokes) {
   EXPECT_EQ(e[4].code, 101);
   EXPECT_DOUBLE_EQ(+e[4].z, 3.0) << "after the line point the running depth is 2 - 1";
   EXPECT_DOUBLE_EQ(+e[4].y, 1.0);
+}
+
+// Curves no element holds reach the files as the points along them: a
+// record-form circle, an arc given by its centre, a Bezier segment; a start
+// of type 27 moves the pen up like a start of type 11.
+TEST_F(ZeiExchangeTest, CurvesNoElementHoldsGoAsThePointsAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float twoPi = float(2 * M_PI);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    double cx, cy, radius;  // the points lie on this circle (radius 0: no check)
+    double farX, farY;      // a point near this one is written
+  } cases[] = {
+      {"record-form circle",
+       {{kRecContourStart, 10, 0, 0}, {kRecEllipseRadii, 10, 10, -1}, {kRecEllipticArc, 0, twoPi, 0},
+        {kRecLinePoint, 10, 0, 0}},
+       0, 0, 10, -10, 0},
+      {"arc by its centre, counter-clockwise",
+       {{kRecContourStart, 10, 0, 0}, {kRecArcCentre, 0, 0, 1}, {kRecLinePoint, -10, 0, 0}}, 0, 0, 10, 0, 10},
+      {"Bezier segment",
+       {{kRecContourStart, 0, 0, 0}, {kRecBezierControl1, 0, 10, 0}, {kRecBezierControl2, 10, 10, 0},
+        {kRecBezierEnd, 10, 0, 0}},
+       0, 0, 0, 5, 7.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("CURVE.TMP", c.records);
+    int number = 0, error = -1;
+    ExportVectorFileAsZeiFiles("CURVE.TMP", "CURVE", number, error);
+    ASSERT_EQ(error, 0);
+    const std::vector<TElement> e = Elements(ReadHostFile(Host("CURVE01.ZEI")));
+    ASSERT_GT(e.size(), 8u) << "the curve is more than its end point";
+    EXPECT_EQ(e[0].pen, 'A');
+    bool far = false;
+    for (size_t k = 1; k < e.size(); ++k) {
+      EXPECT_EQ(e[k].code, 2);
+      EXPECT_EQ(e[k].pen, 'E');
+      if (c.radius > 0) {
+        EXPECT_NEAR(std::hypot(e[k].x - c.cx, e[k].y - c.cy), c.radius, 0.05) << k;
+      }
+      far = far || std::hypot(e[k].x - c.farX, e[k].y - c.farY) < 0.5;
+    }
+    EXPECT_TRUE(far) << "a point near (" << c.farX << ", " << c.farY << ")";
+    EXPECT_NEAR(e.back().x, c.records.back().x, 0.01);
+    EXPECT_NEAR(e.back().y, c.records.back().y, 0.01);
+  }
+  int number = 0, error = -1;
+  ExportRecordsAsZeiFiles({{kRecContourStart, 0, 0, 0}, {kRecLinePoint, 5, 0, 0}, {kRecAltContourStart, 20, 20, 0},
+                           {kRecLinePoint, 30, 20, 0}},
+                          "ALT", number, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<TElement> e = Elements(ReadHostFile(Host("ALT01.ZEI")));
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[2].pen, 'A') << "no stroke from (5, 0) to the second contour";
+  EXPECT_NEAR(e[2].x, 20, 0.01);
+  EXPECT_EQ(e[3].pen, 'E');
 }
 
 // A path file of two paths, layers 10 and 11, written as a project and read

@@ -121,6 +121,34 @@ TEST_F(NcJobScanTest, DepthIsNeverShallowerThanTheFirstPlunge) {
   EXPECT_EQ(+st->ExtentMin.z, -2.0f);
 }
 
+// An arc by its centre reaches beyond its ends: the extent holds the arc,
+// not only the points that end it.
+TEST_F(NcJobScanTest, ArcsWidenTheExtentWhereTheyReachBeyondTheirEnds) {
+  const struct {
+    const char* what;
+    float direction;  // of the type-19 record: 1 counter-clockwise, 0 clockwise
+    float minX, minY, maxX, maxY;
+  } cases[] = {
+      {"counter-clockwise from (10, 0) to (-10, 0): over the top", 1, -10, 0, 10, 10},
+      {"clockwise from (10, 0) to (-10, 0): under the bottom", 0, -10, -10, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteJob({Rec(11, 10, 0, 0), Rec(19, 0, 0, c.direction), Rec(10, -10, 0, 0)});
+    auto st = Scan();
+    EXPECT_NEAR(st->ExtentMin.x, c.minX, 1e-4);
+    EXPECT_NEAR(st->ExtentMin.y, c.minY, 1e-4);
+    EXPECT_NEAR(st->ExtentMax.x, c.maxX, 1e-4);
+    EXPECT_NEAR(st->ExtentMax.y, c.maxY, 1e-4);
+  }
+  // A full circle: its end is its start.
+  WriteJob({Rec(11, 5, 0, 0), Rec(19, 0, 0, 1), Rec(10, 5, 0, 0)});
+  auto st = Scan();
+  EXPECT_NEAR(st->ExtentMin.x, -5, 1e-4);
+  EXPECT_NEAR(st->ExtentMin.y, -5, 1e-4);
+  EXPECT_NEAR(st->ExtentMax.y, 5, 1e-4);
+}
+
 TEST_F(NcJobScanTest, ToolBlocksBeforeTheirCloseShareAnEntry) {
   WriteJob({Rec(156, 1.0f, 2.0f, 5.0f), Rec(156, 3.0f, 4.0f, 6.0f), Rec(157, 1000, 0, 1)});
   auto st = Scan();

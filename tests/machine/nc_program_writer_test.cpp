@@ -9,7 +9,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +36,7 @@
 #include "machine/nc_settings.h"
 #include "machine/nc_test_support.h"
 #include "tests/ui/ui_screen.h"
+#include "support/arc_sampler_settings.h"
 #include "support/read_stops.h"
 
 namespace nc_program_writer_test {
@@ -653,6 +657,52 @@ TEST_F(NcWriterRun, PointsAheadOfTheFirstToolHeaderAreCutByThatTool) {
   }
   EXPECT_EQ(plunges, 3) << all;
   EXPECT_NE(all.find("G1 Z-5 F300"), std::string::npos) << "the first plunge at the tool's Z feed\n" << all;
+}
+
+// The axis values a program's lines reach: the number after each letter.
+std::vector<double> AxisValues(const std::string& all, char letter) {
+  std::vector<double> values;
+  for (const std::string& line : ProgramLines(all))
+    for (size_t at = line.find(letter); at != std::string::npos; at = line.find(letter, at + 1))
+      if (at + 1 < line.size() && (std::isdigit(uint8_t(line[at + 1])) || line[at + 1] == '-'))
+        values.push_back(std::atof(line.c_str() + at + 1));
+  return values;
+}
+
+// Curves with no words of their own are cut along the points of the curve:
+// a record-form circle all round, an arc from the current point over its
+// top; not skipped, not cut as the chord from its start to the next point.
+TEST_F(NcWriterRun, CurvesAreCutAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> body;
+    char letter;
+    double reached;  // the axis value the cut must reach
+  } cases[] = {
+      {"record-form circle",
+       {Rec(11, 10, 0, 0), Rec(20, 10, 10, -1), Rec(21, 0, float(2 * std::numbers::pi), 0), Rec(10, 10, 0, 0)},
+       'X', -10},
+      {"arc from the current point, then a line",
+       {Rec(11, 10, 0, 0), Rec(13, 10, 0, float(std::numbers::pi)), Rec(10, -10, -5, 0)}, 'Y', 10},
+  };
+  SetArcFitTolerance(0.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncfixture::TJob job;
+    ncfixture::AddTool(job, 1.0f, "T", 0.5f, 1.0f, 1.0f, 5.0f, 10000.0f, 0.0f, 1.0f);
+    job.records.insert(job.records.end(), c.body.begin(), c.body.end());
+    ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
+    ASSERT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+    const std::string all = ReadAll(screen_.Dir() / "OUT.NC");
+    const std::vector<double> values = AxisValues(all, c.letter);
+    ASSERT_FALSE(values.empty()) << all;
+    const double reached = c.reached < 0 ? *std::min_element(values.begin(), values.end())
+                                         : *std::max_element(values.begin(), values.end());
+    EXPECT_NEAR(reached, c.reached, 0.05) << all;
+    EXPECT_GT(ProgramLines(all).size(), 20u) << "the points along the curve\n" << all;
+    EXPECT_FALSE(fs::exists(screen_.Dir() / "NCLINES.TMP")) << "the scratch file is gone";
+  }
 }
 
 // A job without any tool header keeps the start values: cut at the surface.

@@ -8,8 +8,14 @@
 #include <cmath>
 #include <vector>
 
+#include "support/arc_sampler_settings.h"
 #include "frame/window_draw.h"
+#include "model/layer_files.h"
 #include "model/relief_header.h"
+#include "model/vector_store.h"
+#include "projection/projection_sources.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_grid.h"
 #include "projection/unrolling.h"
 #include "tests/ui/ui_screen.h"
 #include "view/redraw.h"
@@ -212,6 +218,39 @@ TEST(UnrollingGrid, SizesMappingAndStretch) {
                           {10, float(10 + 0.5 / kRoot2), 5, 0},
                           {13, 1, 2, 3}}};
   ExpectRecords(StretchRecordsOverGrid(c.in, grid), c);
+}
+
+// A circle in record form (start, radii, elliptic arc, end) on the slope:
+// the command unrolls the points along it as it does every other point; kept
+// as a circle it would keep its size and no longer be unrolled.
+TEST(UnrollingCommand, ACircleIsUnrolledAsThePointsAlongIt) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  uitest::TScreen screen("key Enter\n");
+  FitViewToExtent(MakeExtent(0, 0, 20, 10));
+  SaveReliefFile16(Slope(), GetCurrentReliefFileName(), false);
+  const float twoPi = float(2 * M_PI);
+  const std::vector<TVectorRecord> circle = {{kRecContourStart, 12, 5, 0},
+                                             {kRecEllipseRadii, 2, 2, -1},
+                                             {kRecEllipticArc, 0, twoPi, 0},
+                                             {kRecLinePoint, 12, 5, 0}};
+  ASSERT_TRUE(WriteVectorRecords(GetCurrentLayerFileName(), circle.data(), circle.size(), false));
+  TProjectionParams p{};
+  p.ProjectionMode = kSourceDrawing;
+  UnrollOverGrid(p);
+  const std::vector<TVectorRecord> got = ReadAllVectorRecords(GetCurrentLayerFileName());
+  ASSERT_GT(got.size(), 20u);
+  double leftmost = 100, rightmost = -100;
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_TRUE(got[i].type == kRecContourStart || got[i].type == kRecLinePoint) << i << " type " << int(got[i].type);
+    // Along x the slope halves the squares: the circle becomes an ellipse
+    // of half axes 2 / sqrt 2 and 2 round (10, 5).
+    const double u = (got[i].x - 10.0) * kRoot2, v = got[i].y - 5.0;
+    EXPECT_NEAR(std::hypot(u, v), 2, 0.02) << i;
+    leftmost = std::min(leftmost, double(got[i].x));
+    rightmost = std::max(rightmost, double(got[i].x));
+  }
+  EXPECT_NEAR(leftmost, 10 - 2 / kRoot2, 0.01);
+  EXPECT_NEAR(rightmost, 10 + 2 / kRoot2, 0.01);
 }
 
 }  // namespace

@@ -176,6 +176,10 @@ TEST(CommandHelp, EveryBarIconHasATopicOfItsOwn) {
   ExpectOwnTopics(icons, "icon");
 }
 
+// The hint the menu bar shows while the mouse rests on it (no command of
+// its own: the bar's titles open pages).
+TEST(CommandHelp, TheMenuBarHintHasATopicOfItsOwn) { ExpectOwnTopics({{7907, "menu bar hint"}}, "hint"); }
+
 TEST(CommandHelp, EverySideMenuAndModulePageCommandHasATopicOfItsOwn) {
   const TMenus menus = ReadMenus();
   const auto commands = CommandsOf(menus, IsSideOrModulePage);
