@@ -13,6 +13,7 @@
 #include "model/geometry_2d.h"
 #include "model/record_stream.h"
 #include "platform/files.h"
+#include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 
 namespace {
@@ -457,6 +458,15 @@ void ThinContoursInFile(const std::string& inputName, const std::string& outputN
   run.colour = colour;
   std::vector<TVectorRecord> records;
   ReadVectorRecords(inputName, records);
+  // Arcs and curves are thinned as the line points along them; read as
+  // they stand, a circle drawn as arcs would be lost and an arc given by
+  // its centre cut as its chord.
+  if (HoldsCurveRecords(records.data(), int64_t(records.size()))) {
+    TVectorArray lines;
+    records.clear();
+    if (LoadRecordsAsLines(inputName, lines)) records.assign(lines.records, lines.records + lines.count);
+    FreeRecordArray(lines);
+  }
   OpenSink(run.sink, outputName);
   ThinRecords(run, records, mode, factor, tolerance);
   CloseSink(run.sink);

@@ -61,8 +61,9 @@ constexpr float kLeastThinTolerance = 0.0001f;
 // Copies input to output with every contour thinned. colour > 0 draws each
 // written contour; mode -6 copies the file byte for byte; -5 uses the step 1;
 // -1..-4 the larger extent / 50, 100, 200, 500; other modes the step 1; a
-// factor above 1 multiplies the step (not for -5). Nothing happens when the
-// input file does not exist.
+// factor above 1 multiplies the step (not for -5). Arcs and curves are
+// thinned as the line points along them. Nothing happens when the input file
+// does not exist.
 void ThinContoursInFile(const std::string& inputName, const std::string& outputName, int16_t colour, float mode,
                         float factor, float tolerance);
 // The same with the argument order the offset callers use (spare unused).

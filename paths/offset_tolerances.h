@@ -22,7 +22,8 @@ float ComputeOffsetTolerance(const TExtentsPair& extents, float t);
 
 // Copies source to target with every contour thinned to tolerance (at least
 // 0.0001, in step units). mode -6 copies byte for byte; otherwise only
-// contours (type 11 and its type-10 records) are written, each thinned and
+// contours (type 11 and its type-10 records, arcs and curves taken as the
+// line points along them) are written, each thinned and
 // closed, contours of fewer than 4 records dropped. The step is the larger
 // extent of the source / 50, 100, 200, 500 for modes -1..-4, 1 otherwise,
 // times stepFactor when that is above 1 (not for mode -5, whose step is 1).

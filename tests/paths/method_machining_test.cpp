@@ -27,6 +27,7 @@
 #include "paths/tool_path_preview.h"
 #include "paths/vector_clipping.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "paths_test_support.h"
 
 namespace method_machining_test {
@@ -135,6 +136,32 @@ TEST_F(MethodMachining, ClearingKLeavesLayer10EmptyAndNeverMerges) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(PathLayer(kClearingPathLayer).empty());
   EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 2) << "row 0 keeps its paths";
+}
+
+// An island drawn as a circle of two half arcs is machined along its
+// shape: the path list's arcs are not lost in the point reduction.
+TEST_F(MethodMachining, AnIslandDrawnWithArcsGetsItsPath) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  TRecords list = Rect(0, 0, 50, 40);
+  const TRecords circle = {Rec(11, 33, 20), Rec(13, 8, 0, pi), Rec(13, 8, pi, pi)};
+  list.insert(list.end(), circle.begin(), circle.end());
+  WritePathList(list);
+  values_.clearingMethod = 'K';
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  const TRecords row0 = PathLayer(0);
+  EXPECT_EQ(CountType(row0, kRecContourStart), 2) << "the pocket's edge and the island's";
+  int aroundIsland = 0;
+  for (const TVectorRecord& r : row0) {
+    if (!IsContourPointType(r.type)) continue;
+    const double d = std::hypot(r.x - 25.0, r.y - 20.0);
+    if (d < 15.0) {
+      EXPECT_NEAR(d, 8.5, 0.1) << r.x << " " << r.y;
+      ++aroundIsland;
+    }
+  }
+  EXPECT_GT(aroundIsland, 12);
 }
 
 TEST_F(MethodMachining, RefusedRunsLeaveTheirErrorCode) {

@@ -1,6 +1,7 @@
 // Computing distances of the offset engine and the point reduction before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "frame/defaults.h"
 #include "paths/offset_tolerances.h"
+#include "support/arc_sampler_settings.h"
 #include "support/record_folder.h"
 
 namespace offset_tolerances_test {
@@ -76,6 +78,40 @@ TEST_F(ReduceContourPointsTest, MissingSourceDoesNothingAndTinySourceGivesEmptyT
   ReduceContourPoints("SRC.TMP", "DST.TMP", 0, 0.001f, -1.0f, 1.0f, 0.0f);
   EXPECT_TRUE(plat::FileExists("DST.TMP"));
   EXPECT_TRUE(Read("DST.TMP").empty());
+}
+
+// Contours drawn with arcs are thinned along the arcs: a circle of two half
+// arcs is not lost, and an arc given by its centre is not cut as its chord.
+TEST_F(ReduceContourPointsTest, ArcsAreThinnedAlongTheirShape) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> records;
+    double cx, cy, radius, farthestX;  // the arc's circle and the x it reaches
+  } cases[] = {
+      {"two half arcs", {{11, 20, 0, 0}, {13, 20, 0, pi}, {13, 20, pi, pi}}, 0, 0, 20, 20},
+      {"arc by its centre",
+       {{11, 0, 0, 0}, {10, 10, 0, 0}, {19, 10, 5, 1}, {10, 10, 10, 0}, {10, 0, 10, 0}, {10, 0, 0, 0}},
+       10, 5, 5, 15},
+  };
+  for (const auto& c : cases) {
+    Write("SRC.TMP", c.records);
+    ReduceContourPoints("SRC.TMP", "DST.TMP", 0, 0.0001f, -1.0f, 0.1f, 0.0f);
+    const auto out = Read("DST.TMP");
+    ASSERT_GE(out.size(), 4u) << c.name;
+    EXPECT_EQ(out.front().type, kRecContourStart) << c.name;
+    double farthest = -1e9;
+    int onArc = 0;
+    for (const auto& r : out) {
+      EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << c.name;
+      farthest = std::max(farthest, double(r.x));
+      const double d = std::hypot(r.x - c.cx, r.y - c.cy);
+      if (std::fabs(d - c.radius) < 1e-3 && r.x > c.cx + 0.5) ++onArc;
+    }
+    EXPECT_NEAR(farthest, c.farthestX, 0.01) << c.name;
+    EXPECT_GE(onArc, 3) << c.name;
+  }
 }
 
 }  // namespace
