@@ -27,6 +27,7 @@
 #include "paths/path_errors.h"
 #include "paths/radius_compensation.h"
 #include "platform/files.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 #include "view/world_lines.h"
 
@@ -494,8 +495,12 @@ void RoundCornersByOffsets(const std::string& file, float angle, float x) {
     ErrorCode = kRingStepTooSmall;
     return;
   }
+  // Arcs and curves are rounded along the line points the view draws of
+  // them; kept as records they would drop out of their contours.
   std::vector<TVectorRecord> records;
-  ReadVectorRecords(file, -1, records);
+  TVectorArray loaded;
+  if (LoadRecordsAsLines(file, loaded)) records.assign(loaded.records, loaded.records + loaded.count);
+  FreeRecordArray(loaded);
   std::vector<std::vector<TVectorRecord>> contours;
   for (const TVectorRecord& r : records) {
     const bool follows = r.type == kRecLinePoint || r.type == kRec3DPoint;
