@@ -164,6 +164,34 @@ TEST_F(OffsetRingsTest, RingsAroundFileCountIsClamped) {
   }
 }
 
+// A circle of radius 10 kept as two arc records: the rings around it (B 2,
+// step 1) are rings 1 and 2 mm off the circle on either side setting,
+// never the chords of its arcs nor nothing at all.
+TEST_F(OffsetRingsTest, RingsAroundACircleOfArcsFollowTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  for (uint8_t side : {0, 1}) {
+    SCOPED_TRACE(int(side));
+    WriteVectors("SRC.TMP", {Rec(11, 10, 0), Rec(13, 10, 0, pi), Rec(13, 10, pi, pi)});
+    ErrorCode = 0;
+    OffsetRingsAroundFile("SRC.TMP", "OUT.TMP", RingSettings(20.0f, side), -1, 2.0f, 1.0f);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+    int starts = 0;
+    double nearest = 1e9, farthest = 0;
+    for (const TVectorRecord& r : out) {
+      if (r.type == 11) ++starts;
+      if (starts < 2 || (r.type != 10 && r.type != 11)) continue;  // the circle itself comes first
+      const double d = std::hypot(double(r.x), double(r.y));
+      nearest = std::min(nearest, std::fabs(d - 10.0));
+      farthest = std::max(farthest, std::fabs(d - 10.0));
+    }
+    EXPECT_EQ(starts, 3) << "the circle and two rings";
+    EXPECT_GT(nearest, 0.9);
+    EXPECT_LT(farthest, 2.1);
+  }
+}
+
 // A 5 mm square at step 1, two rings a set: the first set leaves a 1 mm
 // square, in which no further ring fits. The passes end without an error and
 // the output holds the first set's two rings.
