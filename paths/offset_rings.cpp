@@ -27,6 +27,7 @@
 #include "paths/path_errors.h"
 #include "paths/radius_compensation.h"
 #include "platform/files.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 #include "view/world_lines.h"
 
@@ -301,6 +302,15 @@ void EngraveRings(const std::string& source, const std::string& output, TCompens
   ProgressDisplayOn = progressWas;
 }
 
+// A file holding arcs or curves rewritten with them as line points.
+void RewriteCurvesAsLines(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(name, -1, records) || !HoldsCurveRecords(records.data(), int64_t(records.size()))) return;
+  TVectorArray lines;
+  if (LoadRecordsAsLines(name, lines)) WriteVectorRecords(name, lines.records, size_t(lines.count), false);
+  FreeRecordArray(lines);
+}
+
 }  // namespace
 
 float GetRingTolerance(float s) {
@@ -413,6 +423,9 @@ void OffsetRingsAroundFile(const std::string& source, const std::string& target,
   ErrorCode = 0;
   if (settings.sideFlag == 0) ReverseFileContours(source, -1);
   CopyFileConvertingRecords(source, target, 1);
+  // The rings are offset from the line points of arcs and curves: the
+  // point reduction keeps points only.
+  RewriteCurvesAsLines(source);
   OffsetRingSet(source, target, kRingFileB, settings, 'E', colour, n, c);
   if (ErrorCode == 100) ErrorCode = 0;
   CopyFileConvertingRecords(source, kRingFileB, 0);
@@ -494,8 +507,12 @@ void RoundCornersByOffsets(const std::string& file, float angle, float x) {
     ErrorCode = kRingStepTooSmall;
     return;
   }
+  // Arcs and curves are rounded along the line points the view draws of
+  // them; kept as records they would drop out of their contours.
   std::vector<TVectorRecord> records;
-  ReadVectorRecords(file, -1, records);
+  TVectorArray loaded;
+  if (LoadRecordsAsLines(file, loaded)) records.assign(loaded.records, loaded.records + loaded.count);
+  FreeRecordArray(loaded);
   std::vector<std::vector<TVectorRecord>> contours;
   for (const TVectorRecord& r : records) {
     const bool follows = r.type == kRecLinePoint || r.type == kRec3DPoint;

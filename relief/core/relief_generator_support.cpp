@@ -37,6 +37,7 @@
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 #include "view/world_lines.h"
 
@@ -199,6 +200,15 @@ std::vector<TVectorRecord> gKeptStoreRecords;
 bool ReadStore(std::vector<TVectorRecord>& records, int32_t& count) {
   std::vector<TVectorRecord> read;
   ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, read);
+  // Arcs and curves are taken as the line points the view draws of them:
+  // the scans and the distances know only points.
+  if (HoldsCurveRecords(read.data(), int64_t(read.size()))) {
+    TVectorArray lines;
+    read.clear();
+    if (LoadRecordsAsLines(kVectorStoreName, lines))
+      read.assign(lines.records, lines.records + std::min<int32_t>(lines.count, kReliefRecordLimit));
+    FreeRecordArray(lines);
+  }
   count = int32_t(std::min<size_t>(read.size(), kReliefRecordLimit));
   if (records.empty() && !gKeptStoreRecords.empty()) {
     records.swap(gKeptStoreRecords);

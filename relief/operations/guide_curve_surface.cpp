@@ -34,6 +34,7 @@
 #include "ui/prompt_line.h"
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 
 namespace {
@@ -42,6 +43,8 @@ constexpr const char* kGuidePromptFirst = "Leitkurve 1 ausw\x84hlen";
 constexpr const char* kGuidePromptSecond = "Leitkurve 2 ausw\x84hlen";
 constexpr const char* kGuidePromptZ = "!optionales Z-Profil - Abbruch <R>";
 constexpr const char* kGuideDialogTitle = "Leitkurven Fl\x84" "che";
+// The work file of a guide's arcs turned into line points.
+constexpr const char* kGuideLinesFile = "VekLkLn.TMP";
 constexpr int16_t kMsgGuideChooseProfile = 1951, kMsgGuideLower = 1969;
 constexpr int kGuideCaptionMax = 49;
 constexpr int kGuideSelectFlags = kSelectNoFlush;
@@ -450,6 +453,23 @@ bool FillGuideSurface(TReliefGrid& g, const TGuidePolyline& guide1, const TGuide
   return true;
 }
 
+namespace {
+
+// A guide with arcs or curves as the line points the view draws of them
+// (through a work file); one of points alone as it is.
+std::vector<TVectorRecord> GuideRecordsAsLines(const std::vector<TVectorRecord>& records) {
+  if (!HoldsCurveRecords(records.data(), int64_t(records.size()))) return records;
+  std::vector<TVectorRecord> lines;
+  if (!WriteVectorRecords(kGuideLinesFile, records.data(), records.size(), false)) return lines;
+  TVectorArray array;
+  if (LoadRecordsAsLines(kGuideLinesFile, array)) lines.assign(array.records, array.records + array.count);
+  FreeRecordArray(array);
+  DeleteFileQuiet(kGuideLinesFile);
+  return lines;
+}
+
+}  // namespace
+
 bool ComputeGuideCurveSurface(const std::vector<TVectorRecord>& guide1, const std::vector<TVectorRecord>& guide2,
                               const std::vector<TVectorRecord>& zProfile, const TGuideSurfaceParams& p,
                               bool interactive) {
@@ -457,8 +477,9 @@ bool ComputeGuideCurveSurface(const std::vector<TVectorRecord>& guide1, const st
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
   const std::vector<TVectorRecord> profile = LoadGuideProfilePoints(p.profileName);
-  FillGuideSurface(g, GuidePolylineOfRecords(guide1), GuidePolylineOfRecords(guide2),
-                   GuidePolylineOfRecords(zProfile), profile, p, interactive);
+  FillGuideSurface(g, GuidePolylineOfRecords(GuideRecordsAsLines(guide1)),
+                   GuidePolylineOfRecords(GuideRecordsAsLines(guide2)),
+                   GuidePolylineOfRecords(GuideRecordsAsLines(zProfile)), profile, p, interactive);
   if (ErrorCode == 0 && p.targetHeight != 0 && std::isfinite(p.targetHeight))
     ScaleRelief16ToMaximum(g, p.targetHeight);
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -160,6 +161,34 @@ TEST_F(OffsetRingsTest, RingsAroundFileCountIsClamped) {
     const TShape ringFile = ReadShapeFile("VekAR8.TMP");
     ASSERT_EQ(ringFile.size(), 2u);
     EXPECT_NEAR(std::fabs(SignedArea(ringFile[1])), 400.0, 1e-3);
+  }
+}
+
+// A circle of radius 10 kept as two arc records: the rings around it (B 2,
+// step 1) are rings 1 and 2 mm off the circle on either side setting,
+// never the chords of its arcs nor nothing at all.
+TEST_F(OffsetRingsTest, RingsAroundACircleOfArcsFollowTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  for (uint8_t side : {0, 1}) {
+    SCOPED_TRACE(int(side));
+    WriteVectors("SRC.TMP", {Rec(11, 10, 0), Rec(13, 10, 0, pi), Rec(13, 10, pi, pi)});
+    ErrorCode = 0;
+    OffsetRingsAroundFile("SRC.TMP", "OUT.TMP", RingSettings(20.0f, side), -1, 2.0f, 1.0f);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+    int starts = 0;
+    double nearest = 1e9, farthest = 0;
+    for (const TVectorRecord& r : out) {
+      if (r.type == 11) ++starts;
+      if (starts < 2 || (r.type != 10 && r.type != 11)) continue;  // the circle itself comes first
+      const double d = std::hypot(double(r.x), double(r.y));
+      nearest = std::min(nearest, std::fabs(d - 10.0));
+      farthest = std::max(farthest, std::fabs(d - 10.0));
+    }
+    EXPECT_EQ(starts, 3) << "the circle and two rings";
+    EXPECT_GT(nearest, 0.9);
+    EXPECT_LT(farthest, 2.1);
   }
 }
 
@@ -800,6 +829,45 @@ TEST_F(OffsetRingsTest, RoundCornersByOffsetsOnSquareAndStar) {
     WriteVectors("LAYER.TMP", layer);
     // Out by 1, in by 2, out by 1: both convex and concave corners rounded.
     ExpectMatchesChain(ReadShapeFile("LAYER.TMP"), shape, {1.0, -2.0, 1.0}, 10.0);
+  }
+}
+
+// Contours drawn with arcs are rounded along their arcs: a circle kept as
+// two arc records comes back as the circle (nothing is lost), and a square
+// whose right side is a half circle keeps the bulge out to x 30 instead of
+// being rounded along the chord.
+TEST_F(OffsetRingsTest, RoundCornersFollowsArcRecords) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    double lowX, highX, lowY, highY;
+  } cases[] = {
+      {"circle as two arcs", {Rec(11, 20, 0), Rec(13, 20, 0, pi), Rec(13, 20, pi, pi)}, -20, 20, -20, 20},
+      {"square with a half circle",
+       {Rec(11, 0, 0), Rec(10, 20, 0), Rec(13, 10, -pi / 2, pi), Rec(10, 20, 20), Rec(10, 0, 20), Rec(10, 0, 0)},
+       0, 30, 0, 20},
+  };
+  for (const auto& c : cases) {
+    WriteVectors("CORN.TMP", c.records);
+    WriteLayer({});
+    ErrorCode = 0;
+    RoundCornersByOffsets("CORN.TMP", 10.0f, 1.0f);
+    EXPECT_LE(ErrorCode, 0) << c.what;
+    const std::vector<TVectorRecord> layer = ReadLayer();
+    ASSERT_GT(layer.size(), 8u) << c.what;
+    double lowX = 1e9, highX = -1e9, lowY = 1e9, highY = -1e9;
+    for (const TVectorRecord& r : layer) {
+      if (r.type != 10 && r.type != 11) continue;
+      lowX = std::min(lowX, double(r.x)), highX = std::max(highX, double(r.x));
+      lowY = std::min(lowY, double(r.y)), highY = std::max(highY, double(r.y));
+    }
+    // Out by 1, in by 2, out by 1 gives the outline back where it is smooth.
+    EXPECT_NEAR(lowX, c.lowX, 0.1) << c.what;
+    EXPECT_NEAR(highX, c.highX, 0.1) << c.what;
+    EXPECT_NEAR(lowY, c.lowY, 0.1) << c.what;
+    EXPECT_NEAR(highY, c.highY, 0.1) << c.what;
   }
 }
 

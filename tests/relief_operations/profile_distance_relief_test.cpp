@@ -18,6 +18,7 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/profile_distance_relief.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 
 namespace profile_distance_relief_test {
@@ -160,6 +161,39 @@ TEST_F(ProfileDistance, TheFloatFillEqualsTheSixteenBitOne) {
       EXPECT_NEAR(f.rowsFloat[20][20], 5.0f, 1e-3) << "the centre";
       EXPECT_NEAR(f.rowsFloat[20][12], 1.0f, 1e-3) << "1 mm inside the left edge";
     }
+  }
+}
+
+// Contours kept as arcs in the store (a circle of radius 10 round (15, 15)
+// as two arc records) are filled and measured along the arcs, as the same
+// circle drawn as line points: inside the end height at the centre, 1 mm of
+// profile 2 mm inside the edge, nothing outside.
+TEST_F(ProfileDistance, ArcsInTheStoreAreMeasuredAlongTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const auto profile = RampProfile();
+  const float pi = float(M_PI);
+  TRecs points;
+  for (int k = 0; k <= 72; ++k) {
+    const double t = 2 * M_PI * (k % 72) / 72;
+    points.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(15 + 10 * std::cos(t)),
+                         float(15 + 10 * std::sin(t))));
+  }
+  const struct {
+    const char* what;
+    TRecs store;
+  } cases[] = {{"arcs", {Rec(11, 25, 15), Rec(13, 10, 0, pi), Rec(13, 10, pi, pi)}}, {"line points", points}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(kVectorStoreName, replaytest::RecordBytes(c.store));
+    FillRelief16(g_, E);
+    int rowIndex = 0;
+    BuildReliefFromContours(false, 1, kDistanceNearest, 0, 0, g_, rowIndex, *profile);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(g_.rows16[30][30], 250);                 // (15, 15): beyond L
+    EXPECT_NEAR(g_.rows16[30][46], 100, 6);            // (23, 15): 2 mm inside
+    EXPECT_NEAR(g_.rows16[14][30], 100, 6);            // (15, 7): 2 mm inside
+    EXPECT_EQ(g_.rows16[2][2], E);                     // (1, 1): outside
+    EXPECT_EQ(g_.rows16[58][62], E);                   // (31, 29): outside
   }
 }
 
