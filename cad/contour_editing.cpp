@@ -186,13 +186,6 @@ bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw) 
   return true;
 }
 
-bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
-  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
-    return (r.type >= kRecArc && r.type <= kRecEllipticArc) || r.type == kRecCurveListPoint ||
-           r.type == kRecCurvePieceEnd || r.type == kRecEmpty;
-  });
-}
-
 bool StoreHasCurveRecords() {
   std::vector<TVectorRecord> records;
   return LoadEditStore(records) && HoldsCurveRecords(records);

@@ -73,10 +73,8 @@ bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorR
 // pick stood (else at its end), drawn in the layer colour when draw is set;
 // the next put-back follows them. False when they could not be written.
 bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw);
-// True when the records hold curve records (13-21, 25, 26 besides 10-12)
-// or empty ones: records a conversion to line points changes.
-bool HoldsCurveRecords(const std::vector<TVectorRecord>& records);
-// The same of the store.
+// True when the store holds records a conversion to line points turns into
+// points (HoldsCurveRecords).
 bool StoreHasCurveRecords();
 // Turns the curve records of the store into line points in place.
 void ConvertStoreCurvesToLines();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "cad/contour_direction.h"
 #include "cad/contour_editing.h"
@@ -21,6 +22,7 @@
 #include "model/vector_store.h"
 #include "ui/prompt_strip.h"
 #include "view/cursor_tracking.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -422,7 +424,9 @@ void RunCloseContourCommand() {
   // through the store to be converted.
   std::vector<TVectorRecord> lines;
   if (!HoldsCurveRecords(contour)) {
-    lines = contour;
+    // Empty records hold no point (the conversion drops them too).
+    std::copy_if(contour.begin(), contour.end(), std::back_inserter(lines),
+                 [](const TVectorRecord& r) { return r.type != kRecEmpty; });
   } else if (WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
     ConvertStoreCurvesToLines();
     ReadStore(lines);

@@ -35,7 +35,6 @@ namespace {
 
 constexpr int16_t kMsgReferencePoint = 730;
 constexpr const char* kSetAsideName = "VekAR1.BAK";
-constexpr const char* kLinesName = "VekARDg.TMP";
 
 int16_t PromptMessage(uint8_t fullMode) {
   const bool absolute = (fullMode & kDragAbsolute) != 0;
@@ -120,8 +119,6 @@ void DrawExtentFrame(const TTransformDrag& d) {
 }
 
 std::string Fixed(double v, int decimals) { return FormatRealText(0, decimals, float(v)); }
-
-bool BufferHoldsCurves(const TVectorArray& a) { return HoldsCurveRecords(a.records, a.count); }
 
 // Loads the store's curve records as line points into the buffer.
 void ConvertBufferToLines(TTransformDrag& d) {
@@ -271,15 +268,8 @@ bool ConvertFileCurvesBeforeTurn(const std::string& name, double angle, int colo
 
 bool LoadFileCurvesAsLines(const std::string& name, int colour, TVectorArray& lines) {
   FreeVectorBuffer(lines);
-  TVectorArray a;
-  LoadVectorFileToBuffer(name, a);
-  const bool curves = BufferHoldsCurves(a);
-  FreeVectorBuffer(a);
-  if (!curves) return false;
-  ConvertCurvesToLines(name, kLinesName, int16_t(colour), 0);
-  LoadVectorFileToBuffer(kLinesName, lines);
-  DeleteFileQuiet(kLinesName);
-  if (lines.count > 0) return true;
+  bool curves = false;
+  if (LoadRecordsAsLines(name, lines, int16_t(colour), &curves) && curves && lines.count > 0) return true;
   FreeVectorBuffer(lines);
   return false;
 }

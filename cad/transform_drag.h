@@ -89,7 +89,7 @@ bool RotationNeedsLines(const TVectorArray& records, double angle);
 // points when RotationNeedsLines says so; true when it did.
 bool ConvertFileCurvesBeforeTurn(const std::string& name, double angle, int colour);
 // The records of a vector file with its curve records turned into line
-// points (ConvertCurvesToLines over a work file, drawn in colour). False, with
+// points (LoadRecordsAsLines, drawn in colour). False, with
 // lines empty, when the file holds no curve records or cannot be converted.
 bool LoadFileCurvesAsLines(const std::string& name, int colour, TVectorArray& lines);
 // Rewrites a vector file with its curve records as line points; true when it

@@ -449,7 +449,6 @@ void SettleStartBeforeCurve(void* context, const TVectorRecord*) { AddPendingSta
 
 void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
   TLayerRun& run = *static_cast<TLayerRun*>(context);
-  if (!HasCurveStart(run.walker)) return;  // a curve before any point is no part of the drawing
   for (int32_t i = 0; i < count; ++i) {
     TVectorRecord p = points[i];
     if (p.type == kRecLinePoint) p.z = 0;
@@ -458,14 +457,7 @@ void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, 
   }
 }
 
-const TCurveSink kCurveSink{nullptr, SettleStartBeforeCurve, TakeCurvePoints};
-
-void WalkCurve(TLayerRun& run, const TVectorRecord& r) {
-  TCurveSink sink = kCurveSink;
-  sink.context = &run;
-  if (r.type == 0) FinishCurveWalk(run.walker, sink);
-  else WalkCurveRecord(run.walker, r, sink);
-}
+TCurveSink CurveSink(TLayerRun& run) { return TCurveSink{&run, SettleStartBeforeCurve, TakeCurvePoints}; }
 
 }  // namespace
 
@@ -539,6 +531,8 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
     for (int32_t i = 0; i < read && !stop; ++i) {
       TVectorRecord r;
       std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
+      // Arcs and curves come back as the points the view draws them with.
+      if (WalkRecordAsLines(run.walker, r, CurveSink(run), true)) continue;
       switch (r.type) {
         case kRecContourStart:
           if (run.collection.size() > 1) ProcessContour(run);
@@ -567,15 +561,13 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
           Add(run, r);
           EmitCollection(run);
           break;
-        default:
-          if (IsDrawingCurveType(r.type)) WalkCurve(run, r);
-          break;
+        default: break;
       }
       stop = run.failed || ErrorCode > 0;
     }
     if (read < kSlotBlockRecords) break;
   }
-  if (!stop && ErrorCode <= 0) WalkCurve(run, TVectorRecord{});  // a curve through points left open ends
+  if (!stop && ErrorCode <= 0) FinishCurveWalk(run.walker, CurveSink(run));  // a curve through points left open ends
   if (!stop && ErrorCode <= 0 && run.collection.size() > 1) ProcessContour(run);
   WriteWorkFiles(run.files);
   AllocRecordBuffer(1, buffer, 0);

@@ -139,6 +139,30 @@ void WalkBuilderEnd(TCurveWalker& w, const TCurveSink& sink, const TVectorRecord
   Hand(w, sink, p, n, from.z, false);
 }
 
+// The arc about a type-19 centre from the current point to the point e (see
+// WalkRecordAsLines).
+void WalkCentreArc(TCurveWalker& w, const TCurveSink& sink, const TVectorRecord& e) {
+  Settle(sink, &e);
+  if (!HasCurveStart(w)) return;
+  const TVectorRecord from = w.current;
+  const double cx = w.arcCentre.x, cy = w.arcCentre.y;
+  const double radius = std::hypot(double(from.x) - cx, double(from.y) - cy);
+  const double a0 = std::atan2(double(from.y) - cy, double(from.x) - cx);
+  double sweep = std::atan2(double(e.y) - cy, double(e.x) - cx) - a0;
+  const bool ccw = w.arcCentre.z != 0.0f;
+  if (ccw && sweep <= 0.0) sweep += 2.0 * std::numbers::pi;
+  if (!ccw && sweep >= 0.0) sweep -= 2.0 * std::numbers::pi;
+  // A radius no float holds (hostile centres) gives the straight line.
+  if (!(radius > kCentreArcLeastRadius && radius < 1.0e30 && std::isfinite(sweep))) return;
+  TVectorRecord* p = PointBuffer(w);
+  uint16_t n = 0;
+  ApproximateArcToPoints(p, n, from.x, from.y, e.z, float(radius), float(radius), float(a0), float(sweep));
+  n = uint16_t(std::min<int32_t>(n, kMaxSampledPoints));
+  if (n <= 1) return;
+  for (uint16_t i = 0; i + 1 < n; ++i) p[i] = TVectorRecord{e.type, p[i].x, p[i].y, e.z};
+  sink.takePoints(sink.context, p, n - 1, false);
+}
+
 }  // namespace
 
 void ResetCurveWalker(TCurveWalker& w) {
@@ -147,6 +171,7 @@ void ResetCurveWalker(TCurveWalker& w) {
   w.ellipseRadii = TVectorRecord{};
   w.curveOpen = false;  // the curve state is set afresh when a curve opens
   w.curvePoints = 0;
+  w.centrePending = false;
   // The builder is cleared only when a walk used it: a drawing of many
   // contours without builder records pays nothing per contour.
   if (w.builder && w.builderUsed) *w.builder = TCurveBuilder{};
@@ -186,3 +211,21 @@ void FinishCurveWalk(TCurveWalker& w, const TCurveSink& sink) {
   const TVectorRecord p = w.curve.pc;
   CloseCurve(w, sink, TVectorRecord{kRecLinePoint, 2.0f * d.x - p.x, 2.0f * d.y - p.y, d.z});
 }
+
+bool WalkRecordAsLines(TCurveWalker& w, const TVectorRecord& r, const TCurveSink& sink, bool drawingOnly) {
+  const bool centrePending = w.centrePending;
+  w.centrePending = false;  // before the arc's points, which may come back here
+  if (r.type == kRecArcCentre) {
+    w.arcCentre = r;
+    w.centrePending = true;
+    return true;
+  }
+  if (drawingOnly ? IsDrawingCurveType(r.type) : IsCurveRecordType(r.type)) {
+    if (HasCurveStart(w)) WalkCurveRecord(w, r, sink);
+    return true;
+  }
+  if (centrePending && (r.type == kRecLinePoint || r.type == kRec3DPoint)) WalkCentreArc(w, sink, r);
+  return false;
+}
+
+bool IsLineWalkRecordType(uint8_t type) { return IsCurveRecordType(type) || type == kRecArcCentre; }

@@ -23,6 +23,10 @@
 #include "model/vector_records.h"
 #include "view/curve_through_points.h"
 
+// An arc centre closer than this to the arc's start gives no arc: the
+// straight line to its end.
+constexpr double kCentreArcLeastRadius = 0.001;
+
 // The "no point yet" record: where a walk starts.
 constexpr TVectorRecord kNoCurvePoint{kRecEmpty, -99999.0f, -99999.0f, 0.0f};
 
@@ -50,6 +54,8 @@ struct TCurveWalker {
   std::unique_ptr<TCurveBuilder> builder;  // made at the first builder record
   bool builderUsed = false;                // the builder holds records since the last reset
   std::vector<TVectorRecord> points;       // made at the first curve
+  TVectorRecord arcCentre{};               // a type-19 record waiting for the point that ends its arc
+  bool centrePending = false;
 };
 
 // Forgets every curve in progress; current becomes kNoCurvePoint. The
@@ -68,3 +74,20 @@ void WalkCurveRecord(TCurveWalker& walker, const TVectorRecord& record, const TC
 // At the end of a file: a curve through points still open ends straight on
 // at its last point.
 void FinishCurveWalk(TCurveWalker& walker, const TCurveSink& sink);
+
+// One record of a walk of records as line points, before the caller sees it;
+// every reader that wants a drawing's arcs and curves as the points it is
+// drawn and cut along goes through here. Taken whole (true): curve records
+// (drawingOnly: IsDrawingCurveType, else IsCurveRecordType), walked, but
+// dropped before the first point (a curve with no start is no part of the
+// drawing); and an arc centre (19), which waits for the record after it.
+// A line or 3D point right after a centre first hands on its arc: counter-
+// clockwise when the centre's z is not 0, as the machine cuts it, the whole
+// circle when the point is where it starts, as points of the point's type
+// and z before the point (arc false; none when the arc has no start or no
+// radius). Every other record, that point too, is left to the caller
+// (false), who moves current onto the points and starts it takes.
+bool WalkRecordAsLines(TCurveWalker& walker, const TVectorRecord& record, const TCurveSink& sink, bool drawingOnly);
+// Whether a record is one WalkRecordAsLines takes or turns into points
+// (a curve record of any kind or an arc centre).
+bool IsLineWalkRecordType(uint8_t type);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "frame/data_slots.h"
@@ -37,8 +36,6 @@ struct TCurveConversion {
   bool snapValid = false;
   bool draw = true;   // a negative colour converts without drawing
   TCurveWalker walk;  // its current point is the start of the next curve
-  TVectorRecord arcCentre{};  // a type-19 record waiting for the point that ends its arc
-  bool centrePending = false;
 };
 
 // Within the merge tolerance in XY. Either difference alone above it decides
@@ -114,35 +111,6 @@ void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool arc)
   AddPoint(c, end);
 }
 
-// The arc about a type-19 centre from the current point to the end point e
-// (counter-clockwise when the centre's z is not 0, as the machine cuts it;
-// the whole circle when the end is the start), as points of e's type and z,
-// e itself last.
-void AddCentreArc(TCurveConversion& c, const TVectorRecord& e) {
-  const TVectorRecord from = c.walk.current;
-  const double cx = c.arcCentre.x, cy = c.arcCentre.y;
-  const double radius = std::hypot(double(from.x) - cx, double(from.y) - cy);
-  const double a0 = std::atan2(double(from.y) - cy, double(from.x) - cx);
-  double sweep = std::atan2(double(e.y) - cy, double(e.x) - cx) - a0;
-  const bool ccw = c.arcCentre.z != 0.0f;
-  if (ccw && sweep <= 0.0) sweep += 2.0 * std::numbers::pi;
-  if (!ccw && sweep >= 0.0) sweep -= 2.0 * std::numbers::pi;
-  std::vector<TVectorRecord> points(kMaxSampledPoints + 2);
-  uint16_t n = 0;
-  // A radius no float holds (hostile centres) gives the straight line.
-  if (HasCurveStart(c.walk) && radius > kCurveMergeTolerance && radius < 1.0e30 && std::isfinite(sweep))
-    ApproximateArcToPoints(points.data(), n, from.x, from.y, e.z, float(radius), float(radius), float(a0),
-                           float(sweep));
-  n = uint16_t(std::min<int32_t>(n, kMaxSampledPoints));
-  for (uint16_t i = 0; i + 1 < n; ++i) {
-    TVectorRecord p = points[i];
-    p.type = e.type;
-    p.z = e.z;
-    AddPoint(c, p);
-  }
-  AddPoint(c, e);
-}
-
 // x to the nearest integer, then to an existing layer (non-numbers to 0).
 float WrapLayerRecordNumber(float x) {
   const double rounded = std::nearbyint(double(x));
@@ -152,8 +120,7 @@ float WrapLayerRecordNumber(float x) {
 }
 
 void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRecord& r) {
-  const bool centrePending = c.centrePending;
-  c.centrePending = false;
+  if (WalkRecordAsLines(c.walk, r, sink, false)) return;
   switch (r.type) {
     case kRecMinCorner: case kRecMaxCorner: case kRecPathFactor: case kRecPathLayer: case kRecPathEnd:
     case kRecPassThrough: case kRecTool1: case kRecToolColour: case kRecToolName1: case kRecToolName2:
@@ -162,16 +129,14 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
       break;
     case kRecLinePoint: case kRec3DPoint:
       SettleStart(c, r.z);
-      if (centrePending) AddCentreArc(c, r);
-      else AddPoint(c, r);
-      break;
-    case kRecArcCentre:
-      c.arcCentre = r;
-      c.centrePending = true;
+      AddPoint(c, r);
       break;
     case kRecContourStart:
       c.pendingStart = r;
       c.startPending = true;
+      // The first start is where a curve right after it begins (a later one
+      // becomes current when it is settled).
+      if (!HasCurveStart(c.walk)) c.walk.current = r;
       if (c.options & kCurvesSnapArcEnds) c.snapStart = r, c.snapValid = true;
       break;
     case kRecAltContourStart: AddPoint(c, r); break;
@@ -182,22 +147,15 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
       PutOutput(c, layer);
       break;
     }
-    default:
-      // Curve records become points; other records have no place among line
-      // points. A curve before any point (or pending start) has nowhere to
-      // begin: it is no part of the drawing, as the view and the extents
-      // take it.
-      if (IsCurveRecordType(r.type) && (c.startPending || HasCurveStart(c.walk))) WalkCurveRecord(c.walk, r, sink);
-      break;
+    default: break;  // other records have no place among line points
   }
 }
 
 }  // namespace
 
 bool HoldsCurveRecords(const TVectorRecord* records, int64_t count) {
-  return std::any_of(records, records + std::max<int64_t>(count, 0), [](const TVectorRecord& r) {
-    return IsCurveRecordType(r.type) || r.type == kRecArcCentre;
-  });
+  return std::any_of(records, records + std::max<int64_t>(count, 0),
+                     [](const TVectorRecord& r) { return IsLineWalkRecordType(r.type); });
 }
 
 int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& outputFile, int16_t colour,
@@ -245,12 +203,33 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
 // The work file of LoadRecordsAsLines.
 constexpr const char* kCurveLinesFile = "VekCvLn.TMP";
 
-bool LoadRecordsAsLines(const std::string& name, TVectorArray& array) {
+bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t colour, bool* curves) {
+  if (curves != nullptr) *curves = false;
   if (!LoadRecordArrayWhole(name, array)) return false;
   if (!HoldsCurveRecords(array.records, array.count)) return true;
+  if (curves != nullptr) *curves = true;
   FreeRecordArray(array);
-  ConvertCurvesToLines(name, kCurveLinesFile, -1, 0);
+  ConvertCurvesToLines(name, kCurveLinesFile, colour, 0);
   const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kCurveLinesFile, array);
   DeleteFileQuiet(kCurveLinesFile);
   return loaded;
+}
+
+std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records) {
+  struct TDrawn {
+    std::vector<TVectorRecord> out;
+    TCurveWalker walker;
+  } d;
+  const TCurveSink sink{&d, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TDrawn& d = *static_cast<TDrawn*>(context);
+                          for (int32_t i = 0; i < n; ++i) d.out.push_back(d.walker.current = p[i]);
+                        }};
+  d.out.reserve(records.size());
+  for (const TVectorRecord& r : records) {
+    if (WalkRecordAsLines(d.walker, r, sink, true)) continue;
+    d.out.push_back(r);
+    if (IsContourPointType(r.type) || r.type == kRecAltContourStart) d.walker.current = r;
+  }
+  FinishCurveWalk(d.walker, sink);
+  return d.out;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/vector_records.h"
 
@@ -34,10 +35,21 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
                              uint8_t options);
 
 // Whether records hold anything ConvertCurvesToLines turns into line points
-// (a curve record or an arc centre).
+// (a curve record of any kind or an arc centre).
 bool HoldsCurveRecords(const TVectorRecord* records, int64_t count);
+inline bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
+  return HoldsCurveRecords(records.data(), int64_t(records.size()));
+}
 
 // Loads a whole vector file with its arcs and curves as the line points
-// along them (converted without drawing through a work file, removed
-// again); false when it cannot be loaded.
-bool LoadRecordsAsLines(const std::string& name, TVectorArray& array);
+// along them (ConvertCurvesToLines through a work file, removed again, each
+// line drawn in colour; a negative colour draws nothing); false when it
+// cannot be loaded. A file without curves is loaded as it stands. curves,
+// when given, tells whether the file held any.
+bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t colour = -1, bool* curves = nullptr);
+
+// The records of a drawing with their arcs, curves (13-18, 20, 21) and arcs
+// about a centre (19) as the points the view draws them with; every other
+// record stays as it is, in its place, and nothing is merged. A curve before
+// any point has no start and is left out.
+std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records);

@@ -64,7 +64,6 @@ struct TExtentCurves {
   }
   static void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool) {
     TExtentCurves& c = *static_cast<TExtentCurves*>(context);
-    if (!HasCurveStart(c.walker)) return;  // a curve without a start is no part of the drawing
     for (int32_t i = 0; i < n; ++i) {
       c.walker.current = p[i];
       if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) continue;
@@ -78,16 +77,13 @@ struct TExtentCurves {
   }
 };
 
-// Points move the start of the next curve; curve records are sampled.
+// Points move the start of the next curve; curve records are sampled, and
+// an arc about a centre counts its points as the machine cuts it.
 void FollowCurves(TExtentCurves& c, const TVectorRecord& r) {
-  switch (r.type) {
-    case kRecLinePoint: case kRecContourStart: case kRec3DPoint: case kRecAltContourStart:
-      c.walker.current = r;
-      break;
-    default:
-      if (IsDrawingCurveType(r.type)) WalkCurveRecord(c.walker, r, c.sink);
-      break;
-  }
+  if (WalkRecordAsLines(c.walker, r, c.sink, true)) return;
+  if (r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRec3DPoint ||
+      r.type == kRecAltContourStart)
+    c.walker.current = r;
 }
 
 void FinishCurves(TExtentCurves& c) { FinishCurveWalk(c.walker, c.sink); }

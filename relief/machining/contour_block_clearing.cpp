@@ -13,7 +13,7 @@
 #include "paths/contour_booleans.h"
 #include "paths/contour_groups.h"
 #include "paths/island_groups.h"
-#include "view/curve_records.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -104,29 +104,6 @@ void NearestOnTarget(const TBlendTarget& t, double px, double py, double& nx, do
 }
 
 }  // namespace
-
-std::vector<TVectorRecord> ContoursAsDrawn(const std::vector<TVectorRecord>& records) {
-  struct TDrawn {
-    std::vector<TVectorRecord> out;
-    TCurveWalker walker;
-  } d;
-  const TCurveSink sink{&d, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
-                          TDrawn& d = *static_cast<TDrawn*>(context);
-                          if (!HasCurveStart(d.walker)) return;  // a curve before any point is no part of the drawing
-                          for (int32_t i = 0; i < n; ++i) d.out.push_back(d.walker.current = p[i]);
-                        }};
-  d.out.reserve(records.size());
-  for (const TVectorRecord& r : records) {
-    if (IsDrawingCurveType(r.type)) {
-      WalkCurveRecord(d.walker, r, sink);
-      continue;
-    }
-    d.out.push_back(r);
-    if (IsContourPointType(r.type) || r.type == kRecAltContourStart) d.walker.current = r;
-  }
-  FinishCurveWalk(d.walker, sink);
-  return d.out;
-}
 
 TBlendTarget ComputeBlendTarget(const std::vector<TVectorRecord>& contour, int sense) {
   const TGroupBox b = GroupBox(contour);
@@ -268,7 +245,7 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
   ReadVectorRecords(contourName, -1, contours);
   // Arcs and curves as the points the view draws them with: the box, the
   // grouping and the cut go by points, to which a radius or an angle is none.
-  contours = ContoursAsDrawn(contours);
+  contours = DrawingRecordsAsLines(contours);
   if (contours.size() <= 3) {
     QuietFileError = 2;
     return;

@@ -44,11 +44,6 @@ constexpr double kBlendRingSlack = 0.001;
 // the message instead of cutting for minutes.
 constexpr size_t kMostBlockClearingRecords = 1000000;
 
-// The records with their arcs and curves (13-18, 20, 21) as the points the
-// view draws them with; a curve before any point has no start and is left
-// out. The box, the grouping and the cut of the clearing go by points.
-std::vector<TVectorRecord> ContoursAsDrawn(const std::vector<TVectorRecord>& records);
-
 // The target of the blend spiral: a segment (a, b), a point when a = b.
 struct TBlendTarget {
   double ax = 0, ay = 0, bx = 0, by = 0;

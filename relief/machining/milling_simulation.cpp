@@ -190,24 +190,18 @@ void SweepRecord(TSweep& s, const TVectorRecord& r);
 // the curve start's depth when it starts at a 3D point.
 void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
   TSweep& s = *static_cast<TSweep*>(context);
-  if (!HasCurveStart(s.walker)) return;  // a curve before any point is no part of the drawing
   for (int32_t i = 0; i < count && !s.stopped; ++i) SweepRecord(s, points[i]);
 }
 
-void WalkCurve(TSweep& s, const TVectorRecord& r) {
-  const TCurveSink sink{&s, nullptr, TakeCurvePoints};
-  s.walker.pointsAs3D = s.walker.current.type == kRec3DPoint;
-  if (r.type == 0) FinishCurveWalk(s.walker, sink);
-  else WalkCurveRecord(s.walker, r, sink);
-}
+TCurveSink CurveSink(TSweep& s) { return TCurveSink{&s, nullptr, TakeCurvePoints}; }
 
 void SweepRecord(TSweep& s, const TVectorRecord& r) {
+  // A curve record's x and y are a radius and angles, or control points: no
+  // place to cut. Its points (and those of an arc about a centre, before the
+  // point that ends it) come back here.
+  s.walker.pointsAs3D = s.walker.current.type == kRec3DPoint;
+  if (WalkRecordAsLines(s.walker, r, CurveSink(s), true)) return;
   if (r.type == 10 || r.type == 11 || r.type == 12 || r.type == 27) s.walker.current = r;
-  if (IsDrawingCurveType(r.type)) {
-    // Its x and y are a radius and angles, or control points: no place to cut.
-    WalkCurve(s, r);
-    return;
-  }
   switch (r.type) {
     case 9:
       FlushSimulationPoints(s);
@@ -276,7 +270,7 @@ void SweepToolAlongPathFile(TSweep& s, const std::string& pathFile) {
   }
   plat::Close(f);
   (void)plat::IoResult();
-  if (!s.stopped) WalkCurve(s, TVectorRecord{});  // a curve through points left open ends
+  if (!s.stopped) FinishCurveWalk(s.walker, CurveSink(s));  // a curve through points left open ends
   if (!s.stopped) FlushSimulationPoints(s);
 }
 

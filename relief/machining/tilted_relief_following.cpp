@@ -34,6 +34,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "ui/common_dialogs.h"
+#include "view/curve_records.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -266,6 +267,11 @@ struct TTiltWalk {
   TVectorRecord previous{kRecContourStart, -10, -10, -10};
   bool firstPoint = true;
   float engravingDepth = 0;
+  // Arcs and curves (and arcs about a centre) are followed as their points:
+  // a radius or a control point is no place on the relief.
+  TCurveWalker curves;
+  TTiltFollower* follower = nullptr;
+  const TProjectionParams* params = nullptr;
 };
 
 // A point record (a line point already carries the engraving depth as z).
@@ -351,8 +357,26 @@ void PrepareTiltFollower(TTiltFollower& f, const TReliefGrid& grid, bool zeroFla
   f.toolRadius = toolRadius;
 }
 
+int16_t FollowTiltedRecord(TTiltFollower& f, TTiltWalk& w, TVectorRecord r, const TProjectionParams& p);
+
+// The points of an arc or curve, followed like the path's own points.
+void FollowTiltedCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TTiltWalk& w = *static_cast<TTiltWalk*>(context);
+  for (int32_t i = 0; i < count; ++i) FollowTiltedRecord(*w.follower, w, points[i], *w.params);
+}
+
+TCurveSink TiltCurveSink(TTiltWalk& w) {
+  // Points after a 3D point keep its depth; after a line point they take the engraving depth.
+  w.curves.pointsAs3D = w.curves.current.type == kRec3DPoint;
+  return TCurveSink{&w, nullptr, FollowTiltedCurvePoints};
+}
+
 // One input record; kTiltAlreadyTilted at an angle record (nothing written).
 int16_t FollowTiltedRecord(TTiltFollower& f, TTiltWalk& w, TVectorRecord r, const TProjectionParams& p) {
+  w.follower = &f;
+  w.params = &p;
+  if (WalkRecordAsLines(w.curves, r, TiltCurveSink(w), false)) return kTiltDone;
+  if (r.type == kRecLinePoint || r.type == kRec3DPoint || r.type == kRecContourStart) w.curves.current = r;
   switch (r.type) {
     case kRecLinePoint:
     case kRec3DPoint: {
@@ -391,9 +415,11 @@ int16_t FollowTiltedRecord(TTiltFollower& f, TTiltWalk& w, TVectorRecord r, cons
   return kTiltDone;
 }
 
-// The end of the input: the run, the last contour's retract (queued with a
-// flush that keeps the run's last entry), and the run once more.
-void FinishTiltedFollowing(TTiltFollower& f, const TTiltWalk& w) {
+// The end of the input: a curve through points left open, the run, the last
+// contour's retract (queued with a flush that keeps the run's last entry),
+// and the run once more.
+void FinishTiltedFollowing(TTiltFollower& f, TTiltWalk& w) {
+  FinishCurveWalk(w.curves, TiltCurveSink(w));
   FlushTiltRun(f, true);
   CloseTiltedContour(f, w.previous);
   FlushTiltRun(f, true);

@@ -36,8 +36,10 @@
 // the contact); segments are cut by the path steps and points on a stretch
 // of unchanged depth and angles are dropped but for the last; 11 and 9
 // close the contour (approach point above the last contact, then a move
-// there); 155 gets the path kind 33; 156 sets the engraving depth; every
-// other record is written unchanged after the run.
+// there); 155 gets the path kind 33; 156 sets the engraving depth; arcs,
+// curves and arcs about a centre are followed as the points along them
+// (line points after a line point, 3D points at its depth after a 3D
+// point); every other record is written unchanged after the run.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "cad/point_editing.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_joining_edit_test {
 
@@ -208,6 +209,7 @@ TEST(ContourJoiningCommands, ConnectEndsWithoutAnotherEndClosesTheContour) {
 // A contour with an arc is taken whole by its end: the arc and the points
 // after it go with it, none is left behind to hang on another contour.
 TEST(ContourJoiningCommands, ConnectEndsTakesAContourWithAnArcWhole) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecArcCentre, 60, 35, 1),
                       Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
   uitest::NewScript(screen, TEditScreen::Click(60, 59));
@@ -329,6 +331,7 @@ TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) 
 // stays in its block, under its block's tool, and the blocks keep their
 // frames; in a drawing the contours keep their order and arcs stay arcs.
 TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   const std::vector<TVectorRecord> blocks = TwoPathBlocks();
   std::vector<TVectorRecord> closedBlocks = blocks;
   closedBlocks.insert(closedBlocks.begin() + 15, Rec(kRecLinePoint, 10, 10));
@@ -426,6 +429,7 @@ std::vector<TVectorRecord> Slice(const std::vector<TVectorRecord>& r, size_t fro
 // records, its arc included and no frame record, and leaves every frame
 // record where it was; the edit pick turns the arc into line points.
 TEST(ContourRange, EveryPickTakesTheContourAloneAndLeavesTheFrames) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   const std::vector<TVectorRecord> layer = BlockOfTwoContours();
   const auto window = [](float x0, float y0, float x1, float y1) {
     return TExtentsPair{{kRecMinCorner, x0, y0}, {kRecMaxCorner, x1, y1}};

@@ -189,9 +189,10 @@ TEST_F(LayerMachining, UnmachinedContoursGoOutAsTheyAre) {
   }
 }
 
-// Arcs, elliptic arcs and Bezier segments of a drawn contour are cut along
-// the curve the drawing shows: a circle kept as records, marked for milling
-// on the line or as a cut-out, comes out round, not as its start point.
+// Arcs, elliptic arcs, arcs about a centre and Bezier segments of a drawn
+// contour are cut along the curve the drawing shows: a circle kept as
+// records, marked for milling on the line or as a cut-out, comes out round,
+// not as its start point (nor, about a centre, as a flat chord).
 TEST_F(LayerMachining, CurveRecordsAreCutAlongTheirCurve) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const float pi = float(M_PI);
@@ -208,10 +209,16 @@ TEST_F(LayerMachining, CurveRecordsAreCutAlongTheirCurve) {
     float mark;
     double distance;  // of every cut point from the circle's centre
   };
+  // The same circle as two half circles about their centre, counter-clockwise.
+  const std::vector<TVectorRecord> centreCircle = {Rec(kRecContourStart, 70, 50, -4.0f), Rec(kRecArcCentre, 50, 50, 1),
+                                                   Rec(kRecLinePoint, 30, 50), Rec(kRecArcCentre, 50, 50, 1),
+                                                   Rec(kRecLinePoint, 70, 50)};
   const TCase cases[] = {{"arc on the line", arcCircle, -4.0f, 20.0},
                          {"elliptic arc on the line", ellipseCircle, -4.0f, 20.0},
                          {"arc inside cut-out", arcCircle, -1.0f, 18.5},
-                         {"elliptic arc outside cut-out", ellipseCircle, -2.0f, 21.5}};
+                         {"elliptic arc outside cut-out", ellipseCircle, -2.0f, 21.5},
+                         {"arcs about a centre on the line", centreCircle, -4.0f, 20.0},
+                         {"arcs about a centre outside cut-out", centreCircle, -2.0f, 21.5}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<TVectorRecord> layer = c.layer;

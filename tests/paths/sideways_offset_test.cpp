@@ -15,6 +15,7 @@
 #include "paths/sideways_offset.h"
 #include "paths_test_support.h"
 #include "support/arc_sampler.h"
+#include "support/arc_sampler_settings.h"
 
 namespace sideways_offset_test {
 
@@ -343,6 +344,7 @@ class SidewaysOffsetEscape : public SidewaysOffsetTest {
 // offset left there), the error code says Esc, and the command appends
 // nothing to the layer.
 TEST_F(SidewaysOffsetEscape, EscInTheCurveConversionWritesNoOffset) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   WriteVectors("SRC.TMP", LongLineWithAnArc());
   WriteVectors("OUT.TMP", {Rec(11, 1, 1), Rec(10, 2, 2)});
   AnswerEscWithYes();
@@ -363,6 +365,7 @@ TEST_F(SidewaysOffsetEscape, EscInTheCurveConversionWritesNoOffset) {
 
 // Both sides of a band are offset from one conversion of the source's curves.
 TEST_F(SidewaysOffsetEscape, TheBandConvertsItsSourceOnce) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   WriteVectors("SRC.TMP", LongLineWithAnArc());
   CountQuestions();
   OutlineBand("SRC.TMP", "BAND.TMP", 2.0f);

@@ -593,37 +593,44 @@ TEST_F(MachiningFolderTest, SpiralsPerGroupFillTheFrameAroundAnIsland) {
 
 // Contours drawn with arcs: a half disc of radius 10 about (10, 0), its
 // bow an arc record, and a full circle of radius 5 about (40, 5) as radii
-// and an elliptic arc (four and three records). Each is cleared over its
-// whole area, as the view draws it, and nothing lies outside it.
+// and an elliptic arc (four and three records); and the same two drawn with
+// arcs about their centres (type 19 and the point that ends each arc). Each
+// is cleared over its whole area, as the view draws it, and nothing lies
+// outside it: an arc about a centre is no chord.
 TEST_F(MachiningFolderTest, GroupsDrawnWithArcsAreClearedOverTheirWholeArea) {
   const TFreshArcSampler sampler;
   const float pi = 3.14159265f;
-  const std::vector<TVectorRecord> arcs = {{11, 0, 0, 0},  {10, 20, 0, 0}, {13, 10, 0, pi},     {10, 0, 0, 0},
-                                           {11, 45, 5, 0}, {20, 5, 5, 0},  {21, 0, 2 * pi, 0}, {10, 45, 5, 0}};
-  for (const char letter : {'G', 'Q', 'U'}) {
-    SCOPED_TRACE(std::string(1, letter));
-    WriteVectorRecords("CONT.TMP", arcs.data(), arcs.size(), false);
-    ClearContourBlocks("CONT.TMP", letter, 'A', kClearingPatternName, 1.5f, 0, 1.0f);
-    ASSERT_EQ(QuietFileError, 0);
-    const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
-    ASSERT_GT(r.size(), 20u);
-    double halfDiscTop = -1, circleTop = -1, circleBottom = 99;
-    for (const TVectorRecord& p : r) {
-      const double x = p.x, y = p.y;
-      if (x < 25) {
-        EXPECT_LE(std::hypot(x - 10, y), 10.01) << x << " " << y;
-        EXPECT_GE(y, -0.01) << x;
-        halfDiscTop = std::max(halfDiscTop, y);
-      } else {
-        EXPECT_LE(std::hypot(x - 40, y - 5), 5.01) << x << " " << y;
-        circleTop = std::max(circleTop, y);
-        circleBottom = std::min(circleBottom, y);
+  const std::vector<TVectorRecord> drawings[] = {
+      {{11, 0, 0, 0}, {10, 20, 0, 0}, {13, 10, 0, pi}, {10, 0, 0, 0}, {11, 45, 5, 0}, {20, 5, 5, 0},
+       {21, 0, 2 * pi, 0}, {10, 45, 5, 0}},
+      {{11, 0, 0, 0}, {10, 20, 0, 0}, {19, 10, 0, 1}, {10, 0, 0, 0}, {11, 45, 5, 0}, {19, 40, 5, 1},
+       {10, 35, 5, 0}, {19, 40, 5, 1}, {10, 45, 5, 0}},
+  };
+  for (const std::vector<TVectorRecord>& arcs : drawings)
+    for (const char letter : {'G', 'Q', 'U'}) {
+      SCOPED_TRACE(std::string(1, letter) + " " + std::to_string(arcs[2].type));
+      WriteVectorRecords("CONT.TMP", arcs.data(), arcs.size(), false);
+      ClearContourBlocks("CONT.TMP", letter, 'A', kClearingPatternName, 1.5f, 0, 1.0f);
+      ASSERT_EQ(QuietFileError, 0);
+      const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
+      ASSERT_GT(r.size(), 20u);
+      double halfDiscTop = -1, circleTop = -1, circleBottom = 99;
+      for (const TVectorRecord& p : r) {
+        const double x = p.x, y = p.y;
+        if (x < 25) {
+          EXPECT_LE(std::hypot(x - 10, y), 10.01) << x << " " << y;
+          EXPECT_GE(y, -0.01) << x;
+          halfDiscTop = std::max(halfDiscTop, y);
+        } else {
+          EXPECT_LE(std::hypot(x - 40, y - 5), 5.01) << x << " " << y;
+          circleTop = std::max(circleTop, y);
+          circleBottom = std::min(circleBottom, y);
+        }
       }
+      EXPECT_GT(halfDiscTop, 8.0);
+      EXPECT_GT(circleTop, 8.0);
+      EXPECT_LT(circleBottom, 2.0);
     }
-    EXPECT_GT(halfDiscTop, 8.0);
-    EXPECT_GT(circleTop, 8.0);
-    EXPECT_LT(circleBottom, 2.0);
-  }
 }
 
 TEST_F(MachiningFolderTest, GroupClearingRefusesTooFewContourRecords) {

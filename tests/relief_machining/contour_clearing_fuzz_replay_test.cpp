@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "relief/machining/contour_block_clearing.h"
 #include "support/fuzz_replay.h"
+#include "view/curves_to_lines.h"
 
 namespace contour_clearing_fuzz_replay_test {
 
@@ -62,6 +63,45 @@ TEST_F(ContourClearingFuzzReplay, SeedsTheirVariantsAndHostileContoursStaySound)
     patterns += run.patterns;
   }
   EXPECT_GE(patterns, 10) << "the sound contours reach the pattern writers";
+}
+
+// The extent the replay holds the clearing to takes each arc and curve by
+// its geometry, not by the walker that samples it: a circle's box for an
+// arc, the control points' box for a Bezier segment, the points' box grown
+// by the longest chord for a curve through points. Every point the walker
+// gives the clearing lies inside it.
+TEST(ContourClearingExtent, CurvesCountByTheirGeometry) {
+  const float pi = 3.14159265f;
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    double x0, y0, x1, y1;
+  } cases[] = {
+      {"a quarter arc: its whole circle", {{11, 10, 0, 0}, {13, 10, 0, pi / 2}}, -10, -10, 10, 10},
+      {"an arc about its centre", {{11, 10, 0, 0}, {19, 0, 0, 1}, {10, 0, 10, 0}}, -10, -10, 10, 10},
+      {"an elliptic arc", {{11, 4, 0, 0}, {20, 4, 2, 0}, {21, 0, pi, 0}}, -4, -2, 4, 2},
+      {"a Bezier segment", {{11, 0, 0, 0}, {14, 0, 4, 0}, {15, 4, 4, 0}, {16, 4, 0, 0}}, 0, 0, 4, 4},
+      {"a curve through points", {{11, 0, 0, 0}, {17, -1, 1, 0}, {18, 2, 0, 0}, {18, 4, 0, 0}, {17, 5, -1, 0}},
+       -2, -2, 6, 2},
+      {"a curve through one point is a line to it", {{11, 0, 0, 0}, {17, -1, 0, 0}, {18, 2, 0, 0}, {17, 3, 0, 0}},
+       0, 0, 2, 0},
+      {"a curve before any point draws nothing", {{13, 5, 0, 1}, {11, 1, 1, 0}, {10, 2, 1, 0}}, 1, 1, 2, 1},
+      {"after more than a turn the next arc may start anywhere on the circle",
+       {{11, 10, 0, 0}, {13, 10, 0, 7}, {13, 1, 0, pi}}, -12, -11, 10, 11},
+      {"points beyond the usable range are none", {{11, 2e6f, 0, 0}, {10, 1, 1, 0}, {10, 2, 2, 0}}, 1, 1, 2, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fuzzinput::TBoundBox b = fuzzinput::DrawingBound(c.records);
+    EXPECT_NEAR(b.x0, c.x0, 1e-4);
+    EXPECT_NEAR(b.y0, c.y0, 1e-4);
+    EXPECT_NEAR(b.x1, c.x1, 1e-4);
+    EXPECT_NEAR(b.y1, c.y1, 1e-4);
+    for (const TVectorRecord& p : DrawingRecordsAsLines(c.records)) {
+      if (!IsContourPointType(p.type) || std::fabs(p.x) > 1e6f) continue;
+      EXPECT_TRUE(p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1) << p.x << " " << p.y;
+    }
+  }
 }
 
 // The 53-byte seed: a triangle two kilometres wide cleared at a step of a

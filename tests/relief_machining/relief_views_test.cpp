@@ -313,6 +313,14 @@ class ReliefViewFilesTest : public relieftest::ReliefWindowTest {
   void PutRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
     Put(name, torvtest::RecordFileBytes(records));
   }
+  // The height of the cell nearest to (x, y); 99 beside the relief.
+  static double HeightAt(const TReliefGrid& g, double x, double y) {
+    const TReliefHeader& h = g.header;
+    const int c = int(std::lround((x - h.originX) / h.stepX));
+    const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
+    if (c < 0 || r < 0 || c >= int(h.cellsPerRow) || r >= int(h.rows)) return 99.0;
+    return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
+  }
   // A 30 x 20 mm rectangle at (10, 10), 2 mm deep, for a 3 mm ball.
   std::vector<TVectorRecord> RectanglePath() {
     return {{150, 1.5f, 0, 0}, {151, 1.5f, 0, 0},  {156, 1000, 2.0f, 5},   {157, 10000, 0, 1},
@@ -330,11 +338,7 @@ TEST_F(ReliefViewFilesTest, TheSimulationMillsTheGrooveOfTheBallAlongTheRectangl
   ASSERT_TRUE(LoadRelief16Checked(CurrentReliefName, g));
   const TReliefHeader& h = g.header;
   EXPECT_EQ(ReliefComment(h), kSimulatedBlockComment);
-  const auto heightAt = [&](double x, double y) {
-    const int c = int(std::lround((x - h.originX) / h.stepX));
-    const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
-    return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
-  };
+  const auto heightAt = [&](double x, double y) { return HeightAt(g, x, y); };
   const double cell = std::max(double(h.stepX), double(h.stepY));
   // Along the rectangle's sides the groove is 2 mm deep; 1.5 mm beside the
   // path it is no deeper than the ball's rim; inside the rectangle nothing
@@ -351,33 +355,32 @@ TEST_F(ReliefViewFilesTest, TheSimulationMillsTheGrooveOfTheBallAlongTheRectangl
   FreeReliefRows(g);
 }
 
-// An arc record (radius 10, start angle 0, half a turn about (30, 20)) is
-// milled along its arc, like the lines beside it: its radius and angles are
-// no point to cut at.
+// An arc record (radius 10, start angle 0, half a turn about (30, 20)) and
+// the same arc given by its centre (a type-19 record and its end point) are
+// milled along the arc, like the lines beside it: a radius, angles or a
+// centre are no point to cut at, and the arc is no chord.
 TEST_F(ReliefViewFilesTest, TheSimulationMillsArcsAlongTheirCurve) {
   const TFreshArcSampler sampler;
   const float pi = 3.14159265f;
-  PutRecords("PATH.TMP", {{150, 1.5f, 0, 0}, {151, 1.5f, 0, 0}, {156, 1000, 2.0f, 5}, {157, 10000, 0, 1},
-                          {11, 5, 20, 0},    {10, 40, 20, 0},   {13, 10, 0, pi},       {10, 20, 20, 0},
-                          {9, 0, 0, 0}});
-  bool stopped = true;
-  RunMillingSimulation("PATH.TMP", 1, 2, stopped);
-  ASSERT_FALSE(stopped);
-  TReliefGrid g;
-  ASSERT_TRUE(LoadRelief16Checked(CurrentReliefName, g));
-  const TReliefHeader& h = g.header;
-  const auto heightAt = [&](double x, double y) {
-    const int c = int(std::lround((x - h.originX) / h.stepX));
-    const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
-    if (c < 0 || r < 0 || c >= int(h.cellsPerRow) || r >= int(h.rows)) return 99.0;
-    return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
-  };
-  EXPECT_NEAR(heightAt(10, 20), -2.0, 0.01);
-  for (const double a : {0.7, 1.5, 2.4})
-    EXPECT_NEAR(heightAt(30 + 10 * std::cos(a), 20 + 10 * std::sin(a)), -2.0, 0.05) << "on the arc at " << a;
-  // Inside the half circle, away from the lines, nothing is cut.
-  EXPECT_NEAR(heightAt(30, 25), 0.0, 1e-3);
-  FreeReliefRows(g);
+  const TVectorRecord arcs[][2] = {{{13, 10, 0, pi}, {10, 20, 20, 0}}, {{19, 30, 20, 1}, {10, 20, 20, 0}}};
+  for (const auto& arc : arcs) {
+    SCOPED_TRACE(int(arc[0].type));
+    PutRecords("PATH.TMP", {{150, 1.5f, 0, 0}, {151, 1.5f, 0, 0}, {156, 1000, 2.0f, 5}, {157, 10000, 0, 1},
+                            {11, 5, 20, 0},    {10, 40, 20, 0},   arc[0],                arc[1],
+                            {9, 0, 0, 0}});
+    bool stopped = true;
+    RunMillingSimulation("PATH.TMP", 1, 2, stopped);
+    ASSERT_FALSE(stopped);
+    TReliefGrid g;
+    ASSERT_TRUE(LoadRelief16Checked(CurrentReliefName, g));
+    const auto heightAt = [&](double x, double y) { return HeightAt(g, x, y); };
+    EXPECT_NEAR(heightAt(10, 20), -2.0, 0.01);
+    for (const double a : {0.7, 1.5, 2.4})
+      EXPECT_NEAR(heightAt(30 + 10 * std::cos(a), 20 + 10 * std::sin(a)), -2.0, 0.05) << "on the arc at " << a;
+    // Inside the half circle, away from the lines, nothing is cut.
+    EXPECT_NEAR(heightAt(30, 25), 0.0, 1e-3);
+    FreeReliefRows(g);
+  }
 }
 
 TEST_F(ReliefViewFilesTest, APathFileOfOneRecordSimulatesNothing) {
@@ -462,12 +465,7 @@ TEST_F(ReliefViewFilesTest, ShortPathsSweptTogetherKeepTheMoveBetweenThemUncut) 
     ASSERT_FALSE(stopped) << first;
     TReliefGrid g;
     ASSERT_TRUE(LoadRelief16Checked(CurrentReliefName, g));
-    const TReliefHeader& h = g.header;
-    const auto heightAt = [&](double x, double y) {
-      const int c = int(std::lround((x - h.originX) / h.stepX));
-      const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
-      return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
-    };
+    const auto heightAt = [&](double x, double y) { return HeightAt(g, x, y); };
     EXPECT_NEAR(heightAt(15, 10), -2.0, 0.01) << first;
     EXPECT_NEAR(heightAt(55, 27), -2.0, 0.01) << first;
     // The move from (25, 10) to (50, 20) passes (37.5, 15).

@@ -17,7 +17,9 @@
 #include "frame/program_state.h"
 #include "relief/machining/tilted_relief_following.h"
 #include "ui/common_dialogs.h"
+#include "view/screen_scheme.h"
 #include "relief_machining_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 
 namespace tilted_following_test {
@@ -218,6 +220,62 @@ TEST_F(TiltedFollowingTest, FlatReliefEntryPointAndRetract) {
   EXPECT_EQ(headed.records.front().x, kTiltedPathKind);
   EXPECT_EQ(headed.records.back().type, kRecPathEnd);
   EXPECT_EQ(headed.records[headed.records.size() - 2].type, kRecContourStart);
+}
+
+// Arcs, arcs about a centre, Bezier segments and curves through points are
+// followed along the points the view draws them with: none of their records
+// reaches the tilted path (a radius, an angle or a control point is no
+// place on the relief, and a machine with rotary axes takes no arc). After
+// a line point the curve's points take the engraving depth, after a 3D
+// point its depth.
+TEST_F(TiltedFollowingTest, ArcsAndCurvesAreFollowedAlongTheirPoints) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  struct TKeptCurvePoints {
+    uint8_t count = CurvePointCount;
+    ~TKeptCurvePoints() { CurvePointCount = count; }
+  } kept;
+  CurvePointCount = 4;  // the Bezier's middle, its farthest point, is one of its points
+  const TReliefGrid flat = PlaneGrid({0, 0, 0.01f});
+  const float pi = float(kPi);
+  // From (8, 6) half round (8, 8) counter-clockwise to (8, 10).
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> in;
+    float depth;        // of the curve's points
+    double reach;       // the largest x the curve reaches
+    bool onTheCircle;   // every point right of x 8 lies on the circle of radius 2 about (8, 8)
+  } cases[] = {
+      {"arc", {{11, 4, 6, 0}, {10, 8, 6, 0}, {13, 2, -pi / 2, pi}}, 0.5f, 10, true},
+      {"arc about a centre", {{11, 4, 6, 0}, {10, 8, 6, 0}, {19, 8, 8, 1}, {10, 8, 10, 0}}, 0.5f, 10, true},
+      {"arc after a 3D point", {{11, 4, 6, 0}, {12, 8, 6, 0.3f}, {13, 2, -pi / 2, pi}}, 0.3f, 10, true},
+      {"arc about a centre to a 3D point", {{11, 4, 6, 0}, {12, 8, 6, 0.3f}, {19, 8, 8, 1}, {12, 8, 10, 0.3f}},
+       0.3f, 10, true},
+      {"Bezier", {{11, 4, 6, 0}, {10, 8, 6, 0}, {14, 11, 6, 0}, {15, 11, 10, 0}, {16, 8, 10, 0}}, 0.5f, 10.25,
+       false},
+      {"curve through points", {{11, 4, 6, 0}, {10, 8, 6, 0}, {17, 8, 4, 0}, {18, 10, 8, 0}, {18, 8, 10, 0},
+                                {17, 8, 12, 0}},
+       0.5f, 10, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TOut out = Follow(flat, c.in, TiltParams(), 1, 0.5f);
+    ASSERT_EQ(out.status, kTiltDone);
+    for (const TVectorRecord& r : out.records)
+      EXPECT_TRUE(r.type == kRecContourStart || r.type == kRec3DPoint || r.type == kRecTiltAngles) << int(r.type);
+    double reach = 0;
+    int curvePoints = 0;
+    for (const TPoint& q : Points(out.records)) {
+      if (q.type != kRec3DPoint || q.x <= 8.01f || q.z < 0) continue;  // the lines, the approach above
+      ++curvePoints;
+      reach = std::max(reach, double(q.x));
+      EXPECT_FLOAT_EQ(q.z, c.depth) << q.x << " " << q.y;
+      if (c.onTheCircle) {
+        EXPECT_NEAR(std::hypot(q.x - 8.0, q.y - 8.0), 2.0, 0.01) << q.x << " " << q.y;
+      }
+    }
+    EXPECT_GE(curvePoints, 3);
+    EXPECT_NEAR(reach, c.reach, 0.05);
+  }
 }
 
 TEST_F(TiltedFollowingTest, DeadBandHoldsThenFollowsAtItsWidth) {

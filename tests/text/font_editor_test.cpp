@@ -21,6 +21,7 @@
 #include "model/arcs_to_points.h"
 #include "model/font_index.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/param_image.h"
 #include "support/record_folder.h"
 #include "text/character_choice_list.h"
@@ -337,6 +338,7 @@ TEST_F(FontEditorTest, ALargeGlyphIsReversedWhole) {
 TEST_F(FontEditorTest, EscDuringTheArcFitOfAReversalKeepsTheGlyph) {
   torvtest::TZeroedParamImage params;
   params.Install();
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   std::vector<TVectorRecord> glyph{Rec(11, 10, 0), Rec(13, 10, 0, float(kTwoPi))};
   for (int i = 1; i <= 600; ++i) glyph.push_back(Rec(10, float(10 + i * 0.05), float(i % 2 == 0 ? 0 : 0.5)));
   Write("GLYPH.TMP", glyph);
@@ -402,6 +404,7 @@ TEST_F(FontEditorTest, AWrongGlyphIsCorrectedARightOneLeftAlone) {
 TEST_F(FontEditorTest, AGlyphWithArcsGoesThroughLinesAndBackToArcs) {
   torvtest::TZeroedParamImage params;
   params.Install();
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   // The arcs come back within the arc tolerance of the settings.
   SetArcFitTolerance(0.02f);
   PutFont("F.HZE", MakeFont({}, false));
@@ -470,6 +473,7 @@ TEST_F(FontEditorTest, AWrongContourWithBezierCurvesTurnsExactly) {
 TEST_F(FontEditorTest, ACorrectionThatCannotBeWrittenChangesNothing) {
   torvtest::TZeroedParamImage params;
   params.Install();
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   SetArcFitTolerance(0.02f);
   PutFont("F.HZE", MakeFont({}, false));
   std::vector<TVectorRecord> ring{Rec(11, 10, 5), Rec(13, 5, 0, float(kPi)), Rec(13, 5, float(kPi), float(kPi))};

@@ -214,6 +214,74 @@ TEST_F(CurvesToLines, ArcCentreRecordsBecomeTheirArcs) {
   }
 }
 
+// The drawing's records in memory as the clearing takes them: arcs, arcs
+// about a centre and Bezier segments become their points (the same points
+// the file conversion writes), every other record stays where it stands,
+// repeated points too; builder records belong to fonts and stay records.
+TEST_F(CurvesToLines, DrawingRecordsAsLinesKeepsEveryOtherRecordInPlace) {
+  const std::vector<TVectorRecord> drawing = {Rec(132, 1, 2, 3), Rec(11, 5, 0),     Rec(19, 0, 0, 1),
+                                              Rec(10, -5, 0),    Rec(10, -5, 0),    Rec(22, 7, 7, 7),
+                                              Rec(13, 5, float(kPi), float(kPi / 2)), Rec(25, 1, 1),
+                                              Rec(14, 0, 4),     Rec(15, 4, 4),     Rec(16, 4, 0)};
+  const std::vector<TVectorRecord> out = DrawingRecordsAsLines(drawing);
+  ASSERT_GT(out.size(), 12u);
+  EXPECT_TRUE(Near(out[0], Rec(132, 1, 2, 3)));
+  EXPECT_TRUE(Near(out[1], Rec(11, 5, 0)));
+  // The half circle about (0, 0) counter-clockwise through (0, 5), to the
+  // written end point, which is kept with its copy.
+  size_t i = 2;
+  for (; i < out.size() && !(out[i].type == 10 && Near(out[i], Rec(10, -5, 0))); ++i) {
+    EXPECT_EQ(out[i].type, 10) << i;
+    EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5.0, 0.001) << Show(out[i]);
+    EXPECT_GT(out[i].y, 0.0f) << Show(out[i]);
+  }
+  EXPECT_GT(i, 4u) << "the arc about its centre has points between its ends";
+  ASSERT_LT(i + 2, out.size());
+  EXPECT_TRUE(Near(out[i + 1], Rec(10, -5, 0)));
+  EXPECT_TRUE(Near(out[i + 2], Rec(22, 7, 7, 7)));
+  // The quarter arc from (-5, 0) down to (0, -5), then the builder record,
+  // then the Bezier's points to its end.
+  size_t builder = i + 3;
+  while (builder < out.size() && out[builder].type != 25) ++builder;
+  ASSERT_LT(builder, out.size());
+  EXPECT_TRUE(Near(out[builder - 1], Rec(10, 0, -5))) << Show(out[builder - 1]);
+  EXPECT_TRUE(Near(out.back(), Rec(10, 4, 0)));
+  for (const TVectorRecord& r : out) EXPECT_FALSE(r.type >= 13 && r.type <= 21) << Show(r);
+  // The file conversion writes the same points for the arc about the centre.
+  const std::vector<TVectorRecord> converted = Convert({Rec(11, 5, 0), Rec(19, 0, 0, 1), Rec(10, -5, 0)}, 0);
+  ASSERT_EQ(converted.size(), i);
+  for (size_t k = 0; k < converted.size(); ++k) EXPECT_TRUE(Near(converted[k], out[k + 1], 0)) << k;
+}
+
+// One rule says which records a conversion turns into points: every curve
+// kind (arcs 13, Bezier 14-16, curves through points 17 and 18, elliptic
+// arcs 20 and 21, builder curves 25 and 26) and the arc centre (19), and
+// nothing else; a file without them loads as it stands.
+TEST_F(CurvesToLines, HoldsCurveRecordsNamesEveryKindTheConversionTakes) {
+  for (int type = 0; type < 256; ++type) {
+    const bool curve = (type >= 13 && type <= 21) || type == 25 || type == 26;
+    const std::vector<TVectorRecord> records = {Rec(11, 0, 0), Rec(uint8_t(type), 1, 1, 1)};
+    EXPECT_EQ(HoldsCurveRecords(records), curve) << type;
+  }
+  EXPECT_FALSE(HoldsCurveRecords(std::vector<TVectorRecord>{}));
+  const std::vector<TVectorRecord> plain = {Rec(11, 0, 0), Rec(0, 0, 0), Rec(10, 1, 0), Rec(10, 1, 0)};
+  Write("PLAIN.LG1", plain);
+  TVectorArray array;
+  bool curves = true;
+  ASSERT_TRUE(LoadRecordsAsLines("PLAIN.LG1", array, -1, &curves));
+  EXPECT_FALSE(curves);
+  ASSERT_EQ(array.count, 4);
+  EXPECT_EQ(array.records[1].type, 0) << "as it stands";
+  FreeRecordArray(array);
+  Write("ARC.LG1", {Rec(11, 5, 0), Rec(19, 0, 0, 0), Rec(10, -5, 0)});
+  ASSERT_TRUE(LoadRecordsAsLines("ARC.LG1", array, -1, &curves));
+  EXPECT_TRUE(curves);
+  ASSERT_GT(array.count, 3);
+  for (int32_t k = 1; k + 1 < array.count; ++k) EXPECT_LT(array.records[k].y, 0.0f) << "clockwise: below";
+  FreeRecordArray(array);
+  EXPECT_FALSE(plat::FileExists("VekCvLn.TMP")) << "the work file is removed";
+}
+
 // Hostile records end with whole records, a bounded output and finite
 // coordinates wherever the input gave finite ones.
 TEST_F(CurvesToLines, HostileRecordsEndCleanly) {
