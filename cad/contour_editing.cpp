@@ -124,14 +124,38 @@ namespace {
 // the edit insert there, so that a contour of a path block stays in its
 // block (under its tool) and the contours of a drawing keep their order.
 // Each put-back moves the place past what it put. A negative index: the
-// layer's end.
+// layer's end. The contours a window took have a place each (their
+// indices in the layer without them, in order), used by a put-back of
+// as many contours.
 struct TEditPlace {
   std::string layer;
   int64_t index = -1;
+  std::vector<int64_t> places;
 };
 TEditPlace EditPlace;
 
+// The edit's state besides its place: a put-back failed and the store
+// stays the selection (the end of the edit must not empty it); message 8
+// was shown in this edit (it is said once).
+struct TEditOutcome {
+  bool storeKept = false;
+  bool told = false;
+};
+TEditOutcome EditOutcome;
+
 void ForgetEditPlace() { EditPlace = TEditPlace{}; }
+
+void TellWriteFailed() {
+  if (!EditOutcome.told) ShowMessageNumber(8);
+  EditOutcome.told = true;
+}
+
+// A put-back of the store that failed: it stays the selection, said once.
+void KeepStoreAsSelection() {
+  TellWriteFailed();
+  StoreHoldsData = 1;
+  EditOutcome.storeKept = true;
+}
 
 void DrawInLayerColour(const std::vector<TVectorRecord>& records) {
   EraseMouseCursor();
@@ -150,12 +174,6 @@ std::vector<TVectorRecord> FileRecordsToPut(const std::string& name) {
 }
 
 }  // namespace
-
-bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
-  if (ReplaceVectorFileWhole(name, records)) return true;
-  ShowMessageNumber(8);
-  return false;
-}
 
 bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorRecord>& records, int64_t place,
                             bool draw) {
@@ -176,13 +194,77 @@ bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorR
   return written;
 }
 
+namespace {
+
+// The contours, each before its place in the layer (places ascending, in
+// the layer as it stands), the file rewritten whole; drawn when draw is set.
+bool InsertContoursAtPlaces(const std::string& layer, const std::vector<std::vector<TVectorRecord>>& contours,
+                            const std::vector<int64_t>& places, bool draw) {
+  std::vector<TVectorRecord> all, out, put;
+  if (!ReadVectorRecords(layer, -1, all)) return false;
+  size_t from = 0;
+  for (size_t j = 0; j < contours.size(); ++j) {
+    const size_t at = size_t(places[j]);
+    if (places[j] < 0 || at < from || at > all.size()) return false;
+    out.insert(out.end(), all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(at));
+    for (const TVectorRecord& r : contours[j]) {
+      if (r.type == kRecEmpty) continue;
+      put.push_back(r);
+      out.push_back(r);
+    }
+    from = at;
+  }
+  out.insert(out.end(), all.begin() + std::ptrdiff_t(from), all.end());
+  if (!ReplaceVectorFileWhole(layer, out)) return false;
+  if (draw) DrawInLayerColour(put);
+  return true;
+}
+
+// The records as the contours of SplitContourRanges (records before the
+// first start go with the first).
+std::vector<std::vector<TVectorRecord>> SplitIntoContours(const std::vector<TVectorRecord>& records) {
+  std::vector<std::vector<TVectorRecord>> contours;
+  for (const TContourRange& range : SplitContourRanges(records)) {
+    const auto first = records.begin() + range.first;
+    if (contours.empty() || IsContourStartType(records[size_t(range.first)].type)) contours.emplace_back();
+    contours.back().insert(contours.back().end(), first, first + range.count);
+  }
+  return contours;
+}
+
+}  // namespace
+
 bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw) {
   const std::string layer = GetCurrentLayerFileName();
+  if (EditPlace.layer == layer && EditPlace.places.size() > 1) {
+    const std::vector<std::vector<TVectorRecord>> contours = SplitIntoContours(records);
+    if (contours.size() == EditPlace.places.size()) return PutContoursToLayer(contours, draw);
+  }
   const int64_t place = EditPlace.layer == layer ? EditPlace.index : -1;
-  if (!InsertRecordsIntoLayer(layer, records, place, draw)) return false;
+  if (!InsertRecordsIntoLayer(layer, records, place, draw)) {
+    TellWriteFailed();
+    return false;
+  }
+  EditPlace.places.clear();
   if (place >= 0) EditPlace.index += int64_t(records.size()) -
                                      std::count_if(records.begin(), records.end(),
                                                    [](const TVectorRecord& r) { return r.type == kRecEmpty; });
+  return true;
+}
+
+bool PutContoursToLayer(const std::vector<std::vector<TVectorRecord>>& contours, bool draw) {
+  const std::string layer = GetCurrentLayerFileName();
+  if (EditPlace.layer != layer || EditPlace.places.size() != contours.size() || contours.size() < 2) {
+    std::vector<TVectorRecord> all;
+    for (const std::vector<TVectorRecord>& c : contours) all.insert(all.end(), c.begin(), c.end());
+    return AppendRecordsToLayer(all, draw);
+  }
+  if (!InsertContoursAtPlaces(layer, contours, EditPlace.places, draw)) {
+    TellWriteFailed();
+    return false;
+  }
+  // Put back: what follows goes to the layer's end.
+  ForgetEditPlace();
   return true;
 }
 
@@ -239,10 +321,18 @@ bool DragPickWindow(TPointRecord (&window)[2]) {
   return NormalisePickWindow(window, ViewScaleX);
 }
 
-static void FlushStoreBeforePick() {
+// False when a selection in the store could not be put back into the
+// layer: it stays, and nothing is picked.
+static bool FlushStoreBeforePick() {
   ForgetEditPlace();
+  EditOutcome = TEditOutcome{};
   if (StoreHoldsData != 0) FlushVectorStoreToCurrentLayer();
+  if (StoreHoldsData != 0) {
+    EditOutcome.storeKept = true;
+    return false;
+  }
   ClearVectorStore();
+  return true;
 }
 
 namespace {
@@ -286,8 +376,15 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
     return false;
   }
   StoreHoldsData = 1;
-  const size_t first = size_t(std::find(taken.begin(), taken.end(), true) - taken.begin());
-  EditPlace = TEditPlace{GetCurrentLayerFileName(), int64_t(ranges[first].first)};
+  // Each taken contour's place: its index in the layer without them.
+  EditPlace = TEditPlace{GetCurrentLayerFileName(), -1, {}};
+  int64_t restBefore = 0;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (taken[k]) EditPlace.places.push_back(restBefore);
+    else restBefore += ranges[k].count;
+  }
+  EditPlace.index = EditPlace.places.front();
+  if (EditPlace.places.size() == 1) EditPlace.places.clear();
   ConvertStoreCurvesToLines();
   if (flags & kPickDraw) DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
   return true;
@@ -311,7 +408,7 @@ int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const
 }
 
 bool PickContourForEdit(const TPointRecord& point, int flags) {
-  FlushStoreBeforePick();
+  if (!FlushStoreBeforePick()) return false;
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
@@ -324,7 +421,7 @@ bool PickContourForEdit(const TPointRecord& point, int flags) {
 }
 
 bool TakeContoursForEdit(const TPointRecord (&window)[2]) {
-  FlushStoreBeforePick();
+  if (!FlushStoreBeforePick()) return false;
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
@@ -356,26 +453,34 @@ void AppendScratchToLayer() {
 
 void ReturnStoreToLayer() {
   if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return;
-  AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true);
+  if (!AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true)) KeepStoreAsSelection();
 }
 
 void PutEditResultToLayer(bool written, const std::string& layer) {
   const int64_t place = EditPlace.layer == layer ? EditPlace.index : -1;
+  bool put = false;
   if (written) {
     EraseEditStore();
-    InsertRecordsIntoLayer(layer, FileRecordsToPut(kRectangleRestName), place, true);
-  } else {
-    InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true);
+    put = InsertRecordsIntoLayer(layer, FileRecordsToPut(kRectangleRestName), place, true);
+    if (!put) TellWriteFailed();
+  }
+  // Not written (or not put): the store goes back unchanged, or stays the selection.
+  if (!put && !InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true)) {
+    KeepStoreAsSelection();
+    DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
   }
   CreateEmptyFile(kRectangleRestName);
-  ClearVectorStore();
+  if (!EditOutcome.storeKept) ClearVectorStore();
   ForgetEditPlace();
 }
 
 void EndEditCommand(bool repeat) {
   ForgetEditPlace();
-  CreateEmptyFile(kVectorStoreName);
-  StoreHoldsData = 0;
+  if (!EditOutcome.storeKept) {
+    CreateEmptyFile(kVectorStoreName);
+    StoreHoldsData = 0;
+  }
+  EditOutcome = TEditOutcome{};
   if (repeat) MouseButtonState = 2;
 }
 
@@ -386,7 +491,8 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 }
 
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
-                                      const TPointRecord& point, uint8_t& endType, double limit) {
+                                      const TPointRecord& point, uint8_t& endType, double limit,
+                                      int64_t* place) {
   double tolerance = limit;
-  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance);
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance, place);
 }

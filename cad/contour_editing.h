@@ -59,10 +59,6 @@ TExtentsPair PickWindowExtents(const TPointRecord (&window)[2]);
 // --- files ------------------------------------------------------------------------------
 // The store "VekAR1.TMP" as records; false when it cannot be read.
 bool LoadEditStore(std::vector<TVectorRecord>& records);
-// Writes the records as the file anew, whole: aside first and put in place
-// only when complete, so a full disk keeps the old file. Message 8 and false
-// when it could not be written.
-bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
 // Puts the records (empty ones dropped) into the layer file before its record
 // place (negative or past the end: at its end), the file rewritten whole;
 // drawn in the layer colour when draw is set. False when they could not be
@@ -71,8 +67,15 @@ bool InsertRecordsIntoLayer(const std::string& layer, const std::vector<TVectorR
                             bool draw);
 // The records put into the current layer where the contour of the shared
 // pick stood (else at its end), drawn in the layer colour when draw is set;
-// the next put-back follows them. False when they could not be written.
+// the next put-back follows them. After a window took several contours,
+// records of as many contours go back each where its contour stood (as
+// PutContoursToLayer), others where the first stood. False, told by message
+// 8 (once in an edit), when they could not be written.
 bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw);
+// The results of the contours a window took, one entry each in their
+// order (empty: the contour is gone), each put where its contour stood;
+// the layer is rewritten once, whole. Otherwise as AppendRecordsToLayer.
+bool PutContoursToLayer(const std::vector<std::vector<TVectorRecord>>& contours, bool draw);
 // True when the store holds records a conversion to line points turns into
 // points (HoldsCurveRecords).
 bool StoreHasCurveRecords();
@@ -100,11 +103,12 @@ int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const
 // kPickDraw: drawn in colour 12). A contour runs from a start (11, 27) to its
 // ContourRangeEnd, curve records included; they become line points in the
 // store. The layer index it stood at is kept for the put-backs. False when
-// nothing is found.
+// nothing is found, or when a selection in the store could not be put back
+// first (it stays the selection).
 bool PickContourForEdit(const TPointRecord& point, int flags);
 // Moves the contours with any point in the window from the current layer
 // into the empty store, whole (curves turned into line points); the place of
-// the first is kept for the put-backs. False when none.
+// each is kept for the put-backs. False when none (or as PickContourForEdit).
 bool TakeContoursForEdit(const TPointRecord (&window)[2]);
 // XOR polyline in colour 12 (drawing twice erases).
 void ToggleEditBand(const TVectorRecord* points, int count);
@@ -116,16 +120,19 @@ void EraseEditStore();
 // AppendRecordsToLayer does, drawn in the layer colour.
 void AppendScratchToLayer();
 // Puts the store unchanged back into the current layer as
-// AppendRecordsToLayer does (drawn).
+// AppendRecordsToLayer does (drawn). When the layer cannot take it the
+// store stays the selection (StoreHoldsData set; EndEditCommand keeps it).
 void ReturnStoreToLayer();
 // The end of an edit that wrote its result to "VekAR2.TMP": when written,
 // the store is erased from the screen and the result put into the layer
 // where the picked contour stood, else the store goes back there unchanged
 // (drawn in the layer colour either way); the result file and the store are
-// emptied.
+// emptied. A store that cannot go back stays the selection (message 8).
 void PutEditResultToLayer(bool written, const std::string& layer);
-// Empties the store, clears its flag and forgets the pick's place; with repeat the mouse-button state
-// is set to 2 so that the input wait runs the command again.
+// Empties the store, clears its flag and forgets the pick's place; a store
+// that could not go back into the layer is kept as the selection instead.
+// With repeat the mouse-button state is set to 2 so that the input wait
+// runs the command again.
 void EndEditCommand(bool repeat);
 
 // --- nearest searches by their data-model names -------------------------------------------
@@ -134,6 +141,8 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 // Moves the contour whose start or last point is nearest to the point by
 // |dx| + |dy| (strictly below the limit) from the source to the target
 // (created new); endType 11 when its start won, else the type of its last
-// record, 0 when none lies within the limit.
+// record, 0 when none lies within the limit. place (when given) gets the
+// source index it stood at.
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
-                                      const TPointRecord& point, uint8_t& endType, double limit);
+                                      const TPointRecord& point, uint8_t& endType, double limit,
+                                      int64_t* place = nullptr);

@@ -20,6 +20,7 @@
 #include "model/record_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "ui/prompt_strip.h"
 #include "view/cursor_tracking.h"
 #include "view/curves_to_lines.h"
@@ -171,17 +172,16 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
   size_t begin = 0, end = 0;
   if (!FindContourByNearestEnd(records, point.x, point.y, limit, begin, end, startIsNearest)) return;
   const std::vector<TVectorRecord> contour(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
-  std::vector<TVectorRecord> targetBefore;
-  if (!ReadVectorRecords(target, -1, targetBefore) ||
-      !AppendVectorRecordsWhole(target, contour.data(), contour.size())) {
+  const int64_t targetBytes = plat::FileExists(target) ? std::max<int64_t>(plat::FileSizeBytes(target), 0) : 0;
+  if (!AppendVectorRecordsWhole(target, contour.data(), contour.size())) {
     ShowMessageNumber(kMsgWriteFailed);
     return;
   }
   records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
-  if (!ReplaceVectorFileWhole(source, records)) {
-    // The source keeps the contour: the target gives its copy up again.
-    ReplaceVectorFileWhole(target, targetBefore);
-    ShowMessageNumber(kMsgWriteFailed);
+  if (!RewriteFileWhole(source, records)) {
+    // The source keeps the contour: the target is cut back to what it held
+    // (a cut needs no room on the disk).
+    CutFileBack(target, targetBytes);
     return;
   }
   DrawRecords(contour, kCopyMode, kEditHighlightColour);
@@ -236,32 +236,27 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
                           size_t& end) {
   double best = 0;
   bool found = false;
-  size_t hit = 0;
-  // Segments run between point records; arcs, layer and other records
-  // in between hold no point.
-  bool havePrevious = false;
-  TVectorRecord a{};
-  for (size_t i = 0; i < records.size(); ++i) {
-    const uint8_t type = records[i].type;
-    if (IsPathBlockFrameType(type)) havePrevious = false;  // no segment runs across a block's frame
-    if (!IsLineOr3DPointType(type) && !IsContourStartType(type)) continue;
-    const bool segment = IsLineOr3DPointType(type) && havePrevious;
-    const TVectorRecord previous = a;
-    a = records[i];
-    havePrevious = true;
-    if (!segment) continue;
-    const double d = DistancePointToSegment(x, y, previous.x, previous.y, records[i].x, records[i].y);
-    if (!found || d < best) {
-      best = d;
-      hit = i;
-      found = true;
+  // Only the segments of contours count, each from its start to its
+  // ContourRangeEnd: points after a block's frame or before the first start
+  // belong to no contour. Segments run between point records; arcs, layer
+  // and other records in between hold no point.
+  for (const TContourRange& range : SplitContourRanges(records)) {
+    const size_t first = size_t(range.first), last = first + size_t(range.count);
+    if (!IsContourStartType(records[first].type)) continue;
+    TVectorRecord a = records[first];
+    for (size_t i = first + 1; i < last; ++i) {
+      if (!IsLineOr3DPointType(records[i].type)) continue;
+      const double d = DistancePointToSegment(x, y, a.x, a.y, records[i].x, records[i].y);
+      a = records[i];
+      if (!found || d < best) {
+        best = d;
+        begin = first;
+        end = last;
+        found = true;
+      }
     }
   }
-  if (!found) return false;
-  begin = hit;
-  while (begin > 0 && !IsContourStartType(records[begin].type) && !IsPathBlockFrameType(records[begin - 1].type)) --begin;
-  end = RangeEnd(records, hit);
-  return true;
+  return found;
 }
 
 bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,
@@ -348,6 +343,21 @@ void RunAppendPointCommand() {
   PutStoreBack(layer, place);
 }
 
+namespace {
+
+// Contours taken out of the layer that could not go back: message 8, and
+// they become the selection (after what the store holds), drawn in colour
+// 12. False when even the store could not take them.
+bool KeepAsSelection(const std::vector<TVectorRecord>& records) {
+  ShowMessageNumber(kMsgWriteFailed);
+  if (!AppendVectorRecordsWhole(kVectorStoreName, records.data(), records.size())) return false;
+  StoreHoldsData = 1;
+  DrawRecords(ReadAllVectorRecords(kVectorStoreName), kCopyMode, kEditHighlightColour);
+  return true;
+}
+
+}  // namespace
+
 void RunConnectEndsCommand() {
   if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
   TPointRecord point{};
@@ -355,19 +365,29 @@ void RunConnectEndsCommand() {
   TakeUndoSnapshot(kUndoCurrentLayer);
   const std::string layer = GetCurrentLayerFileName();
   ClearVectorStore();
-  // A: the contour whose end is nearest by |dx| + |dy|, into "VekAR2.TMP".
+  // A: the contour whose end is nearest by |dx| + |dy|, into "VekAR2.TMP";
+  // the result takes its place in the layer.
   uint8_t typeA = 0;
-  MoveContourByNearestEndManhattan(layer, kRectangleRestName, point, typeA, kManhattanEverywhere);
+  int64_t place = -1;
+  MoveContourByNearestEndManhattan(layer, kRectangleRestName, point, typeA, kManhattanEverywhere, &place);
+  if (typeA == 0) return;
   std::vector<TVectorRecord> a;
-  if (typeA == 0 || !ReadVectorRecords(kRectangleRestName, -1, a) || a.size() < 2) {
-    if (typeA != 0) CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
+  if (!ReadVectorRecords(kRectangleRestName, -1, a) || a.size() < 2) {
+    // Nothing to connect: A goes back where it stood.
+    if (a.empty()) CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
+    else if (!InsertRecordsIntoLayer(layer, a, place, true) && !KeepAsSelection(a)) return;
     CreateEmptyFile(kRectangleRestName);
     return;
   }
   const TVectorRecord& other = typeA == kRecContourStart ? a.back() : a.front();
   const double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
   uint8_t typeB = 0;
-  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d);
+  const int32_t layerBefore = CountVectorRecordsQuiet(layer);
+  int64_t placeB = -1;
+  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d, &placeB);
+  // B taken from before A's place moves that place up by B's length.
+  if (typeB != 0 && place >= 0 && placeB >= 0 && placeB < place)
+    place -= layerBefore - CountVectorRecordsQuiet(layer);
   std::vector<TVectorRecord> result;
   if (typeB != 0) {
     const bool startA = typeA == kRecContourStart;
@@ -390,16 +410,12 @@ void RunConnectEndsCommand() {
     CloseContourEnds(result);
   }
   DrawRecords(a, kCopyMode, PaperColor);
-  if (WriteVectorRecords(kJoinScratchName, result.data(), result.size(), false)) {
-    CopyOrAppendRecordFile(kJoinScratchName, layer, kCopyDraw, GetCurrentLayerColour());
-  } else {
-    ShowMessageNumber(kMsgWriteFailed);
-    CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
-    if (typeB != 0) CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
+  if (InsertRecordsIntoLayer(layer, result, place, true)) {
+    ClearVectorStore();
+  } else if (!KeepAsSelection(a)) {
+    return;  // A stays in "VekAR2.TMP", B in the store: nothing more can be written
   }
-  CreateEmptyFile(kJoinScratchName);
   CreateEmptyFile(kRectangleRestName);
-  ClearVectorStore();
 }
 
 void RunCloseContourCommand() {
@@ -433,9 +449,9 @@ void RunCloseContourCommand() {
   }
   if (HoldsCurveRecords(contour)) ClearVectorStore();
   if (CloseContourByLine(lines)) {
-    contour.push_back(lines.back());
     records.insert(records.begin() + std::ptrdiff_t(end), lines.back());
-    if (!ReplaceVectorFileWhole(layer, records)) ShowMessageNumber(kMsgWriteFailed);
+    // The screen shows what the layer holds: the line only once it is saved.
+    if (RewriteFileWhole(layer, records)) contour.push_back(lines.back());
   }
   DrawRecords(contour, kCopyMode, GetCurrentLayerColour());
 }

@@ -5,9 +5,9 @@
 // connects the picked end to the nearest end of another contour (or closes
 // the contour), 610 closes a contour by a line back to its start, 640 (and
 // 69 with an empty store) deletes the contour with the segment nearest to
-// the click. Each result of 637, 638 and 610 stays where the picked contour
-// stood in the current layer file (in its path block, under its tool); 629
-// puts its result at the layer's end.
+// the click. Each result of 637, 638, 629 and 610 stays where the picked
+// contour stood in the current layer file (in its path block, under its
+// tool).
 //
 // A contour, here, runs from a start record (11 or 27) to its
 // ContourRangeEnd; its ends are the start and its last line or 3D point.
@@ -29,7 +29,8 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
                              size_t& begin, size_t& end, bool& startIsNearest);
 // Moves that contour from the source file to the end of the target file,
 // drawn in colour 12; place (when given) gets the source index it stood at.
-// A short write shows message 8 and keeps the source.
+// A short write shows message 8 and keeps the source and the target as
+// they were.
 void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
                              bool& startIsNearest, bool& found, double limit, int64_t* place = nullptr);
 // "VekAR1.TMP" in reverse record order (the first record type 11, every
@@ -47,9 +48,10 @@ void CloseContourEnds(std::vector<TVectorRecord>& contour);
 bool CloseContourByLine(std::vector<TVectorRecord>& contour);
 // The start index of the contour with the line or 3D point segment nearest
 // to (x, y); its end is its ContourRangeEnd (the next start, the next record
-// of a path block's frame or the file's end).
-// No segment runs across such a frame. False when the records hold no
-// segment.
+// of a path block's frame or the file's end). Only segments of contours
+// count, as for marking: no segment runs across such a frame, and points
+// after a frame or before the first start belong to no contour. False when
+// no contour holds a segment.
 bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,
                           size_t& end);
 

@@ -219,7 +219,7 @@ void RunCornerRoundingCommand() {
         result == TCornerResult::kBuilt && WriteVectorRecords(kRectangleRestName, changed.data(), changed.size(), false),
         layer);
   } while (MouseButtonState != 4 && ButtonResult != 4 && found);
-  ClearVectorStore();
+  EndEditCommand(false);  // a contour that could not go back stays the selection
 }
 
 bool ReverseMarkedContours() {

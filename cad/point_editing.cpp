@@ -417,7 +417,16 @@ void DeleteNearestPoint(const TPointRecord& point) {
 void DeletePointsInWindow(const TPointRecord (&window)[2]) {
   TRecs run;
   if (!ReadStore(run)) return;
-  RebuildFromRecords(DeleteWindowPoints(run, window));
+  // Contour by contour, so that each result goes where its contour stood.
+  std::vector<TRecs> kept;
+  bool any = false;
+  for (const TContourRange& range : SplitContourRanges(run)) {
+    const TRecs c(run.begin() + range.first, run.begin() + range.first + range.count);
+    kept.push_back(DeleteWindowPoints(c, window));
+    any = any || !kept.back().empty();
+  }
+  EraseEditStore();
+  if (any && !PutContoursToLayer(kept, true)) ReturnStoreToLayer();
 }
 
 void MoveNearestPoint(const TPointRecord& point) {

@@ -71,16 +71,6 @@ std::vector<std::string> LayerSearchFiles(int flags) {
   return files;
 }
 
-// The source without what was taken, written beside it and then put in
-// its place: a disk that fills keeps the old source whole, and the target
-// is emptied again so that nothing stands twice. Message 8 says so.
-bool RewriteSourceWhole(const std::string& source, const TRecords& records, const std::string& target) {
-  if (ReplaceVectorFileWhole(source, records)) return true;
-  WriteVectorRecords(target, nullptr, 0, false);
-  ShowMessageNumber(8);
-  return false;
-}
-
 }  // namespace
 
 void FindNearestVectorPoint(const std::string& file, TPointRecord& point, int32_t& index, int flags) {
@@ -157,7 +147,7 @@ void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point
 }
 
 void MoveContourNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                           uint8_t& type, int flags, double& tolerance) {
+                           uint8_t& type, int flags, double& tolerance, int64_t* place) {
   type = 0;
   TRecords records = ReadAllVectorRecords(source);
   int64_t winner = -1;
@@ -198,8 +188,14 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
   if (flags & 4) {
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
-    if (!RewriteSourceWhole(source, records, target)) type = 0;
+    // A disk that fills keeps the old source whole (message 8); the target
+    // is emptied again so that nothing stands twice.
+    if (!RewriteFileWhole(source, records)) {
+      EmptyVectorFile(target);
+      type = 0;
+    }
   }
+  if (type != 0 && place != nullptr) *place = int64_t(begin);
 }
 
 void TakePathBlockAtPoint(const std::string& target, const std::string& source, const TPointRecord& point,
@@ -249,6 +245,9 @@ void TakePathBlockAtPoint(const std::string& target, const std::string& source, 
     if (end < records.size() && records[end].type == kRecPathEnd) ++end;
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
-    if (!RewriteSourceWhole(source, records, target)) found = 0;
+    if (!RewriteFileWhole(source, records)) {
+      EmptyVectorFile(target);
+      found = 0;
+    }
   }
 }

@@ -118,8 +118,8 @@ void WriteWholeFile(const std::string& name, const TVectorArray& array, bool qui
     if (quiet) {
       uint32_t done = 0;
       BlockWriteQuiet(file, array.records, static_cast<uint32_t>(count), done);
-    } else {
-      WriteBlockLongChecked(file, array.records, count);
+    } else if (WriteBlockLongChecked(file, array.records, count) != count && ErrorCode == 0) {
+      FailShortWrite(file);  // a full disk: no success is reported for a part of the records
     }
   }
   if (append) plat::Truncate(file);

@@ -182,6 +182,12 @@ bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRe
   return true;
 }
 
+bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
+  if (ReplaceVectorFileWhole(name, records)) return true;
+  ShowMessageNumber(8);
+  return false;
+}
+
 double DistancePointToSegment(double px, double py, double ax, double ay, double bx, double by) {
   const double length = std::hypot(bx - ax, by - ay);
   const double a = std::hypot(ax - px, ay - py);

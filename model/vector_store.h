@@ -68,6 +68,9 @@ bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, s
 // put in its place only when whole: a full disk leaves the old file as it was
 // rather than cut. False when the records could not be written.
 bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
+// The same for a rewrite the user is told about: message 8 and false when
+// the records could not be written (the old file then stays as it was).
+bool RewriteFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
 // Appends the records at the file's end; when not all of them could be
 // stored the file is cut back to its old length. False in that case.
 bool AppendVectorRecordsWhole(const std::string& name, const TVectorRecord* records, size_t count);

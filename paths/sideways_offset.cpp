@@ -369,11 +369,28 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
   if (!CopyToArray(run.out, output)) ErrorCode = 1011;
 }
 
+int32_t SidewaysNoticeScopes = 0;
+bool Sideways3DNoticeGiven = false;
+
+TSidewaysNoticeOnce::TSidewaysNoticeOnce() {
+  if (SidewaysNoticeScopes++ == 0) Sideways3DNoticeGiven = false;
+}
+
+TSidewaysNoticeOnce::~TSidewaysNoticeOnce() {
+  if (--SidewaysNoticeScopes == 0) Sideways3DNoticeGiven = false;
+}
+
 namespace {
 
-// Tells once per source that its 3D points were left out of the offset.
+// Tells that the source's 3D points were left out of the offset: once per
+// source, or once while a TSidewaysNoticeOnce lives.
 constexpr int16_t k3DPointsNotOffsetMessage = 5064;
 
+void Tell3DPointsLeftOut() {
+  if (SidewaysNoticeScopes > 0 && Sideways3DNoticeGiven) return;
+  Sideways3DNoticeGiven = SidewaysNoticeScopes > 0;
+  ShowMessageNumber(k3DPointsNotOffsetMessage);
+}
 
 }  // namespace
 
@@ -396,7 +413,7 @@ bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool dra
   }
   if (std::any_of(lines.records, lines.records + std::max(lines.count, 0),
                   [](const TVectorRecord& r) { return r.type == kRec3DPoint; }))
-    ShowMessageNumber(k3DPointsNotOffsetMessage);
+    Tell3DPointsLeftOut();
   DropClosePoints(lines, kDropDistance);
   return true;
 }

@@ -27,6 +27,19 @@ constexpr int kSidewaysRoundCorners = 16; // corners on the outer side of a turn
 // chords stay within 0.0005 of the radius, which the outlines rely on.
 constexpr double kRoundCornerChordError = 0.0002;
 
+// While a TSidewaysNoticeOnce lives, the notice that 3D points were left
+// out (message 5064) is given at most once, however many offsets run: a
+// command that offsets pass by pass or contour by contour holds one.
+// Without one, each source that holds 3D points is told.
+extern int32_t SidewaysNoticeScopes;
+extern bool Sideways3DNoticeGiven;
+struct TSidewaysNoticeOnce {
+  TSidewaysNoticeOnce();
+  ~TSidewaysNoticeOnce();
+  TSidewaysNoticeOnce(const TSidewaysNoticeOnce&) = delete;
+  TSidewaysNoticeOnce& operator=(const TSidewaysNoticeOnce&) = delete;
+};
+
 // Loads the source, drops points closer than 0.001 to their predecessor,
 // offsets the paths and writes the target; a short write shows message 8.
 // After Esc in the conversion of curves the target is written empty and the

@@ -159,6 +159,7 @@ void RunWideLineCommand() {
   TPointRecord point{};
   if (!PromptEditPoint(kWideMsgPickPoint, point, false)) return;
   if (!PickContourForEdit(point, kPickBySegment | kPickDraw)) return EndEditCommand(false);
+  const TSidewaysNoticeOnce noticeOnce;  // every pass offsets the path again
   const int n = s.passes;
   const double step = double(s.width) / (n - 1);
   const int h = n / 2;

@@ -244,10 +244,11 @@ void DeleteFontBackup(const TFontEditorState& state) {
   DeleteFileIfExists(MakeBackupName(state.name));
 }
 
-void ConvertGlyphWithArcFit(const std::string& source, const std::string& target) {
+bool ConvertGlyphWithArcFit(const std::string& source, const std::string& target) {
   const double tolerance = ReadGlyphArcTolerance();
-  if (tolerance > 0.0) FitArcsToVectorFile(source, target, 0, kTwoPi, tolerance, kArcFitLimit);
-  else CopyOrAppendRecordFile(source, target, kCopyNew, 0);
+  if (tolerance > 0.0) return FitGlyphArcsWhole(source, target, tolerance, kArcFitLimit);
+  CopyOrAppendRecordFile(source, target, kCopyNew, 0);
+  return true;
 }
 
 void TakeIntermediateGlyph() {

@@ -41,7 +41,10 @@ void RunFontEditorCommand(uint16_t code);
 // Deletes the ".BAK" backup of the state's font.
 void DeleteFontBackup(const TFontEditorState& state);
 void TakeIntermediateGlyph();
-void ConvertGlyphWithArcFit(const std::string& source, const std::string& target);
+// The source's lines into the target with arcs fitted at the glyph arc
+// tolerance (copied when it is 0); false, the target as it was, when the fit
+// failed or was stopped (ErrorCode says which).
+bool ConvertGlyphWithArcFit(const std::string& source, const std::string& target);
 void ChooseEditorFont();
 void OpenGlyphForEditing();
 void StoreWorkGlyph();

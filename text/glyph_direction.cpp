@@ -9,6 +9,7 @@
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
 #include "frame/progress_bar.h"
 #include "model/arcs_to_points.h"
 #include "paths/vector_cleanup.h"
@@ -226,10 +227,11 @@ TContourFix ReverseWrongContours(const std::vector<TVectorRecord>& lines,
     DeleteFileIfExists(backup);
     return kContourFixFailed;
   }
-  FitArcsToVectorFile(backup, kGlyphWorkFile, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance),
-                      kArcFitRadiusLimit);
+  const bool fitted =
+      FitGlyphArcsWhole(backup, kGlyphWorkFile, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance),
+                        kArcFitRadiusLimit);
   DeleteFileIfExists(backup);
-  return kContoursFixed;
+  return fitted ? kContoursFixed : kContourFixFailed;
 }
 
 }  // namespace
@@ -258,8 +260,24 @@ bool ReverseGlyphFile(const std::string& name) {
   const std::string backup = MakeBackupName(name);
   ConvertGlyphToLines(name, backup);
   ReverseFileContours(backup, -1);
-  FitArcsToVectorFile(backup, name, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance), kArcFitRadiusLimit);
+  const bool fitted =
+      FitGlyphArcsWhole(backup, name, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance), kArcFitRadiusLimit);
   DeleteFileIfExists(backup);
+  return fitted;
+}
+
+bool FitGlyphArcsWhole(const std::string& source, const std::string& target, double tolerance,
+                       double largestRadius) {
+  const std::string aside = ReplaceFileExtension(target, ".FIT");
+  DeleteFileIfExists(aside);
+  if (!FitArcsToVectorFile(source, aside, 0, kTwoPi, tolerance, largestRadius)) {
+    const TErrorCode failure = ErrorCode != 0 ? ErrorCode : TErrorCode(1011);
+    DeleteFileIfExists(aside);
+    ErrorCode = failure;
+    return false;
+  }
+  // An empty source fits to nothing and writes nothing: the target stays.
+  if (FileExistsPlain(aside)) RenameFileReplacing(aside, target);
   return true;
 }
 

@@ -30,8 +30,15 @@ bool CorrectGlyphDirection(TFontEditorState& state);
 void CorrectFontDirections(TFontEditorState& state);
 // Reverses a glyph file as a whole: record by record, or, when it holds arcs
 // or splines, through lines, reversed contours and arcs fitted again. False
-// when the reversal could not be written (ErrorCode; the file as it was).
+// when the reversal could not be written or its fit was stopped (ErrorCode;
+// the file as it was).
 bool ReverseGlyphFile(const std::string& name);
+// Fits arcs to the line records of source (a scratch: the fit snaps it in
+// place) into an aside file that takes target's place only when written
+// whole. False when the fit could not read or write its files or was
+// stopped with Esc: ErrorCode names it and target stays as it was.
+bool FitGlyphArcsWhole(const std::string& source, const std::string& target, double tolerance,
+                       double largestRadius);
 // Writes the records of source to target from the last to the first with
 // their types adjusted to the new direction; false when it met an arc or a
 // spline record, which cannot be reversed that way.

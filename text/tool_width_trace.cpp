@@ -622,6 +622,7 @@ void ShowMillingTrace() {
   uint8_t settings[kTraceSettingsBytes] = {};
   GetParamBlock(kTraceSettingsBlock, settings, kTraceSettingsBytes);
   run.settings = settings[kTraceSettingsByte];
+  const TSidewaysNoticeOnce noticeOnce;  // the trace offsets contour by contour
   if (StoreHoldsData != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 0) {
     if (CurrentLayer <= kMaxLayerNumber && LayerVisible[CurrentLayer] != 0)
       TraceFile(run, kVectorStoreName, MakeTraceLayer(run, CurrentLayer, kTraceStoreColour));

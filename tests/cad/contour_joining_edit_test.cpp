@@ -203,7 +203,7 @@ TEST(ContourJoiningCommands, ConnectEndsWithoutAnotherEndClosesTheContour) {
                       Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
   uitest::NewScript(screen, TEditScreen::Click(60, 59));
   RunConnectEndsCommand();
-  EXPECT_EQ(Xs(TEditScreen::Layer()), "11:20000,20000 10:25000,20000 11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 ");
+  EXPECT_EQ(Xs(TEditScreen::Layer()), "11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 11:20000,20000 10:25000,20000 ");
 }
 
 // A contour with an arc is taken whole by its end: the arc and the points
@@ -214,12 +214,12 @@ TEST(ContourJoiningCommands, ConnectEndsTakesAContourWithAnArcWhole) {
                       Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
   uitest::NewScript(screen, TEditScreen::Click(60, 59));
   RunConnectEndsCommand();
-  // The other contour first, then the taken one closed back to its start
-  // with its arc record as it was, centre and direction.
+  // The taken one closed back to its start where it stood, with its arc
+  // record as it was, centre and direction; then the other contour.
   const std::vector<TVectorRecord> expected = {
-      Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200), Rec(kRecContourStart, 10, 10),
-      Rec(kRecLinePoint, 60, 10),      Rec(kRecArcCentre, 60, 35, 1), Rec(kRecLinePoint, 60, 60),
-      Rec(kRecLinePoint, 10, 10)};
+      Rec(kRecContourStart, 10, 10),  Rec(kRecLinePoint, 60, 10), Rec(kRecArcCentre, 60, 35, 1),
+      Rec(kRecLinePoint, 60, 60),     Rec(kRecLinePoint, 10, 10), Rec(kRecContourStart, 200, 200),
+      Rec(kRecLinePoint, 250, 200)};
   const std::vector<TVectorRecord> layer = TEditScreen::Layer();
   EXPECT_EQ(Xs(layer), Xs(expected));
   EXPECT_EQ(Bytes(layer), Bytes(expected));
@@ -564,6 +564,148 @@ TEST(ContourPlace, EditedContoursStayInTheirBlock) {
     EXPECT_EQ(Xs(result), Xs(expected)) << screen.ReadFile("transcript.txt");
     EXPECT_EQ(Bytes(result), Bytes(expected)) << "the other records stay byte for byte";
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
+// --- nothing lost, nothing shown that was not saved ----------------------------------------
+
+// The number of boxes of the transcript that say message n.
+int BoxesSaying(const TEditScreen& screen, int16_t n) {
+  int count = 0;
+  for (const std::string& box : uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")))
+    count += box.find(uitest::TranscriptMessage(n)) != std::string::npos;
+  return count;
+}
+
+// A contour moved by its end into a store that already holds a selection,
+// on a disk that fills while the layer is written back without it: the
+// layer keeps every contour, the store exactly what it held (the moved
+// contour stands nowhere twice), and the failure is said.
+TEST(ContourJoiningCommands, AFullDiskWhileMovingAContourByItsEndKeepsLayerAndStore) {
+  std::vector<TVectorRecord> layer;
+  for (int i = 0; i < 40; ++i) {
+    const std::vector<TVectorRecord> square = Closed({{20.0f * i, 0}, {20.0f * i + 10, 0}, {20.0f * i + 10, 10}});
+    layer.insert(layer.end(), square.begin(), square.end());
+  }
+  const std::vector<TVectorRecord> held = {Rec(kRecContourStart, 500, 500), Rec(kRecLinePoint, 510, 500)};
+  TEditScreen screen(layer);
+  WriteRaw(kVectorStoreName, held);
+  // Room for the contour in the store, not for the layer after it.
+  plat::gDiskBytesLeft = int64_t(5 * sizeof(TVectorRecord) + 100);
+  bool start = false, found = true;
+  int64_t place = -7;
+  MoveContourByNearestEnd(BuildLayerBareName(0), kVectorStoreName, TPointRecord{kRecLinePoint, 0.5f, 0.5f}, start,
+                          found, 10000, &place);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_FALSE(found);
+  EXPECT_EQ(place, -7);
+  EXPECT_EQ(Bytes(TEditScreen::Layer()), Bytes(layer)) << TEditScreen::Layer().size() << " of " << layer.size();
+  EXPECT_EQ(Xs(ReadRaw(kVectorStoreName)), Xs(held));
+  EXPECT_EQ(BoxesSaying(screen, 8), 1) << screen.ReadFile("transcript.txt");
+}
+
+// A close that could not be saved draws no closing line: the screen shows
+// what the layer holds. Saved, the line is drawn.
+TEST(ContourJoiningCommands, AClosingLineIsDrawnOnlyWhenSaved) {
+  // Open: (10, 10) - (60, 10) - (60, 60); its closing line runs through (35, 35).
+  const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                            Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200),
+                                            Rec(kRecLinePoint, 250, 200)};
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full disk" : "room");
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(60, 58) + "key Enter\n");
+    const int cx = DrawingArea.x1 + 70, cy = DrawingArea.y2 - 70;
+    const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+    if (full) plat::gDiskBytesLeft = int64_t(sizeof(TVectorRecord));
+    RunCloseContourCommand();
+    plat::gDiskBytesLeft = -1;
+    const int changed = uitest::TScreen::CountChanged(before, uitest::TScreen::Pixels(), cx - 2, cy - 2, cx + 2, cy + 2);
+    if (full) {
+      EXPECT_EQ(changed, 0) << "no line stands on the screen that the layer does not hold";
+      EXPECT_EQ(Bytes(TEditScreen::Layer()), Bytes(layer));
+      EXPECT_EQ(BoxesSaying(screen, 8), 1) << screen.ReadFile("transcript.txt");
+    } else {
+      EXPECT_GT(changed, 0) << "the saved closing line is drawn";
+      EXPECT_EQ(TEditScreen::Layer().size(), layer.size() + 1);
+    }
+  }
+}
+
+// Points after a path block's end and before the next start belong to no
+// contour: the delete's segment search and the marking pick agree, neither
+// takes them, and the delete takes the nearest real contour instead.
+TEST(ContourRange, LoosePointsAfterABlockBelongToNoContour) {
+  std::vector<TVectorRecord> layer = PathBlock(10, 1);  // its contour: records 12-14, the end 15
+  const std::vector<TVectorRecord> loose = {Rec(kRecLinePoint, 10, 60), Rec(kRecLinePoint, 90, 60)};
+  layer.insert(layer.end(), loose.begin(), loose.end());  // records 16, 17
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  layer.insert(layer.end(), second.begin(), second.end());
+  // Loose points at the head of a file, before any start, are no contour either.
+  std::vector<TVectorRecord> headed = loose;
+  headed.push_back(Rec(kRecContourStart, 10, 10));
+  headed.push_back(Rec(kRecLinePoint, 60, 10));
+  struct TCase {
+    const char* what;
+    const std::vector<TVectorRecord>& records;
+    double x, y;
+    size_t begin, end;  // the contour of the nearest segment
+  } cases[] = {
+      {"after a block's end", layer, 50, 59, 12, 15},
+      {"before the first start", headed, 50, 59, 2, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t begin = 0, end = 0;
+    ASSERT_TRUE(FindContourBySegment(c.records, c.x, c.y, begin, end));
+    EXPECT_EQ(begin, c.begin);
+    EXPECT_EQ(end, c.end);
+    // The marking pick, within its 20 pixels, finds nothing there.
+    TEditScreen screen(c.records);
+    uint8_t found = 1;
+    PickContourIntoStore(BuildLayerBareName(0), {0, float(c.x), float(c.y)}, kPickBySegment, found);
+    EXPECT_EQ(found, 0);
+  }
+  // Deleting at the loose points takes the nearest contour; the loose points stay.
+  TEditScreen screen(layer);
+  uitest::NewScript(screen, TEditScreen::Click(50, 59));
+  RunDeleteContourCommand(BuildLayerBareName(0));
+  std::vector<TVectorRecord> rest = layer;
+  rest.erase(rest.begin() + 12, rest.begin() + 15);
+  EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(rest));
+}
+
+// Connecting ends puts the result where the picked contour A stood, also
+// when B stood before it; the other contours keep their order.
+TEST(ContourPlace, ConnectedEndsStayWhereThePickedContourStood) {
+  const std::vector<TVectorRecord> a = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10)};
+  const std::vector<TVectorRecord> b = {Rec(kRecContourStart, 60.03f, 10), Rec(kRecLinePoint, 110, 10)};
+  const std::vector<TVectorRecord> joined = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                             Rec(kRecLinePoint, 60.03f, 10), Rec(kRecLinePoint, 110, 10)};
+  const auto line = [](float y) {
+    return std::vector<TVectorRecord>{Rec(kRecContourStart, 200, y), Rec(kRecLinePoint, 250, y)};
+  };
+  const auto join = [](std::initializer_list<std::vector<TVectorRecord>> parts) {
+    std::vector<TVectorRecord> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::vector<TVectorRecord> p = line(200), q = line(300), r = line(400);
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer, result;
+  } cases[] = {
+      {"B after A", join({p, a, q, b, r}), join({p, joined, q, r})},
+      {"B before A", join({p, b, q, a, r}), join({p, q, joined, r})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(c.layer);
+    uitest::NewScript(screen, TEditScreen::Click(59, 11));
+    RunConnectEndsCommand();
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(c.result));
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+    EXPECT_EQ(CountVectorRecordsQuiet(kRectangleRestName), 0);
   }
 }
 

@@ -125,6 +125,93 @@ TEST(PointEditingCommandsTest, PlainClickDeletesTheNearestPoint) {
   ExpectRecords(screen.Layer(), {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 50, 30)});
 }
 
+// --- several contours taken by a window keep their places ------------------------------------
+
+// A and C have points on y = 10 (the window's band), B lies above it.
+const std::vector<TVectorRecord> kA = {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 30, 30), Rec(L, 10, 30)};
+const std::vector<TVectorRecord> kB = {Rec(S, 50, 50), Rec(L, 70, 50), Rec(L, 70, 70)};
+const std::vector<TVectorRecord> kC = {Rec(S, 90, 10), Rec(L, 110, 10), Rec(L, 110, 30), Rec(L, 90, 30)};
+
+std::vector<TVectorRecord> Joined(std::initializer_list<std::vector<TVectorRecord>> parts) {
+  std::vector<TVectorRecord> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The contours a window edit takes go back each where it stood, the one
+// between them untouched in its place, also when the edit leaves one of
+// them too short to keep.
+TEST(PointEditingCommandsTest, ContoursTakenByAWindowKeepTheirPlaces) {
+  const std::vector<TVectorRecord> a2 = {Rec(S, 30, 30), Rec(L, 10, 30)}, c2 = {Rec(S, 110, 30), Rec(L, 90, 30)};
+  const std::vector<TVectorRecord> shortA = {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 30, 30)};  // one point left: gone
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    bool move;  // the move, cancelled, instead of the delete
+    std::vector<TVectorRecord> result;
+  } cases[] = {
+      {"points deleted", Joined({kA, kB, kC}), false, Joined({a2, kB, c2})},
+      {"points deleted, the first contour gone", Joined({shortA, kB, kC}), false, Joined({kB, c2})},
+      {"a move cancelled", Joined({kA, kB, kC}), true, Joined({kA, kB, kC})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), c.layer);
+    uitest::Script(screen, Drag(5, 5, 115, 15) + "wait 5\nkey Esc\nkey Esc\n");
+    if (c.move) RunMovePointCommand();
+    else RunDeletePointCommand();
+    ExpectRecords(screen.Layer(), c.result);
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
+// A contour put back unchanged on a full disk stays the selection: the end
+// of the edit does not empty the store, the layer stays whole, and the
+// failure is said once.
+TEST(PointEditingCommandsTest, AContourThatCannotGoBackStaysTheSelection) {
+  struct TCase {
+    const char* what;
+    bool (*take)();
+    void (*back)();
+    std::vector<TVectorRecord> store, layer;
+  } cases[] = {
+      {"a picked contour", [] { return PickContourForEdit(TPointRecord{0, 60, 50}, kPickBySegment); },
+       [] { ReturnStoreToLayer(); }, kB, Joined({kA, kC})},
+      {"contours of a window",
+       [] {
+         TPointRecord window[2] = {{0, 5, 5}, {0, 115, 15}};
+         return TakeContoursForEdit(window);
+       },
+       [] { ReturnStoreToLayer(); }, Joined({kA, kC}), kB},
+      {"an edit result that was not written",
+       [] { return PickContourForEdit(TPointRecord{0, 60, 50}, kPickBySegment); },
+       [] { PutEditResultToLayer(false, GetCurrentLayerFileName()); }, kB, Joined({kA, kC})},
+      {"an edit result that cannot be written",
+       [] { return PickContourForEdit(TPointRecord{0, 60, 50}, kPickBySegment); },
+       [] { PutEditResultToLayer(true, GetCurrentLayerFileName()); }, kB, Joined({kA, kC})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), Joined({kA, kB, kC}));
+    screen.Write(kRectangleRestName, kB);  // the result an edit wrote
+    uitest::Script(screen, "key Enter\nkey Enter\nkey Enter\n");
+    ASSERT_TRUE(c.take());
+    plat::gDiskBytesLeft = 0;
+    c.back();
+    EndEditCommand(false);
+    plat::gDiskBytesLeft = -1;
+    ExpectRecords(screen.Layer(), c.layer);
+    ExpectRecords(screen.Read(kVectorStoreName), c.store);
+    EXPECT_EQ(StoreHoldsData, 1);
+    int told = 0;
+    for (const std::string& box : uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")))
+      told += box.find(uitest::TranscriptMessage(8)) != std::string::npos;
+    EXPECT_EQ(told, 1) << screen.ReadFile("transcript.txt");
+  }
+}
+
 }  // namespace
 
 }  // namespace point_editing_commands_test

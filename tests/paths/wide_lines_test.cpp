@@ -156,6 +156,31 @@ TEST(WideLineCommand, NothingPickedLeavesTheLayer) {
   EXPECT_EQ(TEditScreen::Layer().size(), path.size());
 }
 
+// A path with 3D points is offset once per pass: that they are left out is
+// told once for the command, not once for every pass.
+TEST(WideLineCommand, ThreeDPointsLeftOutAreToldOnce) {
+  // The 3D point is a corner: the clean-up before the passes keeps it.
+  const std::vector<TVectorRecord> path = {Rec(11, 10, 50), Rec(12, 50, 70, 2), Rec(10, 90, 50)};
+  const std::string told = uitest::TranscriptMessage(5064);
+  for (const uint16_t passes : {uint16_t(4), uint16_t(5), uint16_t(9)}) {
+    SCOPED_TRACE(passes);
+    TEditScreen screen(path);
+    PutBlock0(2, passes, 0.5f);
+    std::string answers;
+    for (int i = 0; i < 2 * passes; ++i) answers += "key Enter\n";
+    uitest::NewScript(screen, TEditScreen::Click(70, 60) + answers);
+    const uint8_t checked = Check3DPoints;
+    Check3DPoints = 0;  // the 3D points stay, unasked
+    RunWideLineCommand();
+    Check3DPoints = checked;
+    int count = 0;
+    for (const std::string& box : uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")))
+      count += box.find(told) != std::string::npos;
+    EXPECT_EQ(count, 1) << screen.ReadFile("transcript.txt");
+    EXPECT_FALSE(TEditScreen::Layer().empty());
+  }
+}
+
 // --- trimming ------------------------------------------------------------------------------
 
 // A line from (0, 0) to (20, 0) ends 5 mm before the vertical line x = 25.

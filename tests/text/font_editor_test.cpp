@@ -345,17 +345,66 @@ TEST_F(FontEditorTest, EscDuringTheArcFitOfAReversalKeepsTheGlyph) {
   WriteHostFile(Host("script.txt"), "answer y\n");
   plat::ResetScript();
   PushKeyCode(27);
-  ReverseGlyphFile("GLYPH.TMP");
+  EXPECT_FALSE(ReverseGlyphFile("GLYPH.TMP")) << "a stopped fit is no reversal";
   EXPECT_EQ(Count("Vorgang abbrechen?"), 1);
   ExpectRecords(glyph, Read("GLYPH.TMP"), 0, "stopped");
   ErrorCode = 0;
   WriteHostFile(Host("script.txt"), "");
   plat::ResetScript();
-  ReverseGlyphFile("GLYPH.TMP");
+  EXPECT_TRUE(ReverseGlyphFile("GLYPH.TMP"));
   params.Restore();
   const std::vector<TVectorRecord> reversed = Read("GLYPH.TMP");
   ASSERT_FALSE(reversed.empty());
   EXPECT_NEAR(float(reversed.front().x), 40.0f, 0.001f) << "starts where the glyph ended";
+}
+
+// The arc fit that ends a reversal, and the one that brings the
+// intermediate glyph back, on a disk that fills while the fit is written:
+// the glyph stays record for record, the road reports failure and the
+// write error stays named (ErrorCode) for the editor to say.
+TEST_F(FontEditorTest, AnArcFitThatCannotBeWrittenKeepsTheGlyph) {
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  SetArcFitTolerance(0.02f);
+  // A circle of radius 5 as arcs, and the same circle as 72 line points.
+  const std::vector<TVectorRecord> arcs{Rec(11, 10, 5), Rec(13, 5, 0, float(kPi)), Rec(13, 5, float(kPi), float(kPi))};
+  std::vector<TVectorRecord> lines{Rec(11, 10, 5)};
+  for (int i = 1; i <= 72; ++i)
+    lines.push_back(Rec(10, float(5 + 5 * std::cos(i * kTwoPi / 72)), float(5 + 5 * std::sin(i * kTwoPi / 72))));
+  const std::vector<TVectorRecord> square = Square(0, 0, 10, true);
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> glyph;
+    bool (*refit)();
+  } cases[] = {
+      {"reversal", arcs, [] { return ReverseGlyphFile("GLYPH.TMP"); }},
+      {"intermediate glyph", square, [] { return ConvertGlyphWithArcFit("LINES.TMP", "GLYPH.TMP"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The bytes the road writes in all, and those of its fit alone (its last write).
+    Write("GLYPH.TMP", c.glyph);
+    Write("LINES.TMP", lines);
+    constexpr int64_t kPlenty = int64_t(1) << 40;
+    plat::gDiskBytesLeft = kPlenty;
+    ErrorCode = 0;
+    ASSERT_TRUE(c.refit());
+    const int64_t used = kPlenty - plat::gDiskBytesLeft;
+    const int64_t fit = int64_t(Bytes("GLYPH.TMP").size());
+    ASSERT_GT(fit, 0);
+    ASSERT_GT(used, fit);
+    // Again, with the disk full half way through the fit.
+    Write("GLYPH.TMP", c.glyph);
+    Write("LINES.TMP", lines);
+    plat::gDiskBytesLeft = used - fit / 2;
+    const bool done = c.refit();
+    plat::gDiskBytesLeft = -1;
+    EXPECT_FALSE(done);
+    EXPECT_NE(ErrorCode, 0) << "the write error is named";
+    ExpectRecords(c.glyph, Read("GLYPH.TMP"), 0, c.name);
+    ErrorCode = 0;
+  }
+  params.Restore();
 }
 
 TEST(GlyphDirections, ContoursAreJudgedByTheirDirectionAndNesting) {
