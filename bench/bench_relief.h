@@ -53,13 +53,17 @@ struct TBesideCopyRun {
 // The runs and the copy of the side x side source relief take turns, round
 // after round (round 0 warms the caches and is not kept), so that load from
 // elsewhere falls on them alike; each run is reported beside the copy.
-// putCurrent puts the current relief in place (not timed) before each run
-// that rewrites it. True when a run is above its target.
+// The copy reads source and writes "COPY.TMR"; a copy that fails sets
+// failed. putCurrent puts the current relief in place (not timed) before
+// each run that rewrites it. True when a run is above its target.
 inline bool ReportRunsBesideReliefCopy(const char* each, int side, const TBesideCopyRun* runs, int count, int rounds,
-                                       double (*copy)(), void (*putCurrent)()) {
+                                       const char* source, bool& failed, void (*putCurrent)()) {
   std::vector<TPairedTimes> paired(static_cast<size_t>(count));
   for (int round = 0; round <= rounds; ++round) {
-    const TRunTimes c = TimeOnce(copy);
+    const TRunTimes c = TimeOnce([&] {
+      if (!CopyThroughPlainBuffer(source, "COPY.TMR")) failed = true;
+      return 0.0;
+    });
     for (int i = 0; i < count; ++i) {
       if (runs[i].onCurrent) putCurrent();
       const TRunTimes t = TimeOnce(runs[i].run);

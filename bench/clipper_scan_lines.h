@@ -4,11 +4,32 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <set>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
 
+#include "model/vector_records.h"
+
 namespace benchsupport {
+
+// The point records a hatching run wrote to file; 0 when it failed.
+inline size_t HatchedRecords(uint8_t result, const char* file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  return result == 0 ? static_cast<size_t>(in.tellg()) / sizeof(TPointRecord) : 0;
+}
+
+// The heights of the scan lines in a hatching's file, each once, rising:
+// the lines Clipper clips for the same pieces.
+inline std::vector<double> HatchScanLines(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  std::set<float> ys;
+  TPointRecord r;
+  while (in.read(reinterpret_cast<char*>(&r), sizeof r)) ys.insert(r.y);
+  return std::vector<double>(ys.begin(), ys.end());
+}
 
 // The count of the open pieces the scan lines (from x0 to x1) keep inside
 // the contours; of each contour all points but its last dropLast are taken

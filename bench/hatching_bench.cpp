@@ -85,16 +85,7 @@ size_t HatchOnce(const char* source = "SRC.H2R") {
   params.oneWay = 1;
   uint8_t result = 0;
   HatchContourFile(source, "OUT.H2R", -1, params, 0, result);
-  std::ifstream in("OUT.H2R", std::ios::binary | std::ios::ate);
-  return result == 0 ? static_cast<size_t>(in.tellg()) / sizeof(TPointRecord) : 0;
-}
-
-void CollectScanLines() {
-  std::ifstream in("OUT.H2R", std::ios::binary);
-  std::set<float> ys;
-  TPointRecord r;
-  while (in.read(reinterpret_cast<char*>(&r), sizeof r)) ys.insert(r.y);
-  ScanLines.assign(ys.begin(), ys.end());
+  return benchsupport::HatchedRecords(result, "OUT.H2R");
 }
 
 // The scan-line floor (see the head): the pieces written. Each edge puts
@@ -149,7 +140,7 @@ int main(int argc, char** argv) {
   MakeLetters();
   WriteSource();
   const size_t records = HatchOnce();
-  CollectScanLines();
+  ScanLines = benchsupport::HatchScanLines("OUT.H2R");
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Contours.size(),
               Contours.size() * kPointsPerContour, records, ScanLines.size());
   benchsupport::RegisterCountedRun("BM_HatchContourFile", "records", [] { return HatchOnce(); });
@@ -177,7 +168,7 @@ int main(int argc, char** argv) {
     MakeLetters();
     WriteSource(size.source.c_str());
     size.made = HatchOnce(size.source.c_str());
-    CollectScanLines();
+    ScanLines = benchsupport::HatchScanLines("OUT.H2R");
     size.floorPieces = ScanLineFloorOnce(size.source.c_str(), ScanLines);
     size.contours.swap(Contours);
     size.scanLines.swap(ScanLines);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_tool_job.h"
 #include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "bench/simulated_serial_line.h"
@@ -43,18 +44,6 @@ namespace {
 constexpr int64_t kRecords = 1000000;
 constexpr int64_t kPortRecords = 100000;  // about 1.4 MB: two simulated minutes of the line
 std::string Folder;
-
-// One tool, then contours of 100 records (a start and 99 line points).
-void WriteJob(const std::string& hostPath, int64_t count) {
-  std::vector<TVectorRecord> records = {{150, 3, 1.5f, 0}, {151, 0, 0, 0},    {152, 0, 0, 0},    {153, 0, 0, 0},
-                                        {154, 0, 0, 0},    {155, 0, 0, 0.5f}, {156, 1.2f, 2, 5}, {157, 18000, 0, 1}};
-  for (int64_t i = int64_t(records.size()); i < count; ++i) {
-    const float x = float(i % 4000) * 0.125f, y = float((i / 4000) % 4000) * 0.125f;
-    records.push_back(TVectorRecord{uint8_t(i % 100 == 0 ? 11 : 10), x, y, 0.0f});
-  }
-  std::ofstream(hostPath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 13));
-}
 
 int64_t Bytes(const std::string& name) { return int64_t(std::filesystem::file_size(Folder + "/" + name)); }
 
@@ -241,8 +230,8 @@ int main(int argc, char** argv) {
   ParamImage = new TParameterImage{};
   WritePlotterSettingsDefaults();
   PlotterEscapeHook = [] { return false; };
-  WriteJob(Folder + "/JOB.TMP", kRecords);
-  WriteJob(Folder + "/PORTJOB.TMP", kPortRecords);
+  benchsupport::WriteBenchToolJob(Folder + "/JOB.TMP", kRecords);
+  benchsupport::WriteBenchToolJob(Folder + "/PORTJOB.TMP", kPortRecords);
   std::printf("job: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
   benchsupport::RunBenchmarks(argc, argv);
   ReportVariant("HPGL (2D)", -1, "HPGL2D.PLT", false);

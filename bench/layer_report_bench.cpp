@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_printer.h"
 #include "frame/print_jobs.h"
 #include "model/vector_records.h"
 #include "paths/layer_report.h"
@@ -38,12 +39,7 @@ void BM_PathLengthsAndTimes(benchmark::State& state) {
 BENCHMARK(BM_PathLengthsAndTimes)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_PrintedReport(benchmark::State& state) {
-  std::vector<plat::TPrinterDestination> table(1);
-  table[0].name = "Bench";
-  table[0].isDefault = true;
-  table[0].papers = {{"iso_a4_210x297mm", 21000, 29700}};
-  plat::SetFakePrinterDestinations(&table);
-  PrinterSetup = TPrinterSetup{};
+  benchsupport::UseBenchPrinter();
   std::string text;
   for (int i = 0; i < int(state.range(0)); ++i)
     text += "  Layer " + std::to_string(i % 51) + "  Fr\xE4sweg     123.456 mm   Zeit: 00:01:02\n";

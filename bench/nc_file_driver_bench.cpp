@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "frame/param_file.h"
@@ -53,29 +54,13 @@ TPoint MoveAt(int i) {
 
 void PrepareFolder() {
   if (!Folder.empty()) return;
-  setenv("TORV_VIDEO", "headless", 1);
-  char pattern[] = "/tmp/torv_bench_ncfile_XXXXXX";
-  Folder = mkdtemp(pattern);
-  setenv("TORV_HOME", Folder.c_str(), 1);
-  std::ofstream(Folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
-  setenv("TORV_SCRIPT", (Folder + "/script.txt").c_str(), 1);
-  plat::SetCurrentFolder(plat::DosPathOf(Folder));
-  benchsupport::OpenBenchWindow();
-  if (ParamImage == nullptr) ParamImage = new TParameterImage{};
-  std::vector<TVectorRecord> r;
-  r.push_back({1, 0, 0, 0});
-  for (uint8_t t : {5, 6, 7, 150, 151, 152, 153, 154}) r.push_back({t, 0, 0, 0});
-  r.push_back({155, 0, 0, 1.0f});
-  r.push_back({156, 2.0f, 1.5f, 0.0f});
-  r.push_back({157, 10000.0f, 0.0f, 1.0f});
-  r.push_back({11, 90.0f, 50.0f, 0});
+  Folder = benchsupport::EnterMachineRunFolder("/tmp/torv_bench_ncfile_XXXXXX");
+  std::vector<TVectorRecord> r = benchsupport::BenchMovesJobHead();
   for (int i = 0; i < kMoves; ++i) {
     const TPoint p = MoveAt(i);
     r.push_back({12, p.x, p.y, p.z});
   }
-  r.push_back({9, 0, 0, 0});
-  std::ofstream out(Folder + "/BENCHJOB.TMP", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
+  benchsupport::WriteBenchJob(Folder + "/BENCHJOB.TMP", r);
 }
 
 TMachineRecord NcMachine() {
@@ -83,17 +68,7 @@ TMachineRecord NcMachine() {
   SetMachineDefaults(r);
   r.machineType = 3;
   r.ncDialect = 0;
-  r.currentClampPosition = 1;
-  r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
-  r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
-  r.axisLetterX = 'X';
-  r.axisLetterY = 'Y';
-  r.axisLetterZ = 'Z';
-  r.workAreaCheck = 'N';
-  r.copiesOn = 'N';
-  r.repeatCount = 0;
-  r.showTrace = 'N';
-  r.maxFeed = 10.0f;
+  benchsupport::MakeBenchRunMachine(r);
   SetFieldText(r.driverOutputFile, sizeof r.driverOutputFile, "AUSGABE.TXT");
   return r;
 }
@@ -128,6 +103,26 @@ double FloorSeconds() {
   return double(NowNs() - start) / 1e9;
 }
 
+// The counters of one timed run beside the floor.
+void Count(benchmark::State& state, double seconds, double floor) {
+  state.counters["run_s"] = seconds;
+  state.counters["floor_s"] = floor;
+  state.counters["ratio"] = seconds / floor;
+  state.counters["bytes"] = double(std::filesystem::file_size(Folder + "/AUSGABE.TXT"));
+  state.counters["machine_status"] = MachineStatus;
+}
+
+// The driver run of the moves: open, the feed, every move, the finish.
+void DriveMoves(TMachineRecord& r) {
+  OpenMachine(r, nullptr);
+  SetFeedXY(r, 25.0f);
+  for (int i = 0; i < kMoves; ++i) {
+    const TPoint p = MoveAt(i);
+    MoveTo(r, false, p.x, p.y, p.z);
+  }
+  FinishMachineRun(r);
+}
+
 void BM_NcFileJobRun(benchmark::State& state) {
   PrepareFolder();
   const double floor = FloorSeconds();
@@ -139,12 +134,7 @@ void BM_NcFileJobRun(benchmark::State& state) {
     MachineStatus = 0;
     const int64_t start = NowNs();
     RunMachineJob(job, true, r);
-    const double seconds = double(NowNs() - start) / 1e9;
-    state.counters["run_s"] = seconds;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio"] = seconds / floor;
-    state.counters["bytes"] = double(std::filesystem::file_size(Folder + "/AUSGABE.TXT"));
-    state.counters["machine_status"] = MachineStatus;
+    Count(state, double(NowNs() - start) / 1e9, floor);
     FreeMachineJob(job);
   }
 }
@@ -157,19 +147,8 @@ void BM_NcFileDriverMoves(benchmark::State& state) {
     TMachineRecord r = NcMachine();
     MachineStatus = 0;
     const int64_t start = NowNs();
-    OpenMachine(r, nullptr);
-    SetFeedXY(r, 25.0f);
-    for (int i = 0; i < kMoves; ++i) {
-      const TPoint p = MoveAt(i);
-      MoveTo(r, false, p.x, p.y, p.z);
-    }
-    FinishMachineRun(r);
-    const double seconds = double(NowNs() - start) / 1e9;
-    state.counters["run_s"] = seconds;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio"] = seconds / floor;
-    state.counters["bytes"] = double(std::filesystem::file_size(Folder + "/AUSGABE.TXT"));
-    state.counters["machine_status"] = MachineStatus;
+    DriveMoves(r);
+    Count(state, double(NowNs() - start) / 1e9, floor);
   }
 }
 BENCHMARK(BM_NcFileDriverMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -199,13 +178,7 @@ int JobRunOnce() {
 int DriverMovesOnce() {
   TMachineRecord r = NcMachine();
   MachineStatus = 0;
-  OpenMachine(r, nullptr);
-  SetFeedXY(r, 25.0f);
-  for (int i = 0; i < kMoves; ++i) {
-    const TPoint p = MoveAt(i);
-    MoveTo(r, false, p.x, p.y, p.z);
-  }
-  FinishMachineRun(r);
+  DriveMoves(r);
   CheckRun();
   return MachineStatus;
 }

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_tool_job.h"
 #include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
@@ -88,9 +89,7 @@ void WriteJob(const std::string& hostPath, bool offGrid) {
   std::ofstream out(hostPath, std::ios::binary);
   std::vector<TVectorRecord> piece;
   piece.reserve(100000);
-  const TVectorRecord tool[] = {{150, 3, 1.5f, 0}, {151, 0, 0, 0},       {152, 0, 0, 0},     {153, 0, 0, 0},
-                                {154, 0, 0, 0},    {155, 0, 0, 0.5f},    {156, 1.2f, 2, 5},  {157, 18000, 0, 1}};
-  for (const TVectorRecord& r : tool) piece.push_back(r);
+  for (const TVectorRecord& r : benchsupport::kBenchJobTool) piece.push_back(r);
   for (int64_t i = static_cast<int64_t>(piece.size()); i < kRecords; ++i) {
     float x = static_cast<float>(i % 4000) * 0.125f, y = static_cast<float>((i / 4000) % 4000) * 0.125f;
     if (offGrid) {

@@ -10,18 +10,14 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_printer.h"
 #include "frame/print_jobs.h"
 #include "platform/printing.h"
 
 namespace {
 
 void BM_PrintedPageOfSegments(benchmark::State& state) {
-  std::vector<plat::TPrinterDestination> table(1);
-  table[0].name = "Bench";
-  table[0].isDefault = true;
-  table[0].papers = {{"iso_a4_210x297mm", 21000, 29700}};
-  plat::SetFakePrinterDestinations(&table);
-  PrinterSetup = TPrinterSetup{};
+  benchsupport::UseBenchPrinter();
   const int segments = int(state.range(0));
   double bytes = 0;
   for (auto _ : state) {

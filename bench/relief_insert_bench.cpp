@@ -66,19 +66,32 @@ void MakeWork(TReliefGrid& g, int cells) {
   FillRelief16(g, kNoHeightCell);
 }
 
+const TVectorRecord kInsertPosition{kRecLinePoint, kPositionX, kPositionY, 0}, kInsertScale{kRecLinePoint, 1, 1, 1};
+
+// A fresh work buffer and the outline of the turned insert on it.
+std::vector<TVectorRecord> PrepareInsert(TReliefGrid& g) {
+  MakeWork(g, kCells);
+  TVectorRecord low{}, high{};
+  GetReliefFileSizeBox("INSERT.HRL", low, high);
+  std::vector<TVectorRecord> outline;
+  BuildReliefPlacementOutline(kInsertPosition, kInsertScale, low, high, kAngle, 0, {}, outline);
+  return outline;
+}
+
+// The insert into the work buffer; gives the row index it reached.
+int InsertOnce(TReliefGrid& g, const std::vector<TVectorRecord>& outline) {
+  int rowIndex = 0;
+  InsertReliefIntoWorkBuffer(g, rowIndex, kInsertPosition, outline.data(), false, false, false, "INSERT.HRL",
+                             kInsertScale, kAngle);
+  return rowIndex;
+}
+
 void BM_Insert(benchmark::State& state) {
   TReliefGrid g;
   for (auto _ : state) {
-    MakeWork(g, kCells);
-    TVectorRecord low{}, high{};
-    GetReliefFileSizeBox("INSERT.HRL", low, high);
-    const TVectorRecord position{kRecLinePoint, kPositionX, kPositionY, 0}, scale{kRecLinePoint, 1, 1, 1};
-    std::vector<TVectorRecord> outline;
-    BuildReliefPlacementOutline(position, scale, low, high, kAngle, 0, {}, outline);
-    int rowIndex = 0;
+    const std::vector<TVectorRecord> outline = PrepareInsert(g);
     const auto start = std::chrono::steady_clock::now();
-    InsertReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, false, "INSERT.HRL", scale,
-                               kAngle);
+    InsertOnce(g, outline);
     InsertBest = std::min(InsertBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     // The share of reading the file into memory.
     TInsertRelief insert;
@@ -226,18 +239,8 @@ int main(int argc, char** argv) {
   bool mapped = true, measured = true;
   TReliefGrid g;
   for (int round = 0; round < 3; ++round) {
-    MakeWork(g, kCells);
-    TVectorRecord low{}, high{};
-    GetReliefFileSizeBox("INSERT.HRL", low, high);
-    const TVectorRecord position{kRecLinePoint, kPositionX, kPositionY, 0}, scale{kRecLinePoint, 1, 1, 1};
-    std::vector<TVectorRecord> outline;
-    BuildReliefPlacementOutline(position, scale, low, high, kAngle, 0, {}, outline);
-    const benchsupport::TRunTimes insert = benchsupport::TimeOnce([&] {
-      int rowIndex = 0;
-      InsertReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, false, "INSERT.HRL", scale,
-                                 kAngle);
-      return rowIndex;
-    });
+    const std::vector<TVectorRecord> outline = PrepareInsert(g);
+    const benchsupport::TRunTimes insert = benchsupport::TimeOnce([&] { return InsertOnce(g, outline); });
     std::fflush(stdout);  // the child's freopen would write our buffer again
     std::vector<double> map, edt;
     mapped = mapped && RunPython(kScipy, {Folder + "/INSERT.HRL", std::to_string(kCells), f(kStep), f(kPositionX),

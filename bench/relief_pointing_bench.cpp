@@ -54,18 +54,13 @@ const benchsupport::TBesideCopyRun kOperations[] = {
      }},
 };
 
-double CopyOnce() {
-  if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterReliefBench(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kOperations / sizeof kOperations[0], kRounds = 7;
-  if (benchsupport::ReportRunsBesideReliefCopy("operation", kSide, kOperations, kCount, kRounds, CopyOnce,
+  if (benchsupport::ReportRunsBesideReliefCopy("operation", kSide, kOperations, kCount, kRounds, kSource, gFailed,
                                                PutCurrentRelief))
     std::printf("an operation is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);

@@ -51,18 +51,14 @@ const benchsupport::TBesideCopyRun kTransforms[] = {
      }},
 };
 
-double CopyOnce() {
-  if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterReliefBench(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kTransforms / sizeof kTransforms[0], kRounds = 7;
-  if (benchsupport::ReportRunsBesideReliefCopy("transform", kSide, kTransforms, kCount, kRounds, CopyOnce, nullptr))
+  if (benchsupport::ReportRunsBesideReliefCopy("transform", kSide, kTransforms, kCount, kRounds, kSource, gFailed,
+                                               nullptr))
     std::printf("a transform is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "bench/simulated_serial_line.h"
@@ -172,21 +173,13 @@ BENCHMARK(BM_CoordinateMovesToASimulatedLine)->Unit(benchmark::kMillisecond)->It
 // The moves of BM_CoordinateMovesToASimulatedLine as a job file of 3D
 // points under one tool header (clearance 0, depth ratio 1).
 void WriteMovesJob(const std::string& hostPath, int moves) {
-  std::vector<TVectorRecord> r;
-  r.push_back({1, 0, 0, 0});
-  for (uint8_t t : {5, 6, 7, 150, 151, 152, 153, 154}) r.push_back({t, 0, 0, 0});
-  r.push_back({155, 0, 0, 1.0f});
-  r.push_back({156, 2.0f, 1.5f, 0.0f});
-  r.push_back({157, 10000.0f, 0.0f, 1.0f});
-  r.push_back({11, 90.0f, 50.0f, 0});
+  std::vector<TVectorRecord> r = benchsupport::BenchMovesJobHead();
   for (int i = 0; i < moves; ++i) {
     const double a = i * 0.01;
     r.push_back({12, float(50 + 40 * std::cos(a) + i * 1e-4), float(50 + 40 * std::sin(a * 1.3)),
                  float(1.0 + 0.5 * std::sin(a * 0.1))});
   }
-  r.push_back({9, 0, 0, 0});
-  std::ofstream out(hostPath, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
+  benchsupport::WriteBenchJob(hostPath, r);
 }
 
 // A job of 100,000 moves run by the driver of machineType to a simulated
@@ -196,17 +189,7 @@ void WriteMovesJob(const std::string& hostPath, int moves) {
 // first byte on.
 void RunJobToASimulatedLine(benchmark::State& state, const char* folderPattern, uint8_t machineType, bool mcg) {
   constexpr int kMoves = 100000;
-  setenv("TORV_VIDEO", "headless", 1);
-  std::string pattern = folderPattern;
-  const std::string folder = mkdtemp(pattern.data());
-  setenv("TORV_HOME", folder.c_str(), 1);
-  // A script that never runs out: the harness ends a program that runs on
-  // long after its script (the waits of the run move the virtual clock).
-  std::ofstream(folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
-  setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
-  plat::SetCurrentFolder(plat::DosPathOf(folder));
-  benchsupport::OpenBenchWindow();
-  if (ParamImage == nullptr) ParamImage = new TParameterImage{};
+  const std::string folder = benchsupport::EnterMachineRunFolder(folderPattern);
   WriteMovesJob(folder + "/BENCHJOB.TMP", kMoves);
   for (auto _ : state) {
     benchsupport::TSimulatedLine line;
@@ -220,18 +203,8 @@ void RunJobToASimulatedLine(benchmark::State& state, const char* folderPattern, 
     r.machineType = machineType;
     SetSerialPresets(r);
     if (mcg) r.handshake = 4;
-    r.currentClampPosition = 1;
-    r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
-    r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
-    r.axisLetterX = 'X';
-    r.axisLetterY = 'Y';
-    r.axisLetterZ = 'Z';
-    r.workAreaCheck = 'N';
-    r.copiesOn = 'N';
-    r.repeatCount = 0;
-    r.showTrace = 'N';
+    benchsupport::MakeBenchRunMachine(r);
     r.keepPortOpen = 'N';
-    r.maxFeed = 10.0f;
     if (mcg) r.spindleTool = 1;
     MachineStatus = 0;
     const int64_t start = NowNs();

@@ -101,19 +101,11 @@ void BM_TorvDecoder(benchmark::State& state) {
 }
 
 void BM_Libtiff(benchmark::State& state) {
-  const std::string file = Folder + "/PAGE.TIF";
   for (auto _ : state) {
-    TIFF* t = TIFFOpen(file.c_str(), "r");
-    if (t == nullptr) {
+    if (!LibtiffOnce()) {
       state.SkipWithError("libtiff cannot open the page");
       return;
     }
-    uint32_t height = 0;
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uint8_t> row(size_t(TIFFScanlineSize(t)));
-    for (uint32_t y = 0; y < height; ++y) TIFFReadScanline(t, row.data(), y, 0);
-    benchmark::DoNotOptimize(row.data());
-    TIFFClose(t);
   }
 }
 

@@ -47,16 +47,7 @@ size_t HatchOnce() {
   params.oneWay = 1;
   uint8_t result = 0;
   HatchContoursTiled("SRC.H2R", "OUT.H2R", -1, params, 0, result);
-  std::ifstream in("OUT.H2R", std::ios::binary | std::ios::ate);
-  return result == 0 ? static_cast<size_t>(in.tellg()) / sizeof(TPointRecord) : 0;
-}
-
-void CollectScanLines() {
-  std::ifstream in("OUT.H2R", std::ios::binary);
-  std::set<float> ys;
-  TPointRecord r;
-  while (in.read(reinterpret_cast<char*>(&r), sizeof r)) ys.insert(r.y);
-  ScanLines.assign(ys.begin(), ys.end());
+  return benchsupport::HatchedRecords(result, "OUT.H2R");
 }
 
 size_t ClipOnce() {
@@ -73,7 +64,7 @@ int main(int argc, char** argv) {
   Letters = offsetref::MakeLetterContours(2000, 200000, 1);
   WriteSource();
   const size_t records = HatchOnce();
-  CollectScanLines();
+  ScanLines = benchsupport::HatchScanLines("OUT.H2R");
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Letters.size(),
               offsetref::PointCount(Letters), records, ScanLines.size());
   benchsupport::RegisterCountedRun("BM_HatchContoursTiled", "records", HatchOnce);

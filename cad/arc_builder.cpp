@@ -109,14 +109,23 @@ void ErasePointBuffer() {
   DrawPointBuffer();
 }
 
+namespace {
+
+// Whether the shape was confirmed; otherwise its points are wiped off in the
+// paper colour. The mouse cursor is taken away either way.
+bool ConfirmedOrWiped() {
+  EraseMouseCursor();
+  if (Construction.event == kEventConfirm) return true;
+  SetDrawColorAndMode(kCopyMode, PaperColor);
+  DrawPointBuffer();
+  return false;
+}
+
+}  // namespace
+
 void WriteArc(int form, double sweep, double startAngle, double radius) {
   TConstructionState& s = Construction;
-  EraseMouseCursor();
-  if (s.event != kEventConfirm) {
-    SetDrawColorAndMode(kCopyMode, PaperColor);
-    DrawPointBuffer();
-    return;
-  }
+  if (!ConfirmedOrWiped()) return;
   if (s.pointBuffer.empty()) return;
   if (!UsableRadius(radius) || !std::isfinite(sweep) || sweep == 0.0 || !std::isfinite(startAngle)) return;
   if (radius < 0) {
@@ -144,12 +153,7 @@ void WriteArc(int form, double sweep, double startAngle, double radius) {
 
 void WriteFullEllipse(int form, double ry, double rx) {
   TConstructionState& s = Construction;
-  EraseMouseCursor();
-  if (s.event != kEventConfirm) {
-    SetDrawColorAndMode(kCopyMode, PaperColor);
-    DrawPointBuffer();
-    return;
-  }
+  if (!ConfirmedOrWiped()) return;
   if (s.pointBuffer.empty() || !ArcFitsDrawing(s.pointBuffer[0].x - rx, s.pointBuffer[0].y, rx, ry)) return;
   SetDrawColorAndMode(kCopyMode, s.layerColour);
   const double f = (std::fabs(rx) + std::fabs(ry)) / 2.0 * ArcResolutionWord;

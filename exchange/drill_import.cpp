@@ -266,8 +266,9 @@ void AddDrillPoint(TImportRecords& out, TDrillCounts& counts, double x, double y
   ++counts.kept;
 }
 
-// Excellon: tool changes are layer changes in the one target.
-struct TExcellonFileSink final : TDrillSink {
+// The records and counts of one drill file; a tool change takes the tool's
+// pen colour and then goes where the format puts a tool's holes.
+struct TDrillFileSink : TDrillSink {
   TImportRecords out;
   TDrillCounts counts;
   void Hole(double x, double y) override { AddDrillPoint(out, counts, x, y); }
@@ -275,21 +276,19 @@ struct TExcellonFileSink final : TDrillSink {
     counts.toolBeyond = layer < 0;
     if (layer < 0) return;
     SetPenColor(MapLayerToColorIndex(layer));
-    AddImportRecord(out, TVectorRecord{kRecLayer, float(layer), 0, 0});
+    TakeToolLayer(layer);
   }
+  virtual void TakeToolLayer(int32_t layer) = 0;
+};
+
+// Excellon: tool changes are layer changes in the one target.
+struct TExcellonFileSink final : TDrillFileSink {
+  void TakeToolLayer(int32_t layer) override { AddImportRecord(out, TVectorRecord{kRecLayer, float(layer), 0, 0}); }
 };
 
 // GerberNC: tool changes switch the target to the tool's layer file.
-struct TGerberFileSink final : TDrillSink {
-  TImportRecords out;
-  TDrillCounts counts;
-  void Hole(double x, double y) override { AddDrillPoint(out, counts, x, y); }
-  void Layer(int32_t layer) override {
-    counts.toolBeyond = layer < 0;
-    if (layer < 0) return;
-    SetPenColor(MapLayerToColorIndex(layer));
-    SwitchImportTarget(out, BuildLayerFileName(layer));
-  }
+struct TGerberFileSink final : TDrillFileSink {
+  void TakeToolLayer(int32_t layer) override { SwitchImportTarget(out, BuildLayerFileName(layer)); }
 };
 
 void ReadDrillFile(const std::string& source, bool excellon, TDrillSink& sink, TImportRecords& out,

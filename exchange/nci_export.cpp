@@ -196,6 +196,16 @@ void ApproachNciStart(TNciWriter& w, float targetZ) {
   w.rapidLift = std::numeric_limits<float>::infinity();
 }
 
+// The arc whose centre came before, ending at end, after the approach to
+// targetZ; false when no arc is pending.
+bool WritePendingNciArc(TNciWriter& w, const TVectorRecord& end, float targetZ) {
+  if (!w.arcPending) return false;
+  ApproachNciStart(w, targetZ);
+  WriteNciArc(w, end);
+  w.arcPending = false;
+  return true;
+}
+
 void WriteNciHeader(TNciWriter& w) {
   std::string zeros;
   for (int i = 0; i < 10; ++i) zeros += i == 0 ? FormatNciReal(0) : " " + FormatNciReal(0);
@@ -222,12 +232,7 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
       w.arcPending = true;
       break;
     case kRecLinePoint: {
-      if (w.arcPending) {
-        ApproachNciStart(w, float(w.plungeDepth));
-        WriteNciArc(w, record);
-        w.arcPending = false;
-        break;
-      }
+      if (WritePendingNciArc(w, record, float(w.plungeDepth))) break;
       TVectorRecord r = record;
       r.x = RoundToNciGrid(r.x);
       r.y = RoundToNciGrid(r.y);
@@ -257,12 +262,7 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
       w.approach = true;
       break;
     case kRec3DPoint: {
-      if (w.arcPending) {
-        ApproachNciStart(w, w.contourStart.z);
-        WriteNciArc(w, record);
-        w.arcPending = false;
-        break;
-      }
+      if (WritePendingNciArc(w, record, w.contourStart.z)) break;
       TVectorRecord r = record;
       r.x = RoundToNciGrid(r.x);
       r.y = RoundToNciGrid(r.y);

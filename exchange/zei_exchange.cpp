@@ -158,6 +158,14 @@ void StartNextZeiSeriesFile(TZeiSeriesWriter& w) {
 
 void PutMove(TZeiSeriesWriter& w, double x, double y) { w.pos += PutZeiPoint(w.At(), kZeiPoint, x, y, kZeiPenUp); }
 
+// A pen-up move to (x, y) that a new stroke starts from at height 0.
+void PutStrokeStart(TZeiSeriesWriter& w, double x, double y) {
+  PutMove(w, x, y);
+  w.rx = x;
+  w.ry = y;
+  w.rz = 0;
+}
+
 void HandleRecord(TZeiSeriesWriter& w, const TVectorRecord& r) {
   // Whatever the record, an element never runs past the data area: the
   // series goes on in the next file from the running position.
@@ -190,10 +198,7 @@ void HandleRecord(TZeiSeriesWriter& w, const TVectorRecord& r) {
         StartNextZeiSeriesFile(w);
         if (w.error != 0) break;
       }
-      PutMove(w, r.x, r.y);
-      w.rx = r.x;
-      w.ry = r.y;
-      w.rz = 0;
+      PutStrokeStart(w, r.x, r.y);
       break;
     case kRec3DPoint: {
       const double z = double(r.z) + w.depthOffset;
@@ -202,10 +207,7 @@ void HandleRecord(TZeiSeriesWriter& w, const TVectorRecord& r) {
       if (w.pos > kZeiSeriesNextFile) {
         StartNextZeiSeriesFile(w);
         if (w.error != 0) break;
-        PutMove(w, r.x, r.y);
-        w.rx = r.x;
-        w.ry = r.y;
-        w.rz = 0;
+        PutStrokeStart(w, r.x, r.y);
         w.pos += PutZei3DStroke(w.At(), 0, 0, z, w.rx, w.ry, w.rz);
       }
       break;

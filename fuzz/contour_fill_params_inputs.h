@@ -192,28 +192,14 @@ inline const TContourFillKind kContourFillKinds[] = {
 inline TContourFillRun ReadContourFillParamLines(const uint8_t* data, size_t size) {
   TContourFillRun run;
   const std::string values = TextOf(data, size);
-  for (const TContourFillKind& k : kContourFillKinds) {
-    const std::string store = "#000001\r\n" + std::string(k.keyword) + values + "\r\n#000002\r\nBOHRUN 1\r\n";
-    WriteInput(kPropertyStoreName, reinterpret_cast<const uint8_t*>(store.data()), store.size());
-    std::string taken;
-    if (ReadOperationParams(1, k.keyword, taken)) run.reached = true;
-    PutSurfaceRelief();
-    PutSurfaceChain(false);
-    PutContourFillProfile();
-    // Each kind computes: no kept copy of the kind before stands in for it.
-    DeleteFileIfExists(BuildObjectReliefName(1));
-    ErrorCode = 0;
-    const bool first = k.pass(run, true);
-    if (GetFileByteSize(CurrentReliefName) != int64_t(SurfaceReliefSize())) run.sound = false;
-    if (!first && ErrorCode != kErrorParamLineTooLong) run.sound = false;
-    ErrorCode = 0;
-    if (!first) continue;
-    const std::string once = SurfaceObjectOneLine();
-    PutSurfaceChain(false);
-    const bool second = k.pass(run, false);
-    if (!second || SurfaceObjectOneLine() != once) run.sound = false;
-    ErrorCode = 0;
-  }
+  for (const TContourFillKind& k : kContourFillKinds)
+    PassKindTwice(run, k.keyword, values, k.pass, [](bool first) {
+      PutSurfaceChain(false);
+      if (!first) return;
+      PutContourFillProfile();
+      // Each kind computes: no kept copy of the kind before stands in for it.
+      DeleteFileIfExists(BuildObjectReliefName(1));
+    });
   return run;
 }
 

@@ -192,6 +192,32 @@ inline bool PassCrest(TSurfaceParamsRun& run, bool compute) {
   return WriteCrestSurfaceParams(kVectorStoreName, p);
 }
 
+// One kind's line (keyword and values) stored before a drill line and read
+// back, then its pass run on the fuzz relief after prepare(true) and, where
+// it computed, replayed after prepare(false): the relief keeps its size, a
+// line too long is the only refusal, and the replay gives the same line.
+template <typename TRun, typename TPrepare>
+void PassKindTwice(TRun& run, const char* keyword, const std::string& values, bool (*pass)(TRun&, bool),
+                   TPrepare prepare) {
+  const std::string store = "#000001\r\n" + std::string(keyword) + values + "\r\n#000002\r\nBOHRUN 1\r\n";
+  WriteInput(kPropertyStoreName, reinterpret_cast<const uint8_t*>(store.data()), store.size());
+  std::string taken;
+  if (ReadOperationParams(1, keyword, taken)) run.reached = true;
+  PutSurfaceRelief();
+  prepare(true);
+  ErrorCode = 0;
+  const bool first = pass(run, true);
+  if (GetFileByteSize(CurrentReliefName) != int64_t(SurfaceReliefSize())) run.sound = false;
+  if (!first && ErrorCode != kErrorParamLineTooLong) run.sound = false;
+  ErrorCode = 0;
+  if (!first) return;
+  const std::string once = SurfaceObjectOneLine();
+  prepare(false);
+  const bool second = pass(run, false);
+  if (!second || SurfaceObjectOneLine() != once) run.sound = false;
+  ErrorCode = 0;
+}
+
 inline const TSurfaceKind kSurfaceKinds[] = {
     {kGradientKeyword, false, PassGradient},
     {kInclinedPlaneKeyword, false, PassPlane},        {kBallSurfaceKeyword, false, PassBall},
@@ -204,25 +230,8 @@ inline TSurfaceParamsRun ReadSurfaceParamLines(const uint8_t* data, size_t size)
   TSurfaceParamsRun run;
   const std::string values = TextOf(data, size);
   GradientMarkBytes.assign(data, data + std::min<size_t>(size, 2));
-  for (const TSurfaceKind& k : kSurfaceKinds) {
-    const std::string store = "#000001\r\n" + std::string(k.keyword) + values + "\r\n#000002\r\nBOHRUN 1\r\n";
-    WriteInput(kPropertyStoreName, reinterpret_cast<const uint8_t*>(store.data()), store.size());
-    std::string taken;
-    if (ReadOperationParams(1, k.keyword, taken)) run.reached = true;
-    PutSurfaceRelief();
-    PutSurfaceChain(k.line);
-    ErrorCode = 0;
-    const bool first = k.pass(run, true);
-    if (GetFileByteSize(CurrentReliefName) != int64_t(SurfaceReliefSize())) run.sound = false;
-    if (!first && ErrorCode != kErrorParamLineTooLong) run.sound = false;
-    ErrorCode = 0;
-    if (!first) continue;
-    const std::string once = SurfaceObjectOneLine();
-    PutSurfaceChain(k.line);
-    const bool second = k.pass(run, false);
-    if (!second || SurfaceObjectOneLine() != once) run.sound = false;
-    ErrorCode = 0;
-  }
+  for (const TSurfaceKind& k : kSurfaceKinds)
+    PassKindTwice(run, k.keyword, values, k.pass, [&](bool) { PutSurfaceChain(k.line); });
   return run;
 }
 

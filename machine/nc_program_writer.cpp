@@ -231,14 +231,20 @@ void AskDialectQuestions(TNcWriterState& st) {
   }
 }
 
-void StartContour(TNcWriterState& st, TVectorRecord r) {
-  NcPreview.MoveTo(r.x, r.y);
+// The start r of a contour (shifted as the fixture and index axis ask) as
+// the target above which the next approach comes in at the clearance height.
+void TakeContourStart(TNcWriterState& st, TVectorRecord& r) {
   FixtureShift(st, r);
   ShiftIndexAxisY(st, r);
   st.TargetPos = r;
   st.ContourAngles = st.PendingAngles;
   st.TargetPos.z = -st.ClearanceHeight;
   st.NeedApproach = 1;
+}
+
+void StartContour(TNcWriterState& st, TVectorRecord r) {
+  NcPreview.MoveTo(r.x, r.y);
+  TakeContourStart(st, r);
   st.ApproachDepth = st.SurfaceDepth;
 }
 
@@ -367,12 +373,7 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
         ApplyDepthOffset(st, z);
         r.z = z;
       }
-      FixtureShift(st, r);
-      ShiftIndexAxisY(st, r);
-      st.TargetPos = r;
-      st.ContourAngles = st.PendingAngles;
-      st.TargetPos.z = -st.ClearanceHeight;
-      st.NeedApproach = 1;
+      TakeContourStart(st, r);
       WriteApproachMove(st, r.z);
       break;
     }

@@ -78,6 +78,16 @@ bool FileDepthRange(const std::string& name, float& minZ, float& maxZ) {
   return true;
 }
 
+// The two levels asked between minZ and maxZ, offered at maxZ and its
+// half; false when the question is left without OK.
+bool AskLevelsWithin(float minZ, float maxZ, float& lower, float& upper) {
+  upper = maxZ;
+  lower = maxZ / 2;
+  int result = 3;
+  AskDepthLevels(lower, upper, kDepthBelowColour, result, kDepthAboveColour, minZ, maxZ);
+  return result == 2;
+}
+
 }  // namespace
 
 void DrawFileByDepthLevels(const std::string& fileName, float upper, float lower) {
@@ -116,13 +126,7 @@ void ShowFileDepthLevels(const std::string& fileName, int askLevels) {
   float minZ = 0, maxZ = 0;
   if (!FileDepthRange(fileName, minZ, maxZ)) return;
   float upper = maxZ - 0.001f, lower = upper;
-  if (askLevels == 1) {
-    upper = maxZ;
-    lower = maxZ / 2;
-    int result = 3;
-    AskDepthLevels(lower, upper, kDepthBelowColour, result, kDepthAboveColour, minZ, maxZ);
-    if (result != 2) return;
-  }
+  if (askLevels == 1 && !AskLevelsWithin(minZ, maxZ, lower, upper)) return;
   ClearGraphicWindow();
   DrawFileByDepthLevels(fileName, upper, lower);
 }
@@ -145,11 +149,7 @@ void ShowToolLayerDepthLevels(int askLevels) {
       any = true;
     }
     if (!any) minZ = maxZ = 0;
-    upper = maxZ;
-    lower = maxZ / 2;
-    int result = 3;
-    AskDepthLevels(lower, upper, kDepthBelowColour, result, kDepthAboveColour, minZ, maxZ);
-    if (result != 2) return;
+    if (!AskLevelsWithin(minZ, maxZ, lower, upper)) return;
   }
   ClearGraphicWindow();
   DrawVectorFile(kBackgroundFile, kCopyMode, kBackgroundColour, 0);

@@ -69,6 +69,16 @@ THoleValues HoleValuesOf(const TObjectOperation& op, const TMachiningValues& v) 
   return h;
 }
 
+// The single centre of a hole operation and the machining values, its first
+// field the hole diameter; false when there is no single centre.
+bool StartHoleOperation(TObjectSelection& s, TVectorRecord& centre, TPropertyField (&f)[kPropertyFieldsMax],
+                        TMachiningValues& v) {
+  if (!SingleCentre(s, centre)) return false;
+  ReadMachiningValues(v);
+  f[0] = {GetMessageLine(kObjMsgHoleDiameter), v.holeDiameter, 999.999f, 0};
+  return true;
+}
+
 }  // namespace
 
 void FindDrillCentre(const std::string& file, TVectorRecord& centre) {
@@ -182,11 +192,9 @@ void ShowPeckingPrompt(const std::string& title) {
 void RunDrillingOperation() {
   TObjectSelection s;
   TVectorRecord centre{};
-  if (!SingleCentre(s, centre)) return;
   TPropertyField f[kPropertyFieldsMax];
   TMachiningValues v;
-  ReadMachiningValues(v);
-  f[0] = {GetMessageLine(kObjMsgHoleDiameter), v.holeDiameter, 999.999f, 0};
+  if (!StartHoleOperation(s, centre, f, v)) return;
   TObjectOperation op;
   ShowPeckingPrompt(GetMessageLine(kObjMsgDrilling));
   const bool asked = PrepareObjectOperation(kObjMsgDrilling, "BohrungBild", op, f, 1,
@@ -222,11 +230,9 @@ constexpr float kLeastSpiralRadius = 0.009f;
 void RunSpiralDrilling(int kind) {
   TObjectSelection s;
   TVectorRecord centre{};
-  if (!SingleCentre(s, centre)) return;
   TPropertyField f[kPropertyFieldsMax];
   TMachiningValues v;
-  ReadMachiningValues(v);
-  f[0] = {GetMessageLine(kObjMsgHoleDiameter), v.holeDiameter, 999.999f, 0};
+  if (!StartHoleOperation(s, centre, f, v)) return;
   f[1] = {GetMessageLine(kObjMsgPitch), v.spiralPitch, 999.999f, 0.01f};
   float d = 0;
   TObjectOperation op;

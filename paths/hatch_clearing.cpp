@@ -225,13 +225,7 @@ void WriteHatchPath(const THatchSettings& h, const TMillingPathSettings& p, cons
 }  // namespace
 
 void RunHatchClearing() {
-  ErrorCode = 0;
-  FillSelectionFromCurrentLayer();
-  if (ErrorCode != 0) {
-    ErrorCode = 0;
-    RedrawCurrentView(2);
-    return;
-  }
+  if (!TakeFillSelection()) return;
   if (AskStripToolAnd3DRecords(kVectorStoreName, 12, 7)) {
     THatchSettings h{};
     TMillingPathSettings p{};

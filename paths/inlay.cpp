@@ -80,25 +80,8 @@ void OffsetContoursWithRetry(const std::string& source, const std::string& targe
     ErrorCode = 100;
     return;
   }
-  float p = ComputeOffsetTolerance(LayoutArea, distance);
-  float t = 0.001f;
-  for (int run = 1;; ++run) {
-    CompensationStages.reduce(source, kReducedPointsFile, 0, t, -float(settings.reductionMode), p, 0.001f);
-    if (CountVectorRecordsQuiet(kReducedPointsFile) <= 3) {
-      ErrorCode = 100;
-      return;
-    }
-    CompensationStages.offset(kReducedPointsFile, settings.sideFlag, p, settings.roundingAngle * kDegreeFloat,
-                              kHalfTurnInnerLimit);
-    if (ErrorCode > 0) return;
-    AssembleOffsetPath("VekAR9", target, settings.sideFlag, p, distance, colour, run == kCompensationRuns);
-    if (ErrorCode != 103 || run >= kCompensationRuns) return;
-    ErrorCode = 0;
-    p = run == 1 ? 1.1f * p : 1.001f * distance;
-    if (settings.roundingAngle > 45.0f) settings.roundingAngle = 45.0f;
-    else settings.roundingAngle -= 1.0f;
-    t = t < 0.01f ? 2.0f * t : 1.1f * t;
-  }
+  OffsetWithRetries(source, target, settings, distance, ComputeOffsetTolerance(LayoutArea, distance), 0, 0.001f,
+                    colour);
 }
 
 void MakeDoubleOffsetPath(const TMillingPathSettings& s, TCompensationSettings& comp, const std::string& target,

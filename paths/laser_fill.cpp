@@ -252,13 +252,7 @@ void AppendLaserContourToLayer(TLaserRun& run) {
 // --- the command -------------------------------------------------------------------------------
 
 void RunLaserFillCommand() {
-  ErrorCode = 0;
-  FillSelectionFromCurrentLayer();
-  if (ErrorCode != 0) {
-    ErrorCode = 0;
-    RedrawCurrentView(2);
-    return;
-  }
+  if (!TakeFillSelection()) return;
   TLaserRun run;
   uint8_t exitCode = 3;
   if (AskStripToolAnd3DRecords(kVectorStoreName, 12, 7)) EditLaserFillSettings(run.hatch, run.path, run.tool, exitCode);

@@ -527,6 +527,15 @@ bool TakeCommandSelection(bool& marked) {
   return false;
 }
 
+bool TakeFillSelection() {
+  ErrorCode = 0;
+  FillSelectionFromCurrentLayer();
+  if (ErrorCode == 0) return true;
+  ErrorCode = 0;
+  RedrawCurrentView(2);
+  return false;
+}
+
 void FillSelectionFromCurrentLayer() {
   if (StoreHoldsSelection()) {
     ShowPromptLine(0, GetMessageText(kSelectionPrompt, -39), 260, 274);

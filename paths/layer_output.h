@@ -39,6 +39,9 @@ bool StoreHoldsSelection();
 // current layer where it did not. False (the error cleared again and the
 // view redrawn) when there is nothing to work on.
 bool TakeCommandSelection(bool& marked);
+// The same for a fill or hatch of the marked contours, which redraws the
+// current view with its background when there is nothing to work on.
+bool TakeFillSelection();
 
 // A serial number in a text: the digit run after the first code-8
 // character advances by `step`, keeping its width with leading zeros.

@@ -91,10 +91,15 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
     ErrorCode = 100;
     return;
   }
+  OffsetWithRetries(input, output, settings, W, ComputeBasicTolerance(W), colour, W2, 13);
+}
+
+void OffsetWithRetries(const std::string& input, const std::string& output, TCompensationSettings& settings, float W,
+                       float p, int16_t reduceColour, float reduceWidth, int16_t pathColour) {
   float t = 0.001f;
-  float p = ComputeBasicTolerance(W);
   for (int run = 1;; ++run) {
-    CompensationStages.reduce(input, kReducedPointsFile, colour, t, -float(settings.reductionMode), p, W2);
+    CompensationStages.reduce(input, kReducedPointsFile, reduceColour, t, -float(settings.reductionMode), p,
+                              reduceWidth);
     if (CountVectorRecordsQuiet(kReducedPointsFile) <= 3) {
       ErrorCode = 100;
       return;
@@ -102,7 +107,7 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
     CompensationStages.offset(kReducedPointsFile, settings.sideFlag, p, settings.roundingAngle * kDegreeFloat,
                               kHalfTurnInnerLimit);
     if (ErrorCode > 0) return;
-    AssembleOffsetPath("VekAR9", output, settings.sideFlag, p, W, 13, run == kCompensationRuns);
+    AssembleOffsetPath("VekAR9", output, settings.sideFlag, p, W, pathColour, run == kCompensationRuns);
     if (ErrorCode != 103 || run >= kCompensationRuns) return;
     ErrorCode = 0;
     p = run == 1 ? 1.1f * p : 1.001f * W;

@@ -46,6 +46,13 @@ void ResetCompensationStages();
 // angle. ErrorCode 0 on success, else the engine's code, 100 or 103.
 void CompensateRadiusWithRetry(const std::string& input, const std::string& output, int16_t colour,
                                TCompensationSettings& settings, float W, float W2);
+// The runs both take: input reduced (in the reduction's colour, at
+// tolerance p and width reduceWidth), offset and assembled at width W in
+// pathColour; an assembly that does not close (103) is tried again with a
+// wider tolerance, a smaller rounding angle and a coarser reduction, up to
+// kCompensationRuns times.
+void OffsetWithRetries(const std::string& input, const std::string& output, TCompensationSettings& settings, float W,
+                       float p, int16_t reduceColour, float reduceWidth, int16_t pathColour);
 // The joined path of the engine's last result at W (p its computing
 // distance), widening W on 102; 103 once the widening is exhausted.
 void AssembleOffsetPath(const std::string& name, const std::string& output, uint8_t side, float p, float W,

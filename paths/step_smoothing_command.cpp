@@ -56,16 +56,6 @@ float BlockResolution(const TSmoothingBlock& block) {
 
 void SetBlockResolution(TSmoothingBlock& block, float r) { std::memcpy(block.bytes, &r, sizeof r); }
 
-void SetField(TInputField& field, int16_t message, char kind, float value, float low, float high, uint8_t width) {
-  field.caption = GetMessageText(message, kInputCaptionMax);
-  field.kind = kind;
-  field.value = value;
-  field.lowerLimit = low;
-  field.upperLimit = high;
-  field.width = width;
-  field.decimals = 0;
-}
-
 void Optimize(const std::string& file, double t, double step) {
   OptimizeVectorFile(file, 2, 0, kSilent, t, t, 2.0 * t * step, 0.003, 0.001);
 }
@@ -96,9 +86,9 @@ bool AskStepSmoothingSettings(float& resolution, int& mode, bool& option) {
   mode = block.bytes[kSmoothingModeByte] <= 3 ? block.bytes[kSmoothingModeByte] : 0;
   option = block.bytes[kSmoothingOptionByte] == 'J';
   TInputField fields[kInputFieldEntries];
-  SetField(fields[0], kMsgSmoothingResolution, 'I', std::nearbyint(resolution), 100.0f, 500000.0f, 6);
-  SetField(fields[1], kMsgSmoothingMode, 'I', float(mode), 0.0f, 3.0f, 1);
-  SetField(fields[2], kMsgSmoothingOption, 'B', option ? 1.0f : 0.0f, 0.0f, 1.0f, 1);
+  SetCaptionedField(fields[0], kMsgSmoothingResolution, 'I', std::nearbyint(resolution), 100.0f, 500000.0f, 6);
+  SetCaptionedField(fields[1], kMsgSmoothingMode, 'I', float(mode), 0.0f, 3.0f, 1);
+  SetCaptionedField(fields[2], kMsgSmoothingOption, 'B', option ? 1.0f : 0.0f, 0.0f, 1.0f, 1);
   if (RunInputForm(GetMessageText(kMsgSmoothingTitle, kInputCaptionMax), fields, 3) == 3) return false;
   resolution = fields[0].value;
   mode = static_cast<int>(fields[1].value);

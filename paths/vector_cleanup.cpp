@@ -167,43 +167,45 @@ void ShowOptimizeStatus(const TOptimizeRun& run) {
                  260, run.display);
 }
 
-// Drops points within the area tolerance of the line from the anchor.
-void RunCollinearPass(std::vector<TVectorRecord>& w, double tolC) {
+// One pass of dropping points: step(dropped, a, m, i) judges point m between
+// the anchor a and its successor i (marking dropped points, moving the
+// anchor); the points left unmarked are kept in their order.
+template <typename TStep>
+void RunDropPass(std::vector<TVectorRecord>& w, TStep step) {
   const size_t n = w.size();
   if (n < 3) return;
   std::vector<uint8_t> dropped(n, 0);
   size_t a = 0;
-  for (size_t i = 2; i < n; ++i) {
-    const size_t m = i - 1;
-    if (std::fabs(Cross(w[a], w[m], w[i])) <= tolC) {
-      dropped[m] = 1;
-      if (i - a > 2) {
-        const size_t k = (a + i) / 2;
-        // A long run that bends back in its middle keeps its middle point.
-        if (std::fabs(Cross(w[a], w[k], w[i])) > tolC) {
-          dropped[k] = 0;
-          a = k;
-        }
-      }
-    } else {
-      a = m;
-    }
-  }
+  for (size_t i = 2; i < n; ++i) step(dropped, a, i - 1, i);
   size_t out = 0;
   for (size_t i = 0; i < n; ++i)
     if (!dropped[i]) w[out++] = w[i];
   w.resize(out);
 }
 
+// Drops points within the area tolerance of the line from the anchor.
+void RunCollinearPass(std::vector<TVectorRecord>& w, double tolC) {
+  RunDropPass(w, [&](std::vector<uint8_t>& dropped, size_t& a, size_t m, size_t i) {
+    if (!(std::fabs(Cross(w[a], w[m], w[i])) <= tolC)) {
+      a = m;
+      return;
+    }
+    dropped[m] = 1;
+    if (i - a > 2) {
+      const size_t k = (a + i) / 2;
+      // A long run that bends back in its middle keeps its middle point.
+      if (std::fabs(Cross(w[a], w[k], w[i])) > tolC) {
+        dropped[k] = 0;
+        a = k;
+      }
+    }
+  });
+}
+
 // Drops points next to their successor, or whose foot on the line from the
 // anchor to the successor lies within tolA.
 void RunNearPointPass(std::vector<TVectorRecord>& w, double tolA, double tolB) {
-  const size_t n = w.size();
-  if (n < 3) return;
-  std::vector<uint8_t> dropped(n, 0);
-  size_t a = 0;
-  for (size_t i = 2; i < n; ++i) {
-    const size_t m = i - 1;
+  RunDropPass(w, [&](std::vector<uint8_t>& dropped, size_t& a, size_t m, size_t i) {
     bool drop = std::fabs(static_cast<double>(w[i].x) - w[m].x) <= tolB &&
                 std::fabs(static_cast<double>(w[i].y) - w[m].y) <= tolB;
     if (!drop) {
@@ -219,11 +221,7 @@ void RunNearPointPass(std::vector<TVectorRecord>& w, double tolA, double tolB) {
       dropped[m] = 1;
     else
       a = m;
-  }
-  size_t out = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (!dropped[i]) w[out++] = w[i];
-  w.resize(out);
+  });
 }
 
 void WriteWindow(TOptimizeRun& run) {
@@ -409,18 +407,6 @@ constexpr float kDefaultResolution = 12000.0f;
 
 bool InRange(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
 
-// One field of the settings form, its caption the message text.
-void SetSettingsField(TInputField& field, int16_t message, char kind, float value, float low, float high,
-                      uint8_t width, uint8_t decimals) {
-  field.caption = GetMessageText(message, kInputCaptionMax);
-  field.kind = kind;
-  field.value = value;
-  field.lowerLimit = low;
-  field.upperLimit = high;
-  field.width = width;
-  field.decimals = decimals;
-}
-
 }  // namespace
 
 bool EditOptimizeSettings(TOptimizeSettings& settings) {
@@ -432,10 +418,10 @@ bool EditOptimizeSettings(TOptimizeSettings& settings) {
   if (!InRange(settings.sizeLimit, 0.0005f, 1.0f)) settings.sizeLimit = 0.01f;
   if (settings.closeAll != 'J') settings.closeAll = 'N';
   TInputField fields[kInputFieldEntries];
-  SetSettingsField(fields[0], kMsgOptimizeSizeLimit, 'S', settings.sizeLimit, 0.0005f, 1.0f, 8, 4);
-  SetSettingsField(fields[1], kMsgOptimizeMinRecords, 'I', std::nearbyint(settings.minRecords), 1.0f, 100.0f, 8, 0);
-  SetSettingsField(fields[2], kMsgOptimizeClose, 'B', settings.closeAll == 'J' ? 1.0f : 0.0f, 0.0f, 1.0f, 5, 0);
-  SetSettingsField(fields[3], kMsgOptimizeResolution, 'S', settings.resolution, 100.0f, 500000.0f, 8, 0);
+  SetCaptionedField(fields[0], kMsgOptimizeSizeLimit, 'S', settings.sizeLimit, 0.0005f, 1.0f, 8, 4);
+  SetCaptionedField(fields[1], kMsgOptimizeMinRecords, 'I', std::nearbyint(settings.minRecords), 1.0f, 100.0f, 8, 0);
+  SetCaptionedField(fields[2], kMsgOptimizeClose, 'B', settings.closeAll == 'J' ? 1.0f : 0.0f, 0.0f, 1.0f, 5, 0);
+  SetCaptionedField(fields[3], kMsgOptimizeResolution, 'S', settings.resolution, 100.0f, 500000.0f, 8, 0);
   if (RunInputForm(GetMessageText(kMsgOptimizeTitle, kInputCaptionMax), fields, 4) == 3) return false;
   settings.sizeLimit = fields[0].value;
   settings.minRecords = fields[1].value;

@@ -306,12 +306,7 @@ void EndFontKeeping() {
 }
 
 void InitFontCache() {
-  DropKeptFonts();
-  GlyphCodeBuffer.clear();
-  GlyphCodeBuffer.shrink_to_fit();
-  GlyphBufferPresent = false;
-  KerningTables.reset();
-  CachedFontName.clear();
+  FreeLoadedFont();
   FontGlyphCodeLimit = 0;
 }
 

@@ -105,6 +105,15 @@ void SignCaption(const TSignPanel& panel, int row, int16_t message, const std::s
   DrawCellButton(panel.p, row, value, false, kSignPanelText, kSignPanelBox);
 }
 
+// The heads of a panel's table: the number column (numberWidth characters)
+// and the three value columns, messages firstMessage to firstMessage + 3.
+void DrawSignTableHeads(const TSignPanel& panel, int16_t firstMessage, int numberWidth) {
+  DrawCellButton(panel.c0 - 2, panel.r0, GetMessageText(firstMessage, -numberWidth), false, kSignPanelText, 7);
+  DrawCellButton(panel.p, panel.r0, GetMessageText(int16_t(firstMessage + 1), -9), false, kSignPanelText, 7);
+  DrawCellButton(panel.s, panel.r0, GetMessageText(int16_t(firstMessage + 2), -9), false, kSignPanelText, 7);
+  DrawCellButton(panel.t, panel.r0, GetMessageText(int16_t(firstMessage + 3), -9), false, kSignPanelText, 7);
+}
+
 std::string FormatSignFontName(const TSignSetParams& p) {
   std::string name(reinterpret_cast<const char*>(p.font + 1), std::min<int>(p.font[0], kSignFontChars));
   const size_t dot = name.rfind('.');
@@ -310,10 +319,7 @@ void DrawSignColumnsPanel(const TSignPanel& panel, const TSignSetParams& p, cons
   SignCaption(panel, panel.r0 - 4, 3828, FormatCellNumber(p.signCount));
   SignCaption(panel, panel.r0 - 3, 3829, SignReal(p.percent));
   SignCaption(panel, panel.r0 - 2, 3830, SignAlignmentText(p.alignment));
-  DrawCellButton(panel.c0 - 2, panel.r0, GetMessageText(3821, -5), false, kSignPanelText, 7);
-  DrawCellButton(panel.p, panel.r0, GetMessageText(3822, -9), false, kSignPanelText, 7);
-  DrawCellButton(panel.s, panel.r0, GetMessageText(3823, -9), false, kSignPanelText, 7);
-  DrawCellButton(panel.t, panel.r0, GetMessageText(3824, -9), false, kSignPanelText, 7);
+  DrawSignTableHeads(panel, 3821, 5);
   DrawSignColumnRows(panel, p, table, firstRow);
 }
 
@@ -486,10 +492,7 @@ void DrawSignMatrixPanel(const TSignPanel& panel, const TSignSetParams& p, const
   SignCaption(panel, panel.r0 - 4, 3844, SignReal(p.headingGap));
   SignCaption(panel, panel.r0 - 3, 3845, SignReal(p.footerGap));
   SignCaption(panel, panel.r0 - 2, 3846, SignReal(p.footer));
-  DrawCellButton(panel.c0 - 2, panel.r0, GetMessageText(3834, -6), false, kSignPanelText, 7);
-  DrawCellButton(panel.p, panel.r0, GetMessageText(3835, -9), false, kSignPanelText, 7);
-  DrawCellButton(panel.s, panel.r0, GetMessageText(3836, -9), false, kSignPanelText, 7);
-  DrawCellButton(panel.t, panel.r0, GetMessageText(3837, -9), false, kSignPanelText, 7);
+  DrawSignTableHeads(panel, 3834, 6);
   for (int k = 0; k < kSignMatrixRowsShown; ++k) {
     const int i = firstRow + k, row = panel.r0 + 1 + k;
     if (i >= p.columns) {

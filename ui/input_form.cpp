@@ -697,6 +697,17 @@ void SetMessageField(TInputField& f, int16_t caption, char kind, float value, fl
   f.pictureHeight = int16_t(pictureHeight);
 }
 
+void SetCaptionedField(TInputField& f, int16_t message, char kind, float value, float low, float high, uint8_t width,
+                       uint8_t decimals) {
+  f.caption = GetMessageText(message, kInputCaptionMax);
+  f.kind = kind;
+  f.value = value;
+  f.lowerLimit = low;
+  f.upperLimit = high;
+  f.width = width;
+  f.decimals = decimals;
+}
+
 TInputField MessageRealField(int16_t caption, float value, float low, float high) {
   TInputField f;
   f.caption = GetMessageText(caption, -kInputCaptionMax);

@@ -158,6 +158,10 @@ uint8_t ShowInputForm(const std::string& title, TInputField (&fields)[kInputFiel
 void SetMessageField(TInputField& f, int16_t caption, char kind, float value, float lower, float upper, int width,
                      int decimals, const char* picture, int pictureWidth, int pictureHeight);
 TInputField MessageRealField(int16_t caption, float value, float low, float high);
+// A field without picture: the caption from the message (the caption's
+// room), kind, value and limits, width and decimals.
+void SetCaptionedField(TInputField& f, int16_t message, char kind, float value, float low, float high, uint8_t width,
+                       uint8_t decimals = 0);
 // Centred, without picture.
 uint8_t RunInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count);
 // Centred, with one picture for all fields.

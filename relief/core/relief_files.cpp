@@ -155,6 +155,27 @@ void TrackCells(const int16_t* cells, int n, int16_t& lowest, int16_t& highest) 
   }
 }
 
+// The header checked (with its warning) and its cell range made the range
+// of its rows, each given by readRow() or null where the rows end; false
+// (message 42) for a header beyond the limits.
+template <typename TReadRow>
+bool MeasureReliefRows(TReliefHeader& h, TReadRow readRow) {
+  CheckReliefHeaderAndWarn(h);
+  if (!ReliefWithinLimits(h)) {
+    ShowMessageNumber(42);
+    return false;
+  }
+  int16_t lowest = 32767, highest = -32768;
+  for (int r = 0; r < h.rows && h.cellsPerRow > 0; ++r) {
+    const int16_t* cells = readRow();
+    if (cells == nullptr) break;
+    TrackCells(cells, h.cellsPerRow, lowest, highest);
+  }
+  h.lowestCell = lowest;
+  h.highestCell = highest;
+  return true;
+}
+
 }  // namespace
 
 void UpdateReliefFileHeightRange(const std::string& name) {
@@ -166,17 +187,9 @@ void UpdateReliefFileHeightRange(const std::string& name) {
   TReliefHeader h{};
   if (GetFileSizeChecked(f) > 64) {
     ReadBlockLongChecked(f, &h, 64);
-    CheckReliefHeaderAndWarn(h);
-    if (!ReliefWithinLimits(h)) {
-      ShowMessageNumber(42);
-    } else {
-      int16_t lowest = 32767, highest = -32768;
-      for (int r = 0; r < h.rows && h.cellsPerRow > 0; ++r) {
-        if (ReadBlockLongChecked(f, row.data(), h.cellsPerRow) != h.cellsPerRow) break;
-        TrackCells(row.data(), h.cellsPerRow, lowest, highest);
-      }
-      h.lowestCell = lowest;
-      h.highestCell = highest;
+    if (MeasureReliefRows(h, [&]() -> const int16_t* {
+          return ReadBlockLongChecked(f, row.data(), h.cellsPerRow) == h.cellsPerRow ? row.data() : nullptr;
+        })) {
       plat::Seek(f, 0);
       WriteBlockLongChecked(f, &h, 64);
     }
@@ -193,19 +206,11 @@ void UpdateReliefHeightRangeViaSlot(const std::string& name) {
   if (GetFileSizeChecked(DataFileSlotFile(slot)) > 64) {
     TReliefHeader h{};
     ReadBlockChecked(DataFileSlotFile(slot), &h, 64);
-    CheckReliefHeaderAndWarn(h);
-    if (!ReliefWithinLimits(h)) {
-      ShowMessageNumber(42);
-    } else {
-      int16_t lowest = 32767, highest = -32768;
-      for (int r = 0; r < h.rows && h.cellsPerRow > 0; ++r) {
-        int32_t got = 0;
-        ReadDataFileSlot(slot, buffer, h.cellsPerRow, got);
-        if (got != h.cellsPerRow) break;
-        TrackCells(reinterpret_cast<const int16_t*>(buffer.bytes.data()), got, lowest, highest);
-      }
-      h.lowestCell = lowest;
-      h.highestCell = highest;
+    if (MeasureReliefRows(h, [&]() -> const int16_t* {
+          int32_t got = 0;
+          ReadDataFileSlot(slot, buffer, h.cellsPerRow, got);
+          return got == h.cellsPerRow ? reinterpret_cast<const int16_t*>(buffer.bytes.data()) : nullptr;
+        })) {
       SeekDataFileSlot(slot, 0);
       WriteBlockChecked(DataFileSlotFile(slot), &h, 64);
     }

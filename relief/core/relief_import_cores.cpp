@@ -211,6 +211,37 @@ bool SamePoint(float x, float y, float lx, float ly) {
   return std::fabs(x - lx) < kPointListSamePoint && std::fabs(y - ly) < kPointListSamePoint;
 }
 
+// The points of a point list as contours: a line that starts a contour puts
+// a move at height 0 and the point; a point on the last one is passed over;
+// of every other point step(x, y, lx, ly) says whether it starts a contour
+// (1), continues the last (0) or is passed over (-1). Gives the contours.
+template <typename TStep>
+int32_t ReadPointContours(const std::string& textFile, const std::string& vectorFile, const float (&factor)[3],
+                          int32_t& count, TStep step) {
+  float lx = 0, ly = 0;
+  int32_t contours = 0;
+  ReadPointListText(textFile, vectorFile, factor, count, [&](TPointListOut& out, const float (&p)[3], bool first) {
+    const float x = p[0], y = p[1], z = p[2];
+    bool ok = true;
+    if (first) {
+      ok = out.Put(kVectorMove, x, y, 0) && out.Put(kVectorPoint, x, y, z);
+      ++contours;
+    } else {
+      const int kind = SamePoint(x, y, lx, ly) ? -1 : step(x, y, lx, ly);
+      if (kind < 0) return true;
+      if (kind > 0) {
+        ok = out.Put(kVectorMove, x, y, z);
+        ++contours;
+      }
+      ok = ok && out.Put(kVectorPoint, x, y, z);
+    }
+    lx = x;
+    ly = y;
+    return ok;
+  });
+  return contours;
+}
+
 // --- grey BMPs ------------------------------------------------------------------------------
 int32_t CoreLe32(const uint8_t* p) {
   return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -370,30 +401,15 @@ bool ParsePointLine(const std::string& line, const float (&factor)[3], float (&x
 void ImportPointListText(const std::string& textFile, const std::string& vectorFile, int rule, float factorX,
                          float factorY, float factorZ, int32_t& count) {
   const float factor[3] = {factorX, factorY, factorZ};
-  float lx = 0, ly = 0;
-  ReadPointListText(textFile, vectorFile, factor, count, [&](TPointListOut& out, const float (&p)[3], bool first) {
-    const float x = p[0], y = p[1], z = p[2];
-    bool ok = true;
-    if (first) {
-      ok = out.Put(kVectorMove, x, y, 0) && out.Put(kVectorPoint, x, y, z);
-    } else if (!SamePoint(x, y, lx, ly)) {
-      bool start = false;
-      switch (rule) {
-        case 1: break;
-        case 2: start = x < lx; break;
-        case 3: start = x > lx; break;
-        case 4: start = y < ly; break;
-        case 5: start = y > ly; break;
-        default: return true;  // writes nothing
-      }
-      if (start) ok = out.Put(kVectorMove, x, y, z);
-      ok = ok && out.Put(kVectorPoint, x, y, z);
-    } else {
-      return true;
+  ReadPointContours(textFile, vectorFile, factor, count, [&](float x, float y, float lx, float ly) {
+    switch (rule) {
+      case 1: return 0;
+      case 2: return int(x < lx);
+      case 3: return int(x > lx);
+      case 4: return int(y < ly);
+      case 5: return int(y > ly);
+      default: return -1;  // writes nothing
     }
-    lx = x;
-    ly = y;
-    return ok;
   });
 }
 
@@ -405,28 +421,10 @@ void ImportPointListTextUniform(const std::string& textFile, const std::string& 
 void ImportRowPointListText(const std::string& textFile, const std::string& vectorFile, int rule, float factor,
                             int32_t& count, int32_t& contours) {
   const float factors[3] = {factor, factor, factor};
-  float lx = 0, ly = 0;
-  contours = 0;
-  ReadPointListText(textFile, vectorFile, factors, count, [&](TPointListOut& out, const float (&p)[3], bool first) {
-    const float x = p[0], y = p[1], z = p[2];
-    bool ok = true;
-    if (first) {
-      ok = out.Put(kVectorMove, x, y, 0) && out.Put(kVectorPoint, x, y, z);
-      ++contours;
-    } else if (!SamePoint(x, y, lx, ly)) {
-      if (rule != 1 && rule != 2) return true;
-      const bool sameRow = rule == 1 ? std::fabs(y - ly) < kPointListSamePoint : std::fabs(x - lx) < kPointListSamePoint;
-      if (!sameRow) {
-        ok = out.Put(kVectorMove, x, y, z);
-        ++contours;
-      }
-      ok = ok && out.Put(kVectorPoint, x, y, z);
-    } else {
-      return true;
-    }
-    lx = x;
-    ly = y;
-    return ok;
+  contours = ReadPointContours(textFile, vectorFile, factors, count, [&](float x, float y, float lx, float ly) {
+    if (rule != 1 && rule != 2) return -1;
+    const bool sameRow = rule == 1 ? std::fabs(y - ly) < kPointListSamePoint : std::fabs(x - lx) < kPointListSamePoint;
+    return sameRow ? 0 : 1;
   });
   if (QuietFileError > 0) contours = 0;
 }

@@ -84,6 +84,20 @@ void PutToolsReliefBack() {
   RenameFileReplacing(kReliefUndoName, CurrentReliefName);
 }
 
+// The relief renamed to its backup, the backup opened for reading (unless
+// its rows are held already) and the current relief created for writing.
+// False (message 28) when either cannot be opened; then the relief is back.
+bool OpenToolsBackupAndTarget(TReliefCellFile& in, plat::TPasFile& out, bool readBackup = true) {
+  RenameReliefToBackup();
+  if ((readBackup && !in.Open(kReliefUndoName, false)) || !CreateToolsTarget(out, CurrentReliefName)) {
+    in.Close();
+    ShowMessageNumber(kMsgCannotOpen);
+    PutToolsReliefBack();
+    return false;
+  }
+  return true;
+}
+
 bool FinishToolsTarget(plat::TPasFile& out, TBlockFileWriter& w, const TReliefHeader& h) {
   bool ok = w.Flush();
   plat::Seek(out, 0);
@@ -230,15 +244,9 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
       highResult = high;
     }
   }
-  RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};
-  if ((kept.empty() && !in.Open(kReliefUndoName, false)) || !CreateToolsTarget(out, CurrentReliefName)) {
-    in.Close();
-    ShowMessageNumber(kMsgCannotOpen);
-    PutToolsReliefBack();
-    return false;
-  }
+  if (!OpenToolsBackupAndTarget(in, out, kept.empty())) return false;
   TBlockFileWriter w(out);
   w.Put(&h, sizeof h);
   const int32_t n = h.cellsPerRow, band = kept.empty() ? CellFileBandRows(n) : int32_t(h.rows);
@@ -270,15 +278,9 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
 bool ReplaceReliefHeightBandCells(int16_t lower, int16_t upper, int16_t replacement) {
   TReliefHeader probed{};
   if (!ProbeToolsRelief(probed)) return false;
-  RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};
-  if (!in.Open(kReliefUndoName, false) || !CreateToolsTarget(out, CurrentReliefName)) {
-    in.Close();
-    ShowMessageNumber(kMsgCannotOpen);
-    PutToolsReliefBack();
-    return false;
-  }
+  if (!OpenToolsBackupAndTarget(in, out)) return false;
   TReliefHeader h = in.h;
   TBlockFileWriter w(out);
   w.Put(&h, sizeof h);
@@ -306,15 +308,9 @@ bool StaggerReliefRows(int mode) {
     ShowMessageNumber(kMsgStaggerTooWide);
     return false;
   }
-  RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};
-  if (!in.Open(kReliefUndoName, false) || !CreateToolsTarget(out, CurrentReliefName)) {
-    in.Close();
-    ShowMessageNumber(kMsgCannotOpen);
-    PutToolsReliefBack();
-    return false;
-  }
+  if (!OpenToolsBackupAndTarget(in, out)) return false;
   const int32_t n = h.cellsPerRow;
   h.cellsPerRow = uint16_t(n + 1);
   TBlockFileWriter w(out);

@@ -94,6 +94,15 @@ bool ForEachMeshTriangle(TVisit visit) {
 
 }  // namespace
 
+void ViewImportBox(const TVectorExtentsPair& box) {
+  LayoutArea.minCorner.x = box.minCorner.x;
+  LayoutArea.minCorner.y = box.minCorner.y;
+  LayoutArea.maxCorner.x = box.maxCorner.x;
+  LayoutArea.maxCorner.y = box.maxCorner.y;
+  CurrentViewExtent = LayoutArea;
+  ErrorCode = 0;
+}
+
 bool ReliefBoxFitsLimits(const TVectorExtentsPair& b) {
   const float values[] = {b.minCorner.x, b.minCorner.y, b.minCorner.z, b.maxCorner.x, b.maxCorner.y, b.maxCorner.z,
                           b.maxCorner.x - b.minCorner.x, b.maxCorner.y - b.minCorner.y,
@@ -230,12 +239,7 @@ bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser
   };
   // The undo copy first: the form may still be cancelled.
   RenameReliefToBackup();
-  LayoutArea.minCorner.x = box.minCorner.x;
-  LayoutArea.minCorner.y = box.minCorner.y;
-  LayoutArea.maxCorner.x = box.maxCorner.x;
-  LayoutArea.maxCorner.y = box.maxCorner.y;
-  CurrentViewExtent = LayoutArea;
-  ErrorCode = 0;
+  ViewImportBox(box);
   float height = box.maxCorner.z - box.minCorner.z;
   int16_t first = 0, second = 0;
   RunNewReliefFullForm(height, 0, false, box.minCorner.z, 1, 0, 0, first, second);

@@ -55,6 +55,9 @@ bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser
 
 // A box (corners, sizes) within what a relief can hold (kMeshReliefLimit).
 bool ReliefBoxFitsLimits(const TVectorExtentsPair& box);
+// The layout area and the view made the plan of an imported box, and the
+// error code cleared, before its relief is built.
+void ViewImportBox(const TVectorExtentsPair& box);
 
 // An angle leaving -180..180 loses (or gains) 360.
 float NormaliseMeshAngle(float degrees);

@@ -369,12 +369,7 @@ bool BuildReliefFromPointFile(const std::string& vectorFile, const std::string& 
   if (abort) return finish(false);
   RenameReliefToBackup();
   backedUp = true;
-  LayoutArea.minCorner.x = box.minCorner.x;
-  LayoutArea.minCorner.y = box.minCorner.y;
-  LayoutArea.maxCorner.x = box.maxCorner.x;
-  LayoutArea.maxCorner.y = box.maxCorner.y;
-  CurrentViewExtent = LayoutArea;
-  ErrorCode = 0;
+  ViewImportBox(box);
   float height = (box.maxCorner.z - box.minCorner.z) * 1.1f;
   const bool proposed = stepX > kStepFloor && stepY > kStepFloor;
   RunNewReliefFullForm(height, dialog ? 2 : 0, false, box.minCorner.z, proposed ? 2 : 1, stepX, stepY, gapX, gapY);

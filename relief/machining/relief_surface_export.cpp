@@ -291,8 +291,10 @@ void BuildReliefExportGrid(const TReliefHeader& h, const std::vector<int16_t>& c
     if (v == kNoHeightCell) v = lowest;
 }
 
-bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
-                       int32_t& wholeRows) {
+namespace {
+
+bool ReadRelief16CellsQuietly(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
+                              int32_t& wholeRows) {
   std::vector<uint8_t> bytes;
   cells.clear();
   wholeRows = 0;
@@ -312,14 +314,20 @@ bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vec
   return true;
 }
 
+}  // namespace
+
+bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
+                       int32_t& wholeRows) {
+  if (ReadRelief16CellsQuietly(reliefName, h, cells, wholeRows)) return true;
+  ShowMessageNumber(kMsgNoData);
+  return false;
+}
+
 bool LoadReliefForExport(const std::string& reliefName, TReliefExportGrid& g) {
   TReliefHeader h{};
   std::vector<int16_t> cells;
   int32_t wholeRows = 0;
-  if (!ReadRelief16Cells(reliefName, h, cells, wholeRows)) {
-    ShowMessageNumber(kMsgNoData);
-    return false;
-  }
+  if (!ReadRelief16Cells(reliefName, h, cells, wholeRows)) return false;
   BuildReliefExportGrid(h, cells, g);
   return true;
 }

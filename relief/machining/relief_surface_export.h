@@ -76,11 +76,12 @@ struct TReliefExportGrid {
 
 // The cells of a 16-bit relief file, header repaired as the checked
 // readers do; rows the file lacks are without height (wholeRows tells how
-// many it holds). False for a missing file, one without rows or cells, of
-// float cells, beyond the limits or holding fewer than half its cells.
+// many it holds). False (message 42) for a missing file, one without rows or
+// cells, of float cells, beyond the limits or holding fewer than half its
+// cells.
 bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
                        int32_t& wholeRows);
-// ReadRelief16Cells into an export grid; message 42 when it fails.
+// ReadRelief16Cells into an export grid.
 bool LoadReliefForExport(const std::string& reliefName, TReliefExportGrid& g);
 // The grid from a header and its cells (rows x columns), cells without
 // height set to the lowest cell that has one.

@@ -225,10 +225,7 @@ bool WriteScannerFile(const std::string& reliefName, const std::string& scannerN
   TReliefHeader h{};
   std::vector<int16_t> cells;
   int32_t wholeRows = 0;
-  if (!ReadRelief16Cells(reliefName, h, cells, wholeRows)) {
-    ShowMessageNumber(kMsgNoData);
-    return false;
-  }
+  if (!ReadRelief16Cells(reliefName, h, cells, wholeRows)) return false;
   // A relief file that ends inside its rows: error 1, no half file.
   if (wholeRows < h.rows) {
     ErrorCode = kScannerDataShort;

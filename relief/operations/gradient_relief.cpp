@@ -228,12 +228,12 @@ struct TGradientSegments {
 #endif
 };
 
-bool GradientHeightFromSegments(const std::vector<TVectorRecord>& chain, const TGradientSegments& segments,
-                                const std::vector<TVectorRecord>& reference, double x, double y, double& height) {
-  height = 0;
-  if (reference.empty() || chain.empty()) return false;
-  // R: the nearest point of the reference (its vertices and the feet on its segments).
-  double rx = reference[0].x, ry = reference[0].y, best = std::hypot(x - rx, y - ry);
+}  // namespace
+
+double NearestGradientReferencePoint(const std::vector<TVectorRecord>& reference, double x, double y, double& rx,
+                                     double& ry) {
+  rx = reference[0].x, ry = reference[0].y;
+  double best = std::hypot(x - rx, y - ry);
   for (size_t i = 1; i < reference.size(); ++i) {
     const double ax = reference[i - 1].x, ay = reference[i - 1].y, bx = reference[i].x, by = reference[i].y;
     const double d = std::hypot(x - bx, y - by);
@@ -245,6 +245,18 @@ bool GradientHeightFromSegments(const std::vector<TVectorRecord>& chain, const T
     const double fx = ax + t * dx, fy = ay + t * dy, df = std::hypot(x - fx, y - fy);
     if (df < best) best = df, rx = fx, ry = fy;
   }
+  return best;
+}
+
+namespace {
+
+bool GradientHeightFromSegments(const std::vector<TVectorRecord>& chain, const TGradientSegments& segments,
+                                const std::vector<TVectorRecord>& reference, double x, double y, double& height) {
+  height = 0;
+  if (reference.empty() || chain.empty()) return false;
+  // R: the nearest point of the reference.
+  double rx = 0, ry = 0;
+  const double best = NearestGradientReferencePoint(reference, x, y, rx, ry);
   const double rz = reference[0].z;
   if (chain.size() == 1) {
     const double hx = chain[0].x, hy = chain[0].y, rh = std::hypot(hx - rx, hy - ry);

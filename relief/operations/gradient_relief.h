@@ -63,6 +63,11 @@ void SplitGradientChain(const std::vector<TVectorRecord>& records, float contour
 // The records between the marks, at most 3 counted: the reference kind.
 uint8_t CountGradientReference(const std::vector<TVectorRecord>& records);
 // The height at (x, y); false where no crossing was found (height 0).
+// The point (rx, ry) of the reference nearest to (x, y): its vertices and
+// the feet on its segments, the first of equals; gives its distance. The
+// reference is not empty.
+double NearestGradientReferencePoint(const std::vector<TVectorRecord>& reference, double x, double y, double& rx,
+                                     double& ry);
 bool GradientHeightAt(const std::vector<TVectorRecord>& chain, const std::vector<TVectorRecord>& reference,
                       double x, double y, double& height);
 // The chain with marks enclosing vertices first..last (indices into the

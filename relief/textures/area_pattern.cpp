@@ -140,15 +140,23 @@ bool LoadAreaPatternContours(const TAreaPatternParams& p, const TReliefHeader& h
   return true;
 }
 
+// The work relief of a pattern run and the contours it fills.
+struct TAreaPatternWork {
+  TReliefGrid g;
+  int rowIndex = 0;
+  std::vector<TVectorRecord> records;
+  int32_t count = 0;
+  TExtentsPair box{};
+};
+
 // The 16-bit work relief opened (ErrorCode cleared first) with the contours
 // of LoadAreaPatternContours; false with the work relief closed unchanged
 // when either fails.
-bool OpenAreaPatternWork(const TAreaPatternParams& p, TReliefGrid& g, int& rowIndex,
-                         std::vector<TVectorRecord>& records, int32_t& count, TExtentsPair& box) {
+bool OpenAreaPatternWork(const TAreaPatternParams& p, TAreaPatternWork& w) {
   ErrorCode = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
-  if (LoadAreaPatternContours(p, g.header, records, count, box)) return true;
-  CloseReliefWorkBuffer(g, 0, p.mode);
+  if (!OpenReliefWorkBuffer(w.g, w.rowIndex)) return false;
+  if (LoadAreaPatternContours(p, w.g.header, w.records, w.count, w.box)) return true;
+  CloseReliefWorkBuffer(w.g, 0, p.mode);
   return false;
 }
 
@@ -181,12 +189,9 @@ bool OpenAreaPatternFloat(const TAreaPatternParams& p, TReliefGrid& g, std::vect
 namespace {
 
 bool ComputeAreaHatch16(const TAreaPatternParams& p, const TProfilePointList& points, bool draw) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  std::vector<TVectorRecord> records;
-  int32_t count = 0;
-  TExtentsPair box{};
-  if (!OpenAreaPatternWork(p, g, rowIndex, records, count, box)) return false;
+  TAreaPatternWork work;
+  if (!OpenAreaPatternWork(p, work)) return false;
+  auto& [g, rowIndex, records, count, box] = work;
   auto table = std::make_unique<TProfileTable>();
   ResampleProfileTable(points.points, points.count, *table, 1, 1);
   TPatternGridParams grid = AreaGridParams(p);
@@ -268,12 +273,9 @@ TPictureLattice MakePictureLattice(const TAreaPatternParams& p, TExtentsPair& bo
 namespace {
 
 bool ComputeAreaShapes(const TAreaPatternParams& p, const TProfilePointList& points, bool draw) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  std::vector<TVectorRecord> records;
-  int32_t count = 0;
-  TExtentsPair box{};
-  if (!OpenAreaPatternWork(p, g, rowIndex, records, count, box)) return false;
+  TAreaPatternWork work;
+  if (!OpenAreaPatternWork(p, work)) return false;
+  auto& [g, rowIndex, records, count, box] = work;
   std::vector<TVectorRecord> grid;
   const bool built = BuildPointGrid(grid, box, AreaGridParams(p));
   if (!built) {
@@ -338,12 +340,9 @@ void PlaceAreaPicture(TReliefGrid& g, int& rowIndex, const TInsertRelief& insert
 }
 
 bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  std::vector<TVectorRecord> records;
-  int32_t count = 0;
-  TExtentsPair box{};
-  if (!OpenAreaPatternWork(p, g, rowIndex, records, count, box)) return false;
+  TAreaPatternWork work;
+  if (!OpenAreaPatternWork(p, work)) return false;
+  auto& [g, rowIndex, records, count, box] = work;
   const double sx = p.spacingX, sy = p.spacingY;
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) {
     ErrorCode = 1;

@@ -291,6 +291,19 @@ namespace {
 
 constexpr int16_t kMsgLineFirstPoint = 11, kMsgLineNextPoint = 32, kMsgLineCurvePoint = 17;
 constexpr int kWheelNotchUnits = 120;
+
+// The height scroll bar moved by the wheel (a notch at least) and by the
+// PgUp and PgDn keys.
+void ScrollByWheelAndPageKeys() {
+  if (WheelDelta != 0) {
+    const int notches = WheelDelta / kWheelNotchUnits != 0 ? WheelDelta / kWheelNotchUnits : (WheelDelta > 0 ? 1 : -1);
+    WheelDelta = 0;
+    SetVerticalScrollPos(ScrollPosition - notches);
+  }
+  if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgUp) SetVerticalScrollPos(ScrollPosition - 1);
+  if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgDn) SetVerticalScrollPos(ScrollPosition + 1);
+}
+
 constexpr uint8_t kLineKeyRaise = 61, kLineKeyLower = 62;
 
 void DrawRubberBandLine(const TVectorRecord& from, float x, float y) {
@@ -310,13 +323,7 @@ void HandleLinePointEvent(TLineEngravingSettings& s) {
   SnapCursorPoint(snapped);
   CursorPoint.x = snapped.x;
   CursorPoint.y = snapped.y;
-  if (WheelDelta != 0) {
-    const int notches = WheelDelta / kWheelNotchUnits != 0 ? WheelDelta / kWheelNotchUnits : (WheelDelta > 0 ? 1 : -1);
-    WheelDelta = 0;
-    SetVerticalScrollPos(ScrollPosition - notches);
-  }
-  if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgUp) SetVerticalScrollPos(ScrollPosition - 1);
-  if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgDn) SetVerticalScrollPos(ScrollPosition + 1);
+  ScrollByWheelAndPageKeys();
   if (ButtonResult == 2 || ButtonResult == 4) LineInput.buttonState = ButtonResult;
   else if (MouseButtonState != 0) LineInput.buttonState = MouseButtonState;
   const uint8_t key = CursorKeyCode == kLineKeyRaise || CursorKeyCode == kLineKeyLower ? CursorKeyCode : 0;
@@ -591,13 +598,7 @@ void ScrollOnePointZ(TLinePointTools& tools, TVectorRecord point, int32_t index)
   for (;;) {
     ButtonResult = 0;
     PollMouseCursor();
-    if (WheelDelta != 0) {
-      const int notches = WheelDelta / kWheelNotchUnits != 0 ? WheelDelta / kWheelNotchUnits : (WheelDelta > 0 ? 1 : -1);
-      WheelDelta = 0;
-      SetVerticalScrollPos(ScrollPosition - notches);
-    }
-    if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgUp) SetVerticalScrollPos(ScrollPosition - 1);
-    if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgDn) SetVerticalScrollPos(ScrollPosition + 1);
+    ScrollByWheelAndPageKeys();
     if (tools.zStep > 0 && ScrollStepZ(LineInput.scrollRemembered, ScrollPosition, z, tools.zStep)) {
       HideMouseCursor(shown);
       DrawScrollBox(x, y, z);

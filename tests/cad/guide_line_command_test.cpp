@@ -71,13 +71,7 @@ TEST(GuideLineCommand, TheFiftyFirstLineIsRefused) {
 
 TEST(GuideLineCommand, MovingAndDeletingTheNearestLine) {
   TGuideScreen screen;
-  TGuideLineBlock block;
-  ClearGuideLines(block);
-  AddGuideLine(block, false, 40.0f);
-  AddGuideLine(block, false, 60.0f);
-  AddGuideLine(block, false, 80.0f);
-  block.shown = block.catching = 1;
-  WriteGuideLineBlock(block);
+  TGuideLineBlock block = cadtest::WriteCatchingGuideLines({}, {40.0f, 60.0f, 80.0f});
 
   CursorPoint = TPointRecord{0, 10.0f, 58.0f};
   screen.UseScript(TGuideScreen::Click(10, 66));
@@ -97,11 +91,7 @@ TEST(GuideLineCommand, MovingAndDeletingTheNearestLine) {
 
 TEST(GuideLineCommand, CatchingSwitchedOnWhileHiddenShowsTheLines) {
   TGuideScreen screen;
-  TGuideLineBlock block;
-  ClearGuideLines(block);
-  AddGuideLine(block, true, 20.0f);
-  block.shown = block.catching = 1;
-  WriteGuideLineBlock(block);
+  TGuideLineBlock block = cadtest::WriteCatchingGuideLines({20.0f});
   // Catching off, lines hidden (catching stays off), catching on.
   screen.UseScript(TGuideScreen::Entry(8) + TGuideScreen::Entry(7) + TGuideScreen::Entry(8) + "key Esc\n");
   RunGuideLineCommand(0 + kNoRedraw);
@@ -114,12 +104,7 @@ TEST(GuideLineCommand, CatchingSwitchedOnWhileHiddenShowsTheLines) {
 
 TEST(GuideLineCommand, MenuDeletesAllLines) {
   TGuideScreen screen;
-  TGuideLineBlock block;
-  ClearGuideLines(block);
-  AddGuideLine(block, true, 20.0f);
-  AddGuideLine(block, false, 30.0f);
-  block.shown = block.catching = 1;
-  WriteGuideLineBlock(block);
+  TGuideLineBlock block = cadtest::WriteCatchingGuideLines({20.0f}, {30.0f});
   screen.UseScript(TGuideScreen::Entry(6) + "key Esc\n");
   RunGuideLineCommand(0 + kNoRedraw);
   block = TGuideScreen::Block();

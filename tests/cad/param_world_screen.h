@@ -4,6 +4,8 @@
 // the parameter image goes and the guide-line snap is off.
 #pragma once
 
+#include <initializer_list>
+
 #include "cad/snapping.h"
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
@@ -28,5 +30,17 @@ class TParamWorldScreen : public uitest::TScreen {
     GuideSnapOn = 0;
   }
 };
+
+// Guide lines at the x positions xs and the y positions ys written shown
+// and catching; gives the block as written.
+inline TGuideLineBlock WriteCatchingGuideLines(std::initializer_list<float> xs, std::initializer_list<float> ys = {}) {
+  TGuideLineBlock block;
+  ClearGuideLines(block);
+  for (float x : xs) AddGuideLine(block, true, x);
+  for (float y : ys) AddGuideLine(block, false, y);
+  block.shown = block.catching = 1;
+  WriteGuideLineBlock(block);
+  return block;
+}
 
 }  // namespace cadtest

@@ -239,12 +239,7 @@ TEST(SelectionHandles, MovedBoxSnapsToTheNearestGuideLine) {
 
 TEST(SelectionHandles, MoveDragLandsOnAGuideLine) {
   THandleScreen screen;
-  TGuideLineBlock block;
-  ClearGuideLines(block);
-  AddGuideLine(block, true, 60);
-  block.shown = block.catching = 1;
-  WriteGuideLineBlock(block);
-  UpdateGuideSnapFlag(block);
+  UpdateGuideSnapFlag(cadtest::WriteCatchingGuideLines({60}));
   screen.SelectSquare();
   // Grab the inside at (25, 25) and drag by (+27, 0): the right edge (57)
   // comes within 3 mm of the line at 60 and lands on it.
@@ -368,12 +363,7 @@ TEST(SelectionHandles, PickRectangleByClicksTypedCornerOrDrag) {
 
 TEST(SelectionHandles, PickRectangleSnapsCornersToGuideLines) {
   THandleScreen screen;
-  TGuideLineBlock block;
-  ClearGuideLines(block);
-  AddGuideLine(block, true, 42);
-  block.shown = block.catching = 1;
-  WriteGuideLineBlock(block);
-  UpdateGuideSnapFlag(block);
+  UpdateGuideSnapFlag(cadtest::WriteCatchingGuideLines({42}));
   uitest::NewScript(screen,
                     "click " + THandleScreen::At(10, 20) + " left\nclick " + THandleScreen::At(40, 5) + " left\n");
   TExtentsPair r{};

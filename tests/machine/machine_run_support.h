@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixtures/nc/nc_job_fixture.h"
+#include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_job.h"
@@ -170,6 +171,28 @@ inline TMachineRecord PlainMachine(uint8_t type) {
   return m;
 }
 
+// The tool that marks the copies (tool 7 of the tool table): an engraver's
+// defaults, 1 mm clearance, the job's own station so that no change comes
+// between; the caller sets its feeds and depths and writes it.
+inline TToolRecord MarkingTool() {
+  TToolRecord mark{};
+  SetToolRecordDefaults(mark, 4);
+  mark.clearanceHeight = 1.0f;
+  mark.changeStation = 1;
+  return mark;
+}
+
+// PlainMachine with countX x countY copies, each marked in markMode by tool 7.
+inline TMachineRecord MarkingCopiesMachine(uint8_t type, int16_t countX, int16_t countY, uint8_t markMode) {
+  TMachineRecord m = PlainMachine(type);
+  m.copiesOn = 'J';
+  m.copiesCountX = countX;
+  m.copiesCountY = countY;
+  m.copiesMarkMode = markMode;
+  m.copiesMarkTool = 7;
+  return m;
+}
+
 // A machine of the type on COM1 with its serial presets.
 inline TMachineRecord PortMachine(uint8_t type) {
   TMachineRecord m = PlainMachine(type);
@@ -221,6 +244,16 @@ class RunTest : public ::testing::Test {
   void Run(TMachineRecord& m, bool real = true) {
     SetMachineDriver(m.machineType, &driver);
     RunMachineJob(job, real, m);
+  }
+  // The job of records and its end, run on a plain machine of type 3 whose
+  // feeds go up to 2 m/min, with the recorder emptied before.
+  void RunAtFeedLimit(std::vector<TVectorRecord> records) {
+    records.push_back(TVectorRecord{9, 0, 0, 0});
+    Prepare(records);
+    TMachineRecord m = PlainMachine(3);
+    m.maxFeed = 2.0f;
+    driver.ops.clear();
+    Run(m);
   }
   std::string Transcript() const { return screen.ReadFile("transcript.txt"); }
 

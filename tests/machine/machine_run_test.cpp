@@ -417,21 +417,13 @@ TEST_F(RunTest, AGridFromColumnTwoRunsTheRestAndMarksEveryCopy) {
     driver.ops.clear();
     Prepare(LineJob());
     job.StartColumn = 2;
-    TToolRecord mark{};
-    SetToolRecordDefaults(mark, 4);
+    TToolRecord mark = MarkingTool();
     mark.plungeDepth = 0.5f;
-    mark.clearanceHeight = 1.0f;
     mark.spindleSpeed = 12000.0f;
-    mark.changeStation = 1;  // the job's own tool: no change between
     WriteToolRecord(mark, 7);
-    TMachineRecord m = PlainMachine(10);
-    m.copiesOn = 'J';
-    m.copiesCountX = 3;
-    m.copiesCountY = 2;
+    TMachineRecord m = MarkingCopiesMachine(10, 3, 2, c.mode);
     m.copiesStepX = 100.0f;
     m.copiesStepY = 50.0f;
-    m.copiesMarkMode = c.mode;
-    m.copiesMarkTool = 7;
     m.parkAfterRun = 'J';
     m.homeX = 500.0f;
     m.homeY = 400.0f;
@@ -713,12 +705,7 @@ TEST_F(RunTest, AFeedRecordInThePathKeepsToTheMachinesFeedLimit) {
     r.push_back(Rec(10, 20, 0, 0));
     r.push_back(Rec(156, 1.5f, 1.0f, 2.0f));  // the tool's own feed again
     r.push_back(Rec(10, 30, 0, 0));
-    r.push_back(Rec(9, 0, 0, 0));
-    Prepare(r);
-    TMachineRecord m = PlainMachine(3);
-    m.maxFeed = 2.0f;
-    driver.ops.clear();
-    Run(m);
+    RunAtFeedLimit(r);
     const Ops from = driver.From("C 10 0 3");
     const bool kept = std::string(c.sent) == "feed xy 25";
     // Without a new feed the element's goes on and nothing is sent.
@@ -755,12 +742,7 @@ TEST_F(RunTest, AZFeedRecordInThePathSlowsThePlunge) {
     r.push_back(Rec(155, 0, 0, 1.2f));  // the tool's own Z feed again
     r.push_back(Rec(11, 15, 5, 0));
     r.push_back(Rec(12, 15, 5, 2));
-    r.push_back(Rec(9, 0, 0, 0));
-    Prepare(r);
-    TMachineRecord m = PlainMachine(3);
-    m.maxFeed = 2.0f;
-    driver.ops.clear();
-    Run(m);
+    RunAtFeedLimit(r);
     const Ops first = driver.From("R 5 5 2");
     ASSERT_GE(first.size(), 3u);
     EXPECT_EQ(Ops(first.begin(), first.begin() + 3), (Ops{"R 5 5 2", c.sent, "C 5 5 4"}));
@@ -880,20 +862,12 @@ TEST_F(RunTest, AMarkingToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
     AddContour(r, {{0, 0}, {10, 0}});
     r.push_back(Rec(9, 0, 0, 0));
     Prepare(r);
-    TToolRecord mark{};
-    SetToolRecordDefaults(mark, 4);
+    TToolRecord mark = MarkingTool();
     mark.feedZ = c.feedZ;
     mark.feedXY = c.feedXY;
     mark.plungeDepth = c.depth;
-    mark.clearanceHeight = 1.0f;
-    mark.changeStation = 1;  // the job's own tool: no change between
     WriteToolRecord(mark, 7);
-    TMachineRecord m = PlainMachine(3);
-    m.copiesOn = 'J';
-    m.copiesCountX = 1;
-    m.copiesCountY = 1;
-    m.copiesMarkMode = 1;
-    m.copiesMarkTool = 7;
+    TMachineRecord m = MarkingCopiesMachine(3, 1, 1, 1);
     driver.ops.clear();
     std::filesystem::remove(screen.Dir() / "transcript.txt");
     screen.UseScript(c.refused ? "key Enter\n" : "");

@@ -44,23 +44,13 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-struct TRect {
-  double x1, y1, x2, y2;
-};
 const TRect kRects[2] = {{0, 0, 40, 30}, {60, 0, 80, 10}};
 constexpr double kTol = 0.001;
 
 // The rectangle (0 or 1) whose edge holds the segment, -1 for none.
 int EdgeOf(const TToolMove& a, const TToolMove& b) {
-  for (int k = 0; k < 2; ++k) {
-    const TRect& r = kRects[k];
-    auto onX = [&](double x) { return std::fabs(a.x - x) <= kTol && std::fabs(b.x - x) <= kTol; };
-    auto onY = [&](double y) { return std::fabs(a.y - y) <= kTol && std::fabs(b.y - y) <= kTol; };
-    auto inX = [&](double x) { return x >= r.x1 - kTol && x <= r.x2 + kTol; };
-    auto inY = [&](double y) { return y >= r.y1 - kTol && y <= r.y2 + kTol; };
-    if ((onX(r.x1) || onX(r.x2)) && inY(a.y) && inY(b.y)) return k;
-    if ((onY(r.y1) || onY(r.y2)) && inX(a.x) && inX(b.x)) return k;
-  }
+  for (int k = 0; k < 2; ++k)
+    if (OnRectEdge(kRects[k], a, b, kTol)) return k;
   return -1;
 }
 

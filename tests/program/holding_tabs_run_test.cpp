@@ -56,21 +56,10 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-struct TRect {
-  double x1, y1, x2, y2;
-};
 const TRect kA{0, 0, 40, 30}, kB{60, 0, 90, 20};
 constexpr double kTol = 0.001;
 // Arcs come through the writer's arc fit on a 0.001 grid.
 constexpr double kArcTol = 0.005;
-
-bool OnEdge(const TRect& r, const TToolMove& a, const TToolMove& b) {
-  auto onX = [&](double x) { return std::fabs(a.x - x) <= kTol && std::fabs(b.x - x) <= kTol; };
-  auto onY = [&](double y) { return std::fabs(a.y - y) <= kTol && std::fabs(b.y - y) <= kTol; };
-  auto inX = [&](double x) { return x >= r.x1 - kTol && x <= r.x2 + kTol; };
-  auto inY = [&](double y) { return y >= r.y1 - kTol && y <= r.y2 + kTol; };
-  return ((onX(r.x1) || onX(r.x2)) && inY(a.y) && inY(b.y)) || ((onY(r.y1) || onY(r.y2)) && inX(a.x) && inX(b.x));
-}
 
 class HoldingTabsRun : public TSessionOnce<HoldingTabsRun> {
  protected:
@@ -131,7 +120,7 @@ TEST_F(HoldingTabsRun, TheProgramCutsBWithItsLeadsThenAWithItsTab) {
       EXPECT_TRUE(touches) << "the arc meets B at the picked point (move " << i << ")";
       EXPECT_NEAR(m.z, -2.0, kTol);
     } else if (!sameXY) {
-      const bool onA = OnEdge(kA, last, m), onB = OnEdge(kB, last, m);
+      const bool onA = OnRectEdge(kA, last, m, kTol), onB = OnRectEdge(kB, last, m, kTol);
       ASSERT_TRUE(onA || onB) << m.motion << " from " << last.x << " " << last.y << " to " << m.x << " " << m.y
                               << " leaves the rectangles (move " << i << ")";
       EXPECT_NEAR(m.z, last.z, kTol) << "no climb along a cut (move " << i << ")";

@@ -420,6 +420,20 @@ inline std::ostream& operator<<(std::ostream& o, const TToolMove& m) {
   return o;
 }
 
+// A rectangle of a drawing: its lower left and upper right corners.
+struct TRect {
+  double x1, y1, x2, y2;
+};
+
+// Whether the move from a to b runs along an edge of r (within tol).
+inline bool OnRectEdge(const TRect& r, const TToolMove& a, const TToolMove& b, double tol) {
+  auto onX = [&](double x) { return std::fabs(a.x - x) <= tol && std::fabs(b.x - x) <= tol; };
+  auto onY = [&](double y) { return std::fabs(a.y - y) <= tol && std::fabs(b.y - y) <= tol; };
+  auto inX = [&](double x) { return x >= r.x1 - tol && x <= r.x2 + tol; };
+  auto inY = [&](double y) { return y >= r.y1 - tol && y <= r.y2 + tol; };
+  return ((onX(r.x1) || onX(r.x2)) && inY(a.y) && inY(b.y)) || ((onY(r.y1) || onY(r.y2)) && inX(a.x) && inX(b.x));
+}
+
 // One run of the reader over a program: its exit code, its whole output and
 // the moves in it. The caller judges the exit code.
 // The state each move runs in, beside it: the modal F word (0 before the

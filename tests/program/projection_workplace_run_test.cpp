@@ -27,6 +27,7 @@
 #include "tests/projection/numpy_records.h"
 #include "milling_session.h"
 #include "projection_session.h"
+#include "relief_session.h"
 
 namespace projection_workplace_run_test {
 
@@ -34,11 +35,11 @@ namespace {
 
 using namespace torvtest;
 using script::Key;
+using script::Shot;
 using namespace projectionrun;
+using reliefrun::kModuleRelief;
+using reliefrun::SideItem;
 
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder" in the chooser
 constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 17;
 // Side menu 34 (the cylinder) and 31 (the workplace).

@@ -100,12 +100,9 @@ TEST_F(ReliefGuideDrawingRun, ARectangleCentredScaledMovedAndProjectedOntoTheRel
   // empties the path layers, so the export now finds no paths (3762).
   s += kDrawingTitle + Shot(home_, "question.png") + Key("n") + Shot(home_, "kept.png");
   s += MenuRow(4) + Typed("1") + Typed("1") + MenuRow(10) + Shot(home_, "no_paths.png") + Key("Enter") + Key("Esc");
-  s += kLeaveGuide + Shot(home_, "left.png") + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += kLeaveGuide + Shot(home_, "left.png");
+  std::string transcript;
+  ASSERT_TRUE(reliefrun::RunToTheClose(home_, s, transcript));
   // The export keeps the drawing: the menu opened again asks whether to drop
   // it; after the move the export refuses.
   EXPECT_NE(transcript.find("msgbox|TORV|Es ist bereits eine Zeichnung geladen."), std::string::npos) << transcript;

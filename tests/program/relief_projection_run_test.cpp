@@ -169,12 +169,9 @@ TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158);
   s += reliefrun::SideItem(kExportOnPage31) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
   s += "text P0\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
-  s += reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50);
+  std::string transcript;
+  ASSERT_TRUE(reliefrun::RunToTheClose(home_, s, transcript));
 
   // Layer 0 unrolled along x only: from 5 to 5 + 10 / sqrt 2 on the slope.
   const std::vector<TRec> unrolled = ReadRecordsWithNumpy(home / "Layer0.TMP");
@@ -266,12 +263,8 @@ TEST_F(ReliefProjectionRun, Lg1LinesOfTheWorkplaceBecomeTheRelief) {
   for (int i = 0; i < 6; ++i) s += Key("Enter");
   s += Typed("0.1") + Typed("0.1") + Key("Enter") + Key("Enter") + Pause(500) + Shot(home_, "lg1_relief.png");
   s += OutOfPage43();
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(reliefrun::RunToTheClose(home_, s, transcript));
   const TContourCheck check =
       RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_point_import.py").string(),
                       {"lines", (home / "L.LG1").string(), (home / "RELAR0.TMR").string(), "LG1-Zeilen: L.LG1"});
@@ -298,12 +291,8 @@ TEST_F(ReliefProjectionRun, RingFromTheTorusDialogDrapesTheLine) {
   s += reliefrun::SideItem(kProjectOnPage42) + Key("F1") + Shot(home_, "ring_draped.png");
   // The path layers are deleted when the program ends: a copy goes into layer 5.
   s += reliefrun::SideItem(kBackOnPage42) + reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158);
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(reliefrun::RunToTheClose(home_, s, transcript));
   const std::vector<TRec> paths = ReadRecordsWithNumpy(home / "Layer5.TMP");
   ASSERT_GT(paths.size(), 14u) << transcript;
   EXPECT_EQ(paths[9].type, 155);

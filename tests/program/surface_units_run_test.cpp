@@ -33,6 +33,7 @@
 #include "tests/projection/numpy_records.h"
 #include "milling_session.h"
 #include "projection_session.h"
+#include "relief_session.h"
 
 namespace surface_units_run_test {
 
@@ -40,12 +41,12 @@ namespace {
 
 using namespace torvtest;
 using script::Key;
+using script::Shot;
 using namespace projectionrun;
+using reliefrun::kModuleRelief;
+using reliefrun::SideItem;
 
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kPolylineLine = Click(955, 367);  // "Polylinie" in the chooser
 const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder"
 constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 17;

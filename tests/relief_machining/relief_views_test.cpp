@@ -60,6 +60,14 @@ int Count(const TViewRaster& r, uint8_t index) {
   return n;
 }
 
+// The frame of h seen tilted by the angle given (degrees), about its centre.
+TTiltFrame TiltedFrame(const TReliefHeader& h, double degrees) {
+  TTiltFrame f;
+  ReliefViewCentre(h, f.cx, f.cy);
+  f.cosT = std::cos(degrees * kDeg), f.sinT = std::sin(degrees * kDeg);
+  return f;
+}
+
 // A view transform with the world origin at (x0, y0) and the scale given.
 void SetView(float x0, float y0, float scale) {
   WorldXMin = x0, WorldYMin = y0;
@@ -86,8 +94,7 @@ TEST(ViewHeightColour, EmptyCellsTakeOneColourAndIndicesStayInTheTable) {
 TEST(TiltedViews, ARelieOfOneColumnDrawsNoQuadsAndNoStrips) {
   const TReliefHeader h = Square16(6, 1, 1.0f, 0.01f, 0, 100);
   const auto rows = Rows(6, 1, [](int r, int) { return int16_t(r * 20); });
-  TTiltFrame f;
-  ReliefViewCentre(h, f.cx, f.cy);
+  const TTiltFrame f = TiltedFrame(h, 0);
   SetView(-5, -5, 20);
   TViewRaster grid = Raster(200, 200), surface = Raster(200, 200);
   RenderTiltedRows(grid, h, RowsInMemory(rows), f, 3, 0, 6);
@@ -100,8 +107,7 @@ TEST(TiltedViews, FileRowZeroIsNeverDrawnAsPointsOrLines) {
   // Row 0 holds the highest cells, every other row the lowest.
   const TReliefHeader h = Square16(8, 8, 1.0f, 0.01f, 0, 100);
   const auto rows = Rows(8, 8, [](int r, int) { return int16_t(r == 0 ? 100 : 0); });
-  TTiltFrame f;
-  ReliefViewCentre(h, f.cx, f.cy);
+  const TTiltFrame f = TiltedFrame(h, 0);
   SetView(-2, -2, 10);
   std::vector<uint8_t> table;
   BuildHeightToColourTable(100, 0, table);
@@ -124,9 +130,7 @@ TEST(TiltedViews, TheHiddenLineGridHidesWhatAWallInFrontCovers) {
   // tilt: the floor's grid lines just behind the wall are covered.
   const TReliefHeader h = Square16(20, 20, 1.0f, 0.01f, 0, 1000);
   const auto rows = Rows(20, 20, [](int r, int) { return int16_t(r >= 16 ? 1000 : 0); });
-  TTiltFrame f;
-  ReliefViewCentre(h, f.cx, f.cy);
-  f.cosT = std::cos(10 * kDeg), f.sinT = std::sin(10 * kDeg);
+  const TTiltFrame f = TiltedFrame(h, 10);
   SetView(-2, -2, 10);
   TViewRaster r = Raster(250, 250);
   RenderTiltedRows(r, h, RowsInMemory(rows), f, 3, 0, 20);
@@ -148,9 +152,7 @@ TEST(TiltedViews, TheHiddenLineGridHidesWhatAWallInFrontCovers) {
 TEST(SurfaceView, TheFrontOfAStepCoversTheFloorBehindIt) {
   const TReliefHeader h = Square16(10, 10, 1.0f, 0.01f, 0, 500);
   const auto rows = Rows(10, 10, [](int r, int) { return int16_t(r >= 5 ? 500 : 0); });
-  TTiltFrame f;
-  ReliefViewCentre(h, f.cx, f.cy);
-  f.cosT = std::cos(30 * kDeg), f.sinT = std::sin(30 * kDeg);
+  const TTiltFrame f = TiltedFrame(h, 30);
   SetView(-2, -2, 10);
   TViewRaster r = Raster(150, 150);
   RenderSurfaceRows(r, h, RowsInMemory(rows), f, 0, 10);

@@ -199,18 +199,8 @@ TEST(GradientHeight, EqualsTheWalkOverEverySegment) {
   std::mt19937 random(23);
   const auto walk = [](const TRecs& chain, const TRecs& reference, double x, double y, double& height) {
     height = 0;
-    double rx = reference[0].x, ry = reference[0].y, best = std::hypot(x - rx, y - ry);
-    for (size_t i = 1; i < reference.size(); ++i) {
-      const double ax = reference[i - 1].x, ay = reference[i - 1].y, bx = reference[i].x, by = reference[i].y;
-      const double d = std::hypot(x - bx, y - by);
-      if (d < best) best = d, rx = bx, ry = by;
-      const double dx = bx - ax, dy = by - ay, squared = dx * dx + dy * dy;
-      if (!(squared > 0)) continue;
-      const double t = ((x - ax) * dx + (y - ay) * dy) / squared;
-      if (t < 0 || t > 1) continue;
-      const double fx = ax + t * dx, fy = ay + t * dy, df = std::hypot(x - fx, y - fy);
-      if (df < best) best = df, rx = fx, ry = fy;
-    }
+    double rx = 0, ry = 0;
+    const double best = NearestGradientReferencePoint(reference, x, y, rx, ry);
     const double rz = reference[0].z, ux = x - rx, uy = y - ry;
     double hz = 0, nearest = 9999.0, hDistance = 0;
     bool found = false;

@@ -20,12 +20,7 @@ namespace one_sided_stamping_test {
 
 namespace {
 
-using stamptest::Cell;
-using stamptest::DomeHeight;
-using stamptest::Grid;
-using stamptest::kZUnit;
-using stamptest::Points;
-using stamptest::Table;
+using namespace stamptest;
 using torvtest::Rec;
 using TRecs = std::vector<TVectorRecord>;
 

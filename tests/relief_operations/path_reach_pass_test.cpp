@@ -39,15 +39,7 @@ namespace {
 using torvtest::Rec;
 using TRecs = std::vector<TVectorRecord>;
 
-using stamptest::DomeHeight;
-using stamptest::Grid;
-using stamptest::GrooveHeight;
-using stamptest::kCell;
-using stamptest::kCols;
-using stamptest::kRows;
-using stamptest::kZUnit;
-using stamptest::Points;
-using stamptest::Table;
+using namespace stamptest;
 
 float ConeHeight(float x, float r) { return r - x; }
 // Up, down and up again: not monotone.

@@ -28,16 +28,7 @@ namespace {
 using torvtest::Rec;
 using TRecs = std::vector<TVectorRecord>;
 
-using stamptest::Cell;
-using stamptest::DomeHeight;
-using stamptest::Grid;
-using stamptest::GrooveHeight;
-using stamptest::kCell;
-using stamptest::kCols;
-using stamptest::kRows;
-using stamptest::kZUnit;
-using stamptest::Points;
-using stamptest::Table;
+using namespace stamptest;
 
 TExtentsPair Box(TRecs& r) {
   TExtentsPair box{};

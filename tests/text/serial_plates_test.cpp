@@ -49,6 +49,16 @@ TPlateParams RoomPlates() {
   return p;
 }
 
+// The room plates with a border on layer 3 and the text on layer 2: the
+// layer rows of the form hold values of their own.
+TPlateParams BorderedPlates() {
+  TPlateParams p = RoomPlates();
+  p.borderStyle = 1;
+  p.borderLayer = 3;
+  p.text.layer = 2;
+  return p;
+}
+
 // A headless screen with the parameter image, the font, the undo slots and
 // the layout area 0..200 x 0..100.
 class TPlateScreen : public texttest::TFontScreen {
@@ -234,10 +244,7 @@ TEST(PlateForm, AClickFromALayerRowSelectsTheClickedRow) {
   };
   for (const TCase& c : cases) {
     TPlateScreen screen;
-    TPlateParams p = RoomPlates();
-    p.borderStyle = 1;
-    p.borderLayer = 3;
-    p.text.layer = 2;
+    TPlateParams p = BorderedPlates();
     screen.UseScript(uitest::Paced(c.script));
     EXPECT_EQ(EditPlateParams(p), c.accepted) << c.what;
     EXPECT_FLOAT_EQ(p.text.height, c.height) << c.what;
@@ -263,10 +270,7 @@ TEST(PlateForm, TheTextLayerStaysWithinTheLayers) {
   };
   for (const TCase& c : cases) {
     TPlateScreen screen;  // layers 0 .. 10
-    TPlateParams p = RoomPlates();
-    p.borderStyle = 1;
-    p.borderLayer = 3;
-    p.text.layer = 2;
+    TPlateParams p = BorderedPlates();
     screen.UseScript(uitest::Paced(c.script));
     EXPECT_TRUE(EditPlateParams(p)) << c.what;
     EXPECT_EQ(p.borderLayer, c.border) << c.what;
