@@ -95,6 +95,24 @@ class WorkBufferTest : public relieftest::ReliefFolderTest {
     }
   }
 
+  // The work buffer opened over the current relief, every cell without height.
+  ::testing::AssertionResult OpenEmptyBuffer() {
+    int index = -1;
+    if (!OpenReliefWorkBuffer(grid_, index)) return ::testing::AssertionFailure() << "not opened";
+    for (const auto& row : grid_.rows16)
+      if (!std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; }))
+        return ::testing::AssertionFailure() << "a cell with height in a new buffer";
+    return ::testing::AssertionSuccess();
+  }
+  // Random heights in the buffer, one cell in four without.
+  void FillRandomCells(uint32_t& seed) {
+    for (auto& row : grid_.rows16)
+      for (int16_t& cell : row) {
+        seed = seed * 1103515245u + 12345u;
+        cell = (seed >> 30) == 0 ? E : int16_t(int(seed >> 12) % 20000 - 10000);
+      }
+  }
+
   TReliefGrid grid_;
 };
 
@@ -716,16 +734,9 @@ TEST_F(WorkBufferTest, EveryCloseLeavesTheNextBufferEmpty) {
     Put("RELAR0.TMR", relief);
     std::filesystem::remove(dir_ / "ROSICH.TMR");
     Answer("key Enter\n");
-    int index = -1;
-    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index)) << c.what;
-    for (const auto& row : grid_.rows16)
-      ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; })) << c.what;
+    ASSERT_TRUE(OpenEmptyBuffer()) << c.what;
     uint32_t seed = 17;
-    for (auto& row : grid_.rows16)
-      for (int16_t& cell : row) {
-        seed = seed * 1103515245u + 12345u;
-        cell = (seed >> 30) == 0 ? E : int16_t(int(seed >> 12) % 20000 - 10000);
-      }
+    FillRandomCells(seed);
     const std::string plain = PlainSafetyCopy(grid_);
     ErrorCode = c.errorBefore;
     ReliefCopyFreeSpaceGuard = c.guard > 0 ? std::numeric_limits<int32_t>::max() : 0;
@@ -772,15 +783,8 @@ TEST_F(WorkBufferTest, RowsBeyondTheSpareLoseNothing) {
     std::filesystem::remove(dir_ / "ROSICH.TMR");
     std::filesystem::remove(dir_ / "RO000001.TMR");
     Answer("key Enter\n");
-    int index = -1;
-    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index)) << c.what;
-    for (const auto& row : grid_.rows16)
-      ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; })) << c.what;
-    for (auto& row : grid_.rows16)
-      for (int16_t& cell : row) {
-        seed = seed * 1103515245u + 12345u;
-        cell = (seed >> 30) == 0 ? E : int16_t(int(seed >> 12) % 20000 - 10000);
-      }
+    ASSERT_TRUE(OpenEmptyBuffer()) << c.what;
+    FillRandomCells(seed);
     const std::string plain = PlainSafetyCopy(grid_);
     ErrorCode = 0;
     plat::gDiskBytesLeft = c.diskLeft;
@@ -802,9 +806,7 @@ TEST_F(WorkBufferTest, RowsBeyondTheSpareLoseNothing) {
       EXPECT_EQ(ErrorCode, 1011) << c.what;
       EXPECT_FALSE(Exists("ROSICH.TMR")) << c.what;
     }
-    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index)) << c.what;
-    for (const auto& row : grid_.rows16)
-      ASSERT_TRUE(std::all_of(row.begin(), row.end(), [](int16_t v) { return v == E; })) << c.what;
+    ASSERT_TRUE(OpenEmptyBuffer()) << c.what;
     CloseReliefWorkBuffer(grid_, -1, kRelInactive);
   }
 }

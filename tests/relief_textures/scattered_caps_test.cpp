@@ -42,6 +42,12 @@ class ScatteredCaps : public texturetest::TextureWindow {
   static std::string ClickCapsRow(int row, const TScatteredCapsParams& p = {}, bool editing = false) {
     return ClickKindRow(ScatteredCapsKind, ScatteredCapsSteps, row, p, editing);
   }
+  // A new caps operation 1 through the dialog over a 20 mm square.
+  void MakeCapsOperation() {
+    PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
+    Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
+    GenerateScatteredShapesRelief(1);
+  }
   static constexpr int kOkRow = 14;
 };
 
@@ -198,9 +204,7 @@ TEST_F(ScatteredCaps, AFullRecomputeRedoesTheCapsBetweenOtherOperations) {
 // same caps come back.
 TEST_F(ScatteredCaps, TheReplayStampsTheCapsOfTheHandedOperation) {
   PutFlatRelief();
-  PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
-  Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
-  GenerateScatteredShapesRelief(1);
+  MakeCapsOperation();
   ASSERT_EQ(ErrorCode, 0);
   const TRecs shapes = Records(kShapeListName);
   ASSERT_FALSE(shapes.empty());
@@ -228,9 +232,7 @@ TEST_F(ScatteredCaps, TheReplayStampsTheCapsOfTheHandedOperation) {
 // them anew (the next recompute stamps those), the contours unchanged.
 TEST_F(ScatteredCaps, AnEditKeepsTheCapsOrPlacesThemAnew) {
   PutFlatRelief();
-  PutRecords(kScratchStoreName, replaytest::Square(5, 5, 20));
-  Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
-  GenerateScatteredShapesRelief(1);
+  MakeCapsOperation();
   ASSERT_EQ(ErrorCode, 0);
   const std::string list = Get(replaytest::kListName);
   const TRecs shapes = StoredShapeList(replaytest::kListName, 1);
