@@ -11,6 +11,7 @@
 #include <new>
 
 #include "frame/quiet_files.h"
+#include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 
 // --- the paged table ----------------------------------------------------------------
@@ -593,7 +594,9 @@ void OrderContoursByNearest(const std::string& source, const std::string& target
 void SortContoursNearestFirst(const std::string& source, const std::string& target, const std::string& obstacleFile,
                               bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance) {
   TVectorArray obstacles;
-  if (!obstacleFile.empty()) LoadRecordArray(obstacleFile, obstacles);
+  // An obstacle drawn with arcs or curves (a selection) stands in the way
+  // along them, not along their chords.
+  if (!obstacleFile.empty()) LoadRecordsAsLines(obstacleFile, obstacles);
   OrderContoursByNearest(source, target, obstacles, backward, linkAlways, colour, tolerance, clearance);
   FreeRecordArray(obstacles);
 }

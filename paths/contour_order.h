@@ -100,6 +100,7 @@ bool LinkComesNearObstacles(const TVectorArray& obstacles, float x1, float y1, f
 // A clearance above 0 as in PlanNearestOrder.
 void OrderContoursByNearest(const std::string& source, const std::string& target, const TVectorArray& obstacles,
                             bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance = 0.0f);
-// The same with the obstacles read from a vector file.
+// The same with the obstacles read from a vector file (its arcs and curves
+// as the line points along them).
 void SortContoursNearestFirst(const std::string& source, const std::string& target, const std::string& obstacleFile,
                               bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance = 0.0f);

@@ -6,6 +6,7 @@
 
 #include "paths_test_support.h"
 #include "frame/quiet_files.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_order_test {
 
@@ -115,6 +116,25 @@ TEST_F(ContourOrderTest, LongerLinksNeedTheirDistanceOrTheFlagAndAFreeWay) {
   const auto layer = Contour({Rec(128, 1, 0, 2.0f)});
   ExpectRecords(Order(Join({c0, layer, c1}), 0.1f, false),
                 linked, "a layer change with z 2 lets the contours after it link up to 2.2");
+}
+
+// An obstacle drawn with arcs stands in the way along its arcs: a circle of
+// two half arcs, and an arc by its centre whose chord passes beside the link
+// while the arc itself crosses it.
+TEST_F(ContourOrderTest, ObstaclesDrawnWithArcsBlockLinksAlongTheirArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const auto c0 = Contour({Rec(11, 0, 0), Rec(10, 1, 0)});
+  const auto c1 = Contour({Rec(11, 3, 0), Rec(10, 4, 0)});
+  const std::vector<TVectorRecord> jumped = {Rec(11, 0, 0), Rec(10, 1, 0), Rec(11, 3, 0), Rec(10, 4, 0)};
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> obstacles;
+  } cases[] = {
+      {"a circle of two half arcs", {Rec(11, 2.5f, 0), Rec(13, 0.5f, 0, pi), Rec(13, 0.5f, pi, pi)}},
+      {"an arc by its centre dipping below its chord", {Rec(11, 1.5f, 0.4f), Rec(19, 2, 0.4f, 1), Rec(10, 2.5f, 0.4f)}},
+  };
+  for (const auto& c : cases) ExpectRecords(Order(Join({c0, c1}), 0.1f, true, c.obstacles), jumped, c.what);
 }
 
 // With a clearance a link must also keep that far from every obstacle
