@@ -647,7 +647,7 @@ void RunContourSmoothingCommand() {
     const std::vector<TVectorRecord> rebuilt =
         PutBackSmoothingStretch(contour, a, b, inner, ReadAllVectorRecords(kSmoothStretchName));
     EraseEditStore();
-    AppendRecordsToLayer(rebuilt, true);
+    if (!AppendRecordsToLayer(rebuilt, true)) ReturnStoreToLayer();  // nothing lost: the contour goes back
   } else {
     ReturnStoreToLayer();
   }

@@ -334,7 +334,8 @@ void RotateClosedContourStart(const std::string& storeFile, const std::string& l
   const TRecs rotated = RotateContourRecords(contour, index);
   // Into the current layer where the picked contour stood; another file at its end.
   if (layerFile == GetCurrentLayerFileName()) {
-    AppendRecordsToLayer(rotated, true);
+    // Not written: the picked contour goes back unchanged, or stays the selection.
+    if (!AppendRecordsToLayer(rotated, true) && storeFile == kVectorStoreName) ReturnStoreToLayer();
     return;
   }
   InsertRecordsIntoLayer(layerFile, rotated, -1, true);
@@ -565,8 +566,9 @@ void SetNearestPointHeight(const TPointRecord& point) {
   else if (i >= 0 && c[size_t(i)].type != kRec3DPoint)
     asked.z = 0;
   if (i >= 0 && AskPointHeight(asked)) SetContourPointHeight(c, i, asked.z);
-  // The contour goes back in any case, where it stood: the store is only emptied.
-  AppendRecordsToLayer(c, false);
+  // The contour goes back in any case, where it stood: the store is only
+  // emptied (kept as the selection when the layer cannot take it).
+  if (!AppendRecordsToLayer(c, false)) ReturnStoreToLayer();
 }
 
 void SetPointHeightsInWindow(const TPointRecord (&window)[2]) {

@@ -212,6 +212,26 @@ TEST(PointEditingCommandsTest, AContourThatCannotGoBackStaysTheSelection) {
   }
 }
 
+// The height edit puts its contour back in any case; on a full disk the
+// contour stays the selection instead of being lost with the store.
+TEST(PointEditingCommandsTest, AHeightThatCannotBeSavedKeepsTheContourSelected) {
+  TLineScreen screen;
+  const std::vector<TVectorRecord> contour = {Rec(S, 0, 0), Rec(L, 10, 0), Rec(L, 10, 10)};
+  screen.Write(GetCurrentLayerFileName(), contour);
+  uitest::Script(screen, TLineScreen::Typed("10 0") + "wait 5\ntext 2.5\nkey Enter\nkey Enter\nkey Enter\n");
+  // Room for the pick (the store), not for the layer with the height after it.
+  plat::gDiskBytesLeft = int64_t(contour.size() * sizeof(TVectorRecord)) + 20;
+  RunPointHeightCommand();
+  plat::gDiskBytesLeft = -1;
+  EXPECT_TRUE(screen.Layer().empty());
+  ExpectRecords(screen.Read(kVectorStoreName), contour);
+  EXPECT_EQ(StoreHoldsData, 1);
+  int told = 0;
+  for (const std::string& box : uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")))
+    told += box.find(uitest::TranscriptMessage(8)) != std::string::npos;
+  EXPECT_EQ(told, 1) << screen.ReadFile("transcript.txt");
+}
+
 }  // namespace
 
 }  // namespace point_editing_commands_test
