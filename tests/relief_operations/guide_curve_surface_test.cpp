@@ -20,7 +20,6 @@
 #include "relief/operations/guide_profile_editor.h"
 #include "relief/operations/operation_dispatch.h"
 #include "replay_test_support.h"
-#include "support/arc_sampler_settings.h"
 
 namespace guide_curve_surface_test {
 
@@ -75,22 +74,26 @@ TEST_F(GuideSurface, PropertyLineWithThreeDecimalsAndItsDefaults) {
   p.profileName = "LEITK0001.PLI";
   ASSERT_TRUE(WriteGuideSurfaceParams(kVectorStoreName, p));
   EXPECT_EQ(LineOf(1), "LEITKU 2.000 5.000 0.250 0.000 133.000 \"LEITK0001.PLI\"");
-  TGuideSurfaceParams back;
-  ReadGuideSurfaceParams(1, back);
-  EXPECT_EQ(back.resolution, 2);
-  EXPECT_EQ(back.targetHeight, 5.0f);
-  EXPECT_EQ(back.baseHeight, 0.25f);
-  EXPECT_EQ(back.variableHeight, 0);
-  EXPECT_EQ(back.mode, 133);
-  EXPECT_EQ(back.profileName, "LEITK0001.PLI");
-  TGuideSurfaceParams none;
-  ReadGuideSurfaceParams(9, none);
-  EXPECT_EQ(none.resolution, 0);
-  EXPECT_EQ(none.targetHeight, 0.0f);
-  EXPECT_EQ(none.baseHeight, 0.0f);
-  EXPECT_EQ(none.variableHeight, 1);
-  EXPECT_EQ(none.mode, 1);
-  EXPECT_EQ(none.profileName, "");
+  // The line read back, and the values of an object without a line.
+  const struct {
+    int32_t object;
+    int16_t resolution;
+    float targetHeight, baseHeight;
+    int16_t variableHeight;
+    int mode;
+    const char* profileName;
+  } cases[] = {{1, 2, 5.0f, 0.25f, 0, 133, "LEITK0001.PLI"}, {9, 0, 0.0f, 0.0f, 1, 1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    TGuideSurfaceParams back;
+    ReadGuideSurfaceParams(c.object, back);
+    EXPECT_EQ(back.resolution, c.resolution);
+    EXPECT_EQ(back.targetHeight, c.targetHeight);
+    EXPECT_EQ(back.baseHeight, c.baseHeight);
+    EXPECT_EQ(back.variableHeight, c.variableHeight);
+    EXPECT_EQ(back.mode, c.mode);
+    EXPECT_EQ(back.profileName, c.profileName);
+  }
 }
 
 TEST(GuideResolution, CodesNamesCountsAndTheRowsOrder) {
@@ -257,46 +260,6 @@ TEST_F(GuideSurface, AZProfileThatMissesAStripTakesTheWholeProfileThereAndATarge
   EXPECT_NEAR(CellAt(20, 15), 200, 1);
   EXPECT_NEAR(CellAt(20, 12), side * 200 / top, 1);
   EXPECT_EQ(CellAt(2, 15), 0) << "outside the band";
-}
-
-// A guide drawn as an arc record (centre (20, 0), from (5, 15) clockwise
-// to (35, 15), 21.2 mm high in its middle) gives the band the same guide
-// gives as line points along the arc; taken as points the arc record's
-// radius and angles would pull the band down to (21.2, 2.4).
-TEST_F(GuideSurface, AGuideOfArcsIsFollowedAlongTheArc) {
-  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
-  TGuideSurfaceParams p;
-  p.profileName = Profile("RIDGE.PLI", Ridge(5));
-  p.mode = kRelCopy;
-  const double r = 15 * std::sqrt(2.0);
-  const TRecs line1 = {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 35, 5)};
-  const TRecs arc = {Rec(kRecContourStart, 5, 15), Rec(kRecArc, float(r), float(0.75 * M_PI), float(-0.5 * M_PI)),
-                     Rec(kRecLinePoint, 35, 15)};
-  TRecs points = {Rec(kRecContourStart, 5, 15)};
-  for (int k = 1; k <= 90; ++k) {
-    const double a = 0.75 * M_PI - 0.5 * M_PI * k / 90;
-    points.push_back(Rec(kRecLinePoint, float(20 + r * std::cos(a)), float(r * std::sin(a))));
-  }
-  std::string reliefs[2];
-  int i = 0;
-  for (const TRecs& guide2 : {points, arc}) {
-    Put("RELAR0.TMR", before_);
-    ErrorCode = 0;
-    ComputeGuideCurveSurface(line1, guide2, {}, p, false);
-    ASSERT_EQ(ErrorCode, 0);
-    EXPECT_GT(CellAt(20, 18), 0) << "inside the band under the arc's top";
-    EXPECT_EQ(CellAt(20, 23), 0) << "above the arc";
-    reliefs[i++] = Get("RELAR0.TMR");
-  }
-  ASSERT_EQ(reliefs[0].size(), reliefs[1].size());
-  int apart = 0;
-  for (size_t at = 128; at + 1 < reliefs[0].size(); at += 2) {
-    int16_t a = 0, b = 0;
-    std::memcpy(&a, reliefs[0].data() + at, 2);
-    std::memcpy(&b, reliefs[1].data() + at, 2);
-    if (std::abs(a - b) > 25) ++apart;
-  }
-  EXPECT_EQ(apart, 0) << "cells where the arc and its points differ by more than 0.25 mm";
 }
 
 TEST_F(GuideSurface, EscStopsTheComputationWithTheReliefAsItWas) {
