@@ -336,12 +336,23 @@ void BuildCornerRectangle(const TShapeBoxParams& p, int kind, std::vector<TVecto
   });
 }
 
-void BuildBoxEllipse(const TShapeBoxParams& p, std::vector<TVectorRecord>& buffer) {
+namespace {
+
+// The buffer emptied and the lower left corner of the box; false for a box
+// without width or height.
+bool StartBoxShape(const TShapeBoxParams& p, std::vector<TVectorRecord>& buffer, double& x0, double& y0) {
   buffer.clear();
-  const double w = p.width, h = p.height;
-  if (!(w > 0.0) || !(h > 0.0)) return;
+  if (!(p.width > 0.0f) || !(p.height > 0.0f)) return false;
+  GetBoxLowerLeft(p.reference, p.width, p.height, p.x, p.y, x0, y0);
+  return true;
+}
+
+}  // namespace
+
+void BuildBoxEllipse(const TShapeBoxParams& p, std::vector<TVectorRecord>& buffer) {
   double x0 = 0.0, y0 = 0.0;
-  GetBoxLowerLeft(p.reference, w, h, p.x, p.y, x0, y0);
+  if (!StartBoxShape(p, buffer, x0, y0)) return;
+  const double w = p.width, h = p.height;
   BuildIntoBuffer(buffer, [&](TOutline& o) {
     o.Start(x0 + w, y0 + h / 2.0);
     o.Arc(w / 2.0, h / 2.0, 0.0, 2.0 * kPi);
@@ -350,11 +361,9 @@ void BuildBoxEllipse(const TShapeBoxParams& p, std::vector<TVectorRecord>& buffe
 }
 
 void BuildRhombus(const TShapeBoxParams& p, std::vector<TVectorRecord>& buffer) {
-  buffer.clear();
-  const double w = p.width, h = p.height;
-  if (!(w > 0.0) || !(h > 0.0)) return;
   double x0 = 0.0, y0 = 0.0;
-  GetBoxLowerLeft(p.reference, w, h, p.x, p.y, x0, y0);
+  if (!StartBoxShape(p, buffer, x0, y0)) return;
+  const double w = p.width, h = p.height;
   BuildIntoBuffer(buffer, [&](TOutline& o) {
     o.Start(x0, y0 + h / 2.0);
     o.Line(x0 + w / 2.0, y0 + h);

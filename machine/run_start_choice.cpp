@@ -524,22 +524,27 @@ void RepeatWait(TStartPanel& p) {
   p.firstPress = !held;
 }
 
+// The two number fields of a start choice: captions firstCaption and the
+// next with their range "(1-limit)", the values given, 1 to the limit.
+void SetStartNumberFields(TInputField (&fields)[kInputFieldEntries], int16_t firstCaption, const int16_t (&limits)[2],
+                          const int16_t (&values)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    fields[i].caption = GetMessageLine(int16_t(firstCaption + i)) + " (1-" + std::to_string(limits[i]) + ")";
+    fields[i].kind = 'I';
+    fields[i].value = float(values[i]);
+    fields[i].lowerLimit = 1.0f;
+    fields[i].upperLimit = float(std::max<int16_t>(limits[i], 1));
+    fields[i].width = 4;
+  }
+}
+
 void ChooseCopy(TStartPanel& p) {
   TMachineRecord& m = *p.w->machine;
   TMachineJob& job = *p.w->job;
   const int16_t countX = m.copiesCountX, countY = m.copiesCountY;
   if (m.copiesOn != 'J' || (countX <= 1 && countY <= 1)) return;
   TInputField fields[kInputFieldEntries];
-  const int16_t counts[2] = {countX, countY};
-  const int16_t values[2] = {job.StartColumn, job.StartRow};
-  for (int i = 0; i < 2; ++i) {
-    fields[i].caption = GetMessageLine(i == 0 ? 847 : 848) + " (1-" + std::to_string(counts[i]) + ")";
-    fields[i].kind = 'I';
-    fields[i].value = float(values[i]);
-    fields[i].lowerLimit = 1.0f;
-    fields[i].upperLimit = float(std::max<int16_t>(counts[i], 1));
-    fields[i].width = 4;
-  }
+  SetStartNumberFields(fields, 847, {countX, countY}, {job.StartColumn, job.StartRow});
   if (RunInputForm(GetMessageLine(849), fields, 2) == 3) return;
   job.StartColumn = int16_t(std::clamp(std::lround(fields[0].value), 1L, long(std::max<int16_t>(countX, 1))));
   job.StartRow = int16_t(std::clamp(std::lround(fields[1].value), 1L, long(std::max<int16_t>(countY, 1))));
@@ -550,16 +555,7 @@ void ChooseElementAndPass(TStartPanel& p) {
   TMachineJob& job = *w.job;
   if (job.ElementCount <= 1 && w.passes <= 1) return;
   TInputField fields[kInputFieldEntries];
-  const int16_t limits[2] = {job.ElementCount, w.passes};
-  const int16_t values[2] = {job.StartElement, job.StartPass};
-  for (int i = 0; i < 2; ++i) {
-    fields[i].caption = GetMessageLine(i == 0 ? 850 : 851) + " (1-" + std::to_string(limits[i]) + ")";
-    fields[i].kind = 'I';
-    fields[i].value = float(values[i]);
-    fields[i].lowerLimit = 1.0f;
-    fields[i].upperLimit = float(std::max<int16_t>(limits[i], 1));
-    fields[i].width = 4;
-  }
+  SetStartNumberFields(fields, 850, {job.ElementCount, w.passes}, {job.StartElement, job.StartPass});
   fields[2].caption = GetMessageLine(852);
   fields[2].kind = 'C';
   if (RunInputForm(GetMessageLine(853), fields, 2) == 3) return;

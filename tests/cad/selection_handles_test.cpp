@@ -72,14 +72,18 @@ class THandleScreen : public cadtest::TParamWorldScreen {
     ShowSelectionHandles(SelectionHandles, SelectionHandleExtent);
   }
   int16_t savedBand_ = 0;
-  // A left press on box n of the global set, as the input wait passes it on.
-  static bool ClickBox(int n) {
-    const TBox& b = SelectionHandles.boxes[n - 1];
-    MouseX = int16_t((b.x1 + b.x2) / 2);
-    MouseY = int16_t((b.y1 + b.y2) / 2);
+  // A left press at pixel (px, py), as the input wait passes it on.
+  static bool PressAt(int px, int py) {
+    MouseX = int16_t(px);
+    MouseY = int16_t(py);
     MouseButtonState = 2;
     MouseKeyFlags = 1;
     return HandleSelectionHandleClick(SelectionHandles, SelectionHandleExtent, true);
+  }
+  // A left press on box n of the global set.
+  static bool ClickBox(int n) {
+    const TBox& b = SelectionHandles.boxes[n - 1];
+    return PressAt((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
   }
 };
 
@@ -196,12 +200,8 @@ TEST(SelectionHandles, ThinSelectionIsOnlyMoved) {
   const TBox b = SelectionHandles.boxes[2];  // top-right corner handle
   const int px = (b.x1 + b.x2) / 2, py = (b.y1 + b.y2) / 2;
   uitest::NewScript(screen, THandleScreen::Drag(px, py, 45, 25.5));
-  MouseX = int16_t(px);
-  MouseY = int16_t(py);
-  MouseButtonState = 2;
-  MouseKeyFlags = 1;
   CursorPoint = {0, float((px - DrawingArea.x1) / 2.0), float((DrawingArea.y2 - py) / 2.0)};
-  ASSERT_TRUE(HandleSelectionHandleClick(SelectionHandles, SelectionHandleExtent, true));
+  ASSERT_TRUE(THandleScreen::PressAt(px, py));
   const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
   ASSERT_EQ(r.size(), 2u);
   // Moved, not scaled: the length stays 20.
@@ -245,12 +245,8 @@ TEST(SelectionHandles, MoveDragLandsOnAGuideLine) {
   // comes within 3 mm of the line at 60 and lands on it.
   const int px = THandleScreen::Sx(25), py = THandleScreen::Sy(25);
   uitest::NewScript(screen, THandleScreen::Drag(px, py, 52, 25));
-  MouseX = int16_t(px);
-  MouseY = int16_t(py);
-  MouseButtonState = 2;
-  MouseKeyFlags = 1;
   CursorPoint = {0, 25, 25};
-  ASSERT_TRUE(HandleSelectionHandleClick(SelectionHandles, SelectionHandleExtent, true));
+  ASSERT_TRUE(THandleScreen::PressAt(px, py));
   const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
   ASSERT_EQ(r.size(), 7u);
   ExpectPoint(r[0], 50, 20);
@@ -274,12 +270,8 @@ TEST(SelectionHandles, CtrlMoveKeepsTheDominantAxis) {
     uitest::NewScript(screen, "press " + THandleScreen::At(25, 25) + " left\nmove " + THandleScreen::At(c.x - 1, c.y) +
                                   " ctrl\nmove " + THandleScreen::At(c.x, c.y) + " ctrl\nrelease " +
                                   THandleScreen::At(c.x, c.y) + " left ctrl\n");
-    MouseX = int16_t(px);
-    MouseY = int16_t(py);
-    MouseButtonState = 2;
-    MouseKeyFlags = 1;
     CursorPoint = {0, 25, 25};
-    ASSERT_TRUE(HandleSelectionHandleClick(SelectionHandles, SelectionHandleExtent, true));
+    ASSERT_TRUE(THandleScreen::PressAt(px, py));
     const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
     ASSERT_EQ(r.size(), 7u);
     ExpectPoint(r[0], 20 + c.dx, 20 + c.dy);

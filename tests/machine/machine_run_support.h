@@ -186,10 +186,8 @@ inline TToolRecord MarkingTool() {
 inline TMachineRecord MarkingCopiesMachine(uint8_t type, int16_t countX, int16_t countY, uint8_t markMode) {
   TMachineRecord m = PlainMachine(type);
   m.copiesOn = 'J';
-  m.copiesCountX = countX;
-  m.copiesCountY = countY;
-  m.copiesMarkMode = markMode;
-  m.copiesMarkTool = 7;
+  m.copiesCountX = countX, m.copiesCountY = countY;
+  m.copiesMarkMode = markMode, m.copiesMarkTool = 7;
   return m;
 }
 

@@ -27,6 +27,8 @@ import sys
 
 import numpy as np
 
+from relief_drape import read_relief, write_relief
+
 RECORD = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4"), ("z", "<f4")])
 ROWS, COLS, STEP = 21, 41, 0.5
 UNIT = STEP * np.tan(np.radians(20)) / 100
@@ -35,23 +37,7 @@ TOL = 1e-4
 
 
 def write(name):
-    cells = np.tile((np.arange(COLS) * 100).astype("<i2"), (ROWS, 1))
-    comment = b"SLOPE20"
-    head = struct.pack("<BBHHhh8f", 2, 2, ROWS, COLS, int(cells.min()), int(cells.max()), STEP, STEP, UNIT,
-                       0.0, 0.0, 0.0, float(cells.min()) * UNIT, float(cells.max()) * UNIT)
-    head += bytes(9) + bytes(4) + bytes(9) + bytes([len(comment)]) + comment
-    head += bytes(128 - len(head))
-    with open(name, "wb") as f:
-        f.write(head + cells.tobytes())
-
-
-def read_relief(name):
-    data = open(name, "rb").read()
-    rows, cols = struct.unpack_from("<HH", data, 2)
-    high = struct.unpack_from("<h", data, 8)[0]
-    sx, sy, unit, ox, oy = struct.unpack_from("<5f", data, 10)
-    cells = np.frombuffer(data, dtype="<i2", offset=128, count=rows * cols).reshape(rows, cols).astype(float)
-    return cells[::-1], high, sx, sy, unit, ox, oy  # row 0 now the lowest y
+    write_relief(name, np.tile((np.arange(COLS) * 100).astype("<i2"), (ROWS, 1)), STEP, UNIT, b"SLOPE20")
 
 
 def depth(relief, x, y):

@@ -112,11 +112,8 @@ TRows FillRows(const TPicture& pic) {
 
 TEST(ContourAreaRun, TheAreaOfATypedRectangleWhateverTheView) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  const TRunResult run = RunHeadless(home, SessionScript());
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  std::string transcript;
+  ASSERT_TRUE(RunShippedSession(home, SessionScript(), transcript));
   const std::vector<TAreaBox> boxes = AreaBoxes(transcript);
   ASSERT_EQ(boxes.size(), 2u) << transcript << ReadFile(home.Path() / "MENUREC.TXT");
   for (const TAreaBox& b : boxes) {

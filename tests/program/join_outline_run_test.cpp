@@ -59,11 +59,8 @@ double Length(const TContour& c) {
 
 TEST(JoinOutlineRun, LinesJoinedAndAPolylineOutlinedThroughTheMenus) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  const TRunResult run = RunHeadless(home, SessionScript());
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  std::string transcript;
+  ASSERT_TRUE(RunShippedSession(home, SessionScript(), transcript));
   EXPECT_NE(transcript.find("|1\\nDatei ist keine geschlossene Kontur|"), std::string::npos)
       << "the one open end reported: " << transcript;
 

@@ -20,17 +20,21 @@ RECORD = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4"), ("z", "<f4")])
 ROWS, COLS, STEP, UNIT = 21, 41, 0.5, 0.01
 
 
-def write(name):
-    x = np.arange(COLS) * STEP
-    cells = np.tile(np.round(x / UNIT).astype("<i2"), (ROWS, 1))
-    comment = b"SLOPE"
-    head = struct.pack("<BBHHhh8f", 2, 2, ROWS, COLS, int(cells.min()), int(cells.max()), STEP, STEP, UNIT,
-                       0.0, 0.0, 0.0, float(cells.min()) * UNIT, float(cells.max()) * UNIT)
+def write_relief(name, cells, step, unit, comment):
+    """The 16-bit relief file of cells (rows of int16, the first row the highest y) at step mm from (0, 0)."""
+    rows, cols = cells.shape
+    head = struct.pack("<BBHHhh8f", 2, 2, rows, cols, int(cells.min()), int(cells.max()), step, step, unit,
+                       0.0, 0.0, 0.0, float(cells.min()) * unit, float(cells.max()) * unit)
     head += bytes(9) + bytes(4) + bytes(9) + bytes([len(comment)]) + comment
     head += bytes(128 - len(head))
     assert len(head) == 128
     with open(name, "wb") as f:
         f.write(head + cells.tobytes())
+
+
+def write(name):
+    x = np.arange(COLS) * STEP
+    write_relief(name, np.tile(np.round(x / UNIT).astype("<i2"), (ROWS, 1)), STEP, UNIT, b"SLOPE")
 
 
 def read_relief(name):

@@ -63,18 +63,22 @@ void WriteContour(const fs::path& file, const std::vector<TFileRecord>& contour)
   WriteFile(file, bytes);
 }
 
-TEST(SelectionArrayRun, ARowOfThreeLeavesThreeSquares30mmApart) {
-  TempFolder home;
+using TContours = std::vector<std::vector<TFileRecord>>;
+
+// A session in the shipped files that draws the square, changes it by the
+// script change and closes; contours: those of layer 15 after it.
+void RunSquareSession(const TempFolder& home, const std::string& change, TContours& contours) {
   CopyShippedFiles(home.Path());
-  std::string s = StartScript() + "wait 10\n" + DrawSquare();
-  s += ChangeLine(kRowLine);
-  s += Typed("3") + Typed("30") + Typed("0");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home, s);
+  const TRunResult run = RunHeadless(home, StartScript() + "wait 10\n" + DrawSquare() + change + "close\n" + Pause(300));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  const std::vector<std::vector<TFileRecord>> contours =
-      SplitContours(ParseRecords(ReadFile(home.Path() / "Layer15.TMP"), 0, SIZE_MAX));
+  contours = SplitContours(ParseRecords(ReadFile(home.Path() / "Layer15.TMP"), 0, SIZE_MAX));
+}
+
+TEST(SelectionArrayRun, ARowOfThreeLeavesThreeSquares30mmApart) {
+  TempFolder home;
+  TContours contours;
+  ASSERT_NO_FATAL_FAILURE(RunSquareSession(home, ChangeLine(kRowLine) + Typed("3") + Typed("30") + Typed("0"), contours));
   ASSERT_EQ(contours.size(), 3u) << ReadFile(home.Path() / "MENUREC.TXT");
   // Each copy is the square moved by 30 k: the same points in the same order.
   for (size_t k = 0; k < 3; ++k) {
@@ -94,20 +98,13 @@ TEST(SelectionArrayRun, ARowOfThreeLeavesThreeSquares30mmApart) {
 
 TEST(SelectionArrayRun, AMirrorAboutATypedLineKeepsTheOriginal) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
   // "Spiegeln" opens the mirror popup 32 pixels above the mouse; its seventh
   // entry mirrors about a line: (20, 0) to (20, 10) typed, "n" keeps the original.
-  std::string s = StartScript() + "wait 10\n" + DrawSquare();
-  s += ChangeLine(kMirrorLine) + Click(370, 243);
-  s += Typed("20 0") + Typed("20 10") + Key("n");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
   // The original stays in the layer; the mirror image, still selected at
   // the end, follows it there when the program ends.
-  const std::vector<std::vector<TFileRecord>> contours =
-      SplitContours(ParseRecords(ReadFile(home.Path() / "Layer15.TMP"), 0, SIZE_MAX));
+  TContours contours;
+  ASSERT_NO_FATAL_FAILURE(RunSquareSession(
+      home, ChangeLine(kMirrorLine) + Click(370, 243) + Typed("20 0") + Typed("20 10") + Key("n"), contours));
   ASSERT_EQ(contours.size(), 2u) << ReadFile(home.Path() / "MENUREC.TXT");
   for (const TFileRecord& r : contours[0]) EXPECT_TRUE((r.x == 0 || r.x == 10) && (r.y == 0 || r.y == 10));
   for (const TFileRecord& r : contours[1]) EXPECT_TRUE(std::fabs(r.x - 30) < 1e-4 || std::fabs(r.x - 40) < 1e-4);

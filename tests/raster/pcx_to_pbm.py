@@ -3,20 +3,15 @@
 pixels 1): the outside reader of the raster's PCX export.
 Usage: pcx_to_pbm.py IN.pcx OUT.pbm
 """
+import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from netpbm_head import head_fields  # noqa: E402
+
 ppm = subprocess.run(["pcxtoppm", sys.argv[1]], capture_output=True, check=True).stdout
-fields, i = [], 0
-while len(fields) < 4:
-    while ppm[i:i + 1].isspace():
-        i += 1
-    j = i
-    while not ppm[j:j + 1].isspace():
-        j += 1
-    fields.append(ppm[i:j])
-    i = j
-i += 1
+fields, i = head_fields(ppm, 4)
 assert fields[0] == b"P6" and fields[3] == b"255"
 w, h = int(fields[1]), int(fields[2])
 out = bytearray(f"P4\n{w} {h}\n".encode())

@@ -3,24 +3,19 @@
 binary_erosion and binary_dilation with a 3 x 3 structure of a PBM picture.
 Usage: scipy_morphology.py IN.pbm ERODED.pbm DILATED.pbm
 """
+import os
 import sys
 
 import numpy as np
 from scipy import ndimage
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from netpbm_head import head_fields  # noqa: E402
+
 
 def read_pbm(path):
     data = open(path, "rb").read()
-    fields, i = [], 0
-    while len(fields) < 3:
-        while data[i:i + 1].isspace():
-            i += 1
-        j = i
-        while not data[j:j + 1].isspace():
-            j += 1
-        fields.append(data[i:j])
-        i = j
-    i += 1
+    fields, i = head_fields(data, 3)
     w, h = int(fields[1]), int(fields[2])
     rows = np.frombuffer(data[i:i + (w + 7) // 8 * h], dtype=np.uint8).reshape(h, (w + 7) // 8)
     return np.unpackbits(rows, axis=1)[:, :w].astype(bool)

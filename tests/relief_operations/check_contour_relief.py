@@ -38,12 +38,7 @@ VECTOR = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4"), ("z", "<f4")])
 
 
 def grid(name):
-    raw = open(name, "rb").read(128)
-    f = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
-    h = check_relief.header(name)
-    h.update(stepx=f(10), stepy=f(14), zunit=f(18), ox=f(22), oy=f(26))
-    cells = check_relief.cells(name, "i2", h["rows"], h["cols"]).astype(np.int64)
-    return h, cells[::-1]  # row 0 at the origin's y
+    return check_relief.full_header(name), check_relief.grid16(name)[1][::-1]  # row 0 at the origin's y
 
 
 def rings(name):

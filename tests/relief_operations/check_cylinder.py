@@ -36,11 +36,7 @@ POINT = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4")])
 
 
 def grid(name):
-    raw = open(name, "rb").read(128)
-    f = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
-    h = check_relief.header(name)
-    h.update(stepx=f(10), stepy=f(14), zunit=f(18), ox=f(22), oy=f(26))
-    return h, check_relief.cells(name, "i2", h["rows"], h["cols"]).astype(np.int64)
+    return check_relief.full_header(name), check_relief.grid16(name)[1]
 
 
 def contours(name):

@@ -75,26 +75,22 @@ TEST_F(GuideSurface, PropertyLineWithThreeDecimalsAndItsDefaults) {
   p.profileName = "LEITK0001.PLI";
   ASSERT_TRUE(WriteGuideSurfaceParams(kVectorStoreName, p));
   EXPECT_EQ(LineOf(1), "LEITKU 2.000 5.000 0.250 0.000 133.000 \"LEITK0001.PLI\"");
-  // The line read back, and the values of an object without a line.
-  const struct {
-    int32_t object;
-    int16_t resolution;
-    float targetHeight, baseHeight;
-    int16_t variableHeight;
-    int mode;
-    const char* profileName;
-  } cases[] = {{1, 2, 5.0f, 0.25f, 0, 133, "LEITK0001.PLI"}, {9, 0, 0.0f, 0.0f, 1, 1, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.object);
-    TGuideSurfaceParams back;
-    ReadGuideSurfaceParams(c.object, back);
-    EXPECT_EQ(back.resolution, c.resolution);
-    EXPECT_EQ(back.targetHeight, c.targetHeight);
-    EXPECT_EQ(back.baseHeight, c.baseHeight);
-    EXPECT_EQ(back.variableHeight, c.variableHeight);
-    EXPECT_EQ(back.mode, c.mode);
-    EXPECT_EQ(back.profileName, c.profileName);
-  }
+  TGuideSurfaceParams back;
+  ReadGuideSurfaceParams(1, back);
+  EXPECT_EQ(back.resolution, 2);
+  EXPECT_EQ(back.targetHeight, 5.0f);
+  EXPECT_EQ(back.baseHeight, 0.25f);
+  EXPECT_EQ(back.variableHeight, 0);
+  EXPECT_EQ(back.mode, 133);
+  EXPECT_EQ(back.profileName, "LEITK0001.PLI");
+  TGuideSurfaceParams none;
+  ReadGuideSurfaceParams(9, none);
+  EXPECT_EQ(none.resolution, 0);
+  EXPECT_EQ(none.targetHeight, 0.0f);
+  EXPECT_EQ(none.baseHeight, 0.0f);
+  EXPECT_EQ(none.variableHeight, 1);
+  EXPECT_EQ(none.mode, 1);
+  EXPECT_EQ(none.profileName, "");
 }
 
 TEST(GuideResolution, CodesNamesCountsAndTheRowsOrder) {

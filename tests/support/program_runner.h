@@ -571,6 +571,17 @@ inline std::unique_ptr<TempFolder> ShippedHome() {
   CopyShippedFiles(home->Path());
   return home;
 }
+// The shipped files copied into home and the script run there to its end:
+// the run finishes with exit code 0; transcript is the run's.
+inline ::testing::AssertionResult RunShippedSession(const TempFolder& home, const std::string& script,
+                                                    std::string& transcript) {
+  CopyShippedFiles(home.Path());
+  const TRunResult run = RunHeadless(home, script);
+  transcript = ReadFile(home.Path() / "transcript.txt");
+  if (!run.finished) return ::testing::AssertionFailure() << "the run did not finish";
+  if (run.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.exitCode << "\n" << transcript;
+  return ::testing::AssertionSuccess();
+}
 
 // The start of a program folder with the shipped fonts. The start sequence
 // and its pause take script lines as they poll, so pauses let the start

@@ -22,6 +22,7 @@ area is inked; 1 with the counts and a few pixels of each failure.
 """
 
 import json
+import os
 import sys
 
 import numpy as np
@@ -30,20 +31,13 @@ from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import unary_union
 from shapely.vectorized import contains
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from netpbm_head import head_fields  # noqa: E402
+
 
 def read_pgm(path):
     data = open(path, "rb").read()
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    at += 1
+    fields, at = head_fields(data, 4)
     width, height = int(fields[1]), int(fields[2])
     return np.frombuffer(data, np.uint8, width * height, at).reshape(height, width)
 

@@ -82,6 +82,21 @@ std::vector<TVectorRecord> Curve() {
           Rec(kRecSplineStartEnd, 65, 30), Rec(kRecLinePoint, 60, 30)};
 }
 
+// The text job of one line "IL", 30 mm high on layer 1 at (x, y), written
+// as "HS01.TMP" in dir; head and line as written.
+void WriteIlJob(const std::filesystem::path& dir, float x, float y, TTextJobHead& head, TTextLine& line) {
+  InitTextJobHead(head);
+  head.lineCount = 1;
+  line = TTextLine{};
+  line.params = torvtest::DefaultTextLine("IL");
+  line.params.x = x;
+  line.params.y = y;
+  line.params.height = 30;
+  line.params.layer = 1;
+  torvtest::WriteHostFile(dir / "HS01.TMP", std::string(reinterpret_cast<const char*>(&head), sizeof head) +
+                                                std::string(reinterpret_cast<const char*>(&line), sizeof line));
+}
+
 struct TProbe {
   float x, y;
   int colour;  // -1: the layer's colour; -2: paper; -3: any ink; else a colour number
@@ -386,16 +401,8 @@ TEST_F(ToolWidthTrace, EachLayerInksTheAreaOfItsStrokesWithinOnePixel) {
     path.push_back(Rec(kRecPathEnd, 0, 0));
     WriteLayer(2, path);
     TTextJobHead head{};
-    InitTextJobHead(head);
-    head.lineCount = 1;
     TTextLine line{};
-    line.params = torvtest::DefaultTextLine("IL");
-    line.params.x = 170;
-    line.params.y = 20;
-    line.params.height = 30;
-    line.params.layer = 1;
-    torvtest::WriteHostFile(screen_->Dir() / "HS01.TMP", std::string(reinterpret_cast<const char*>(&head), sizeof head) +
-                                                           std::string(reinterpret_cast<const char*>(&line), sizeof line));
+    WriteIlJob(screen_->Dir(), 170, 20, head, line);
     std::vector<TPoints> glyphs;
     TTextParams params = line.params;
     ASSERT_TRUE(TraceTextLineGlyphs(head, params,
@@ -559,17 +566,8 @@ TEST_F(ToolWidthTrace, TextLinesTakeTheToolOfTheirLayer) {
   tools_[0].tipRadius = 0.3f;
   PutTools();
   TTextJobHead head{};
-  InitTextJobHead(head);
-  head.lineCount = 1;
   TTextLine line{};
-  line.params = torvtest::DefaultTextLine("IL");
-  line.params.x = 60;
-  line.params.y = 40;
-  line.params.height = 30;
-  line.params.layer = 1;
-  std::string job(reinterpret_cast<const char*>(&head), sizeof head);
-  job += std::string(reinterpret_cast<const char*>(&line), sizeof line);
-  torvtest::WriteHostFile(screen_->Dir() / "HS01.TMP", job);
+  WriteIlJob(screen_->Dir(), 60, 40, head, line);
   // The glyph strokes as the conversion places them.
   std::vector<TVectorRecord> strokes;
   TTextParams params = line.params;
@@ -589,7 +587,7 @@ TEST_F(ToolWidthTrace, TextLinesTakeTheToolOfTheirLayer) {
   InitFontCache();
   tools_[1].tipRadius = 0.3f;
   PutTools();
-  torvtest::WriteHostFile(screen_->Dir() / "HS01.TMP", job);
+  WriteIlJob(screen_->Dir(), 60, 40, head, line);
   std::error_code ec;
   fs::copy_file(fs::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_->Dir() / "G1500010.HZE", ec);
   ShowMillingTrace();
@@ -599,7 +597,7 @@ TEST_F(ToolWidthTrace, TextLinesTakeTheToolOfTheirLayer) {
 
   Start("");
   InitFontCache();
-  torvtest::WriteHostFile(screen_->Dir() / "HS01.TMP", job);
+  WriteIlJob(screen_->Dir(), 60, 40, head, line);
   fs::copy_file(fs::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_->Dir() / "G1500010.HZE", ec);
   LayerVisible[1] = 0;
   ShowMillingTrace();

@@ -24,16 +24,22 @@ struct TRun {
   int16_t chosen;
 };
 
+// A list of width 8 at the field's cell (column, row) with option chosen
+// chosen, on a screen whose script starts afresh and needs no repaint.
+void PlaceList(TFieldChoiceList& list, int16_t column, int16_t row, int16_t chosen) {
+  plat::ResetScript();
+  RedrawState = 0;
+  list.Column = column;
+  list.Row = row;
+  list.Width = 8;
+  list.Chosen = chosen;
+}
+
 TRun RunList(const std::string& script, bool drop, int16_t chosen = 2,
              std::initializer_list<const char*> options = {"Eins", "Zwei", "Drei"}) {
   TScreen screen(script);
-  plat::ResetScript();
-  RedrawState = 0;
   std::unique_ptr<TFieldChoiceList> list(new TFieldChoiceList);
-  list->Column = 10;
-  list->Row = 5;
-  list->Width = 8;
-  list->Chosen = chosen;
+  PlaceList(*list, 10, 5, chosen);
   int i = 0;
   for (const char* option : options) list->Options[i++] = option;
   const auto before = TScreen::Pixels();
@@ -103,13 +109,8 @@ TEST(FieldChoiceList, OptionsAfterTheFirstEmptyOneAreNotOffered) {
 // the option's text, and a click on its tail picks it.
 TEST(FieldChoiceList, LongOptionsDropWhole) {
   TScreen screen("click 140 72\n");
-  plat::ResetScript();
-  RedrawState = 0;
   TFieldChoiceList list;
-  list.Column = 2;
-  list.Row = 3;
-  list.Width = 8;
-  list.Chosen = 2;
+  PlaceList(list, 2, 3, 2);
   list.Options[0] = "Sehr langer Eintrag";
   list.Options[1] = "kurz";
   RunFieldChoiceList(list, true);
@@ -123,13 +124,8 @@ TEST(FieldChoiceList, LongOptionsDropWhole) {
 // its value: the screen right of the field stays as it was.
 TEST(FieldChoiceList, InPlaceALongOptionStaysInsideTheField) {
   TScreen screen("key Tab\n");
-  plat::ResetScript();
-  RedrawState = 0;
   TFieldChoiceList list;
-  list.Column = 10;
-  list.Row = 5;
-  list.Width = 8;
-  list.Chosen = 1;
+  PlaceList(list, 10, 5, 1);
   list.Options[0] = "Sehr langer Eintrag";
   const auto before = TScreen::Pixels();
   RunFieldChoiceList(list, false);
