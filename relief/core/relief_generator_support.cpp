@@ -34,6 +34,7 @@
 #include "ui/file_previews.h"
 #include "ui/panels.h"
 #include "ui/prompt_line.h"
+#include "view/curves_to_lines.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
@@ -199,6 +200,16 @@ std::vector<TVectorRecord> gKeptStoreRecords;
 bool ReadStore(std::vector<TVectorRecord>& records, int32_t& count) {
   std::vector<TVectorRecord> read;
   ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, read);
+  // The scans cross line segments only: arcs and curves (a circle in record
+  // form among them) come as the line points along them, else a marked
+  // circle would give nothing.
+  if (HoldsCurveRecords(read.data(), int64_t(read.size()))) {
+    TVectorArray lines;
+    if (LoadRecordsAsLines(kVectorStoreName, lines)) {
+      read.assign(lines.records, lines.records + std::clamp<int32_t>(lines.count, 0, kReliefRecordLimit));
+      FreeRecordArray(lines);
+    }
+  }
   count = int32_t(std::min<size_t>(read.size(), kReliefRecordLimit));
   if (records.empty() && !gKeptStoreRecords.empty()) {
     records.swap(gKeptStoreRecords);
