@@ -17,6 +17,7 @@
 #include "relief/textures/sand_texture.h"
 #include "relief_textures/texture_test_support.h"
 #include "support/property_line.h"
+#include "support/arc_sampler_settings.h"
 
 namespace sand_texture_test {
 
@@ -92,6 +93,22 @@ TEST_F(SandTexture, EveryCellOfTheScanGetsAGrainWithinItsRange) {
     EXPECT_EQ(NumberAfter(lines, "inside"), 20 * 21);
     EXPECT_TRUE(Exists("ROSICH.TMR"));
   }
+}
+
+// A circle in record form (start, radii, elliptic arc, end) is filled as
+// the contour along it; read as its start and end alone it gave nothing.
+TEST_F(SandTexture, ACircleInRecordFormIsFilled) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  Put("RELAR0.TMR", before_);
+  PutRecords(kVectorStoreName, {Rec(kRecContourStart, 28, 15), {kRecEllipseRadii, 8, 8, -1},
+                                {kRecEllipticArc, 0, float(2 * M_PI), 0}, Rec(kRecLinePoint, 28, 15)});
+  ComputeSandTexture(1, kRelCopy, false, 0, 1.0f);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string relief = Get("RELAR0.TMR");
+  for (const auto& [x, y] : {std::pair{20, 15}, std::pair{13, 15}, std::pair{27, 15}, std::pair{20, 8}, std::pair{20, 22}})
+    EXPECT_EQ(replaytest::CellOf(relief, x, y), 100) << "inside at " << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{20, 25}, std::pair{10, 15}, std::pair{30, 15}, std::pair{27, 22}})
+    EXPECT_EQ(replaytest::CellOf(relief, x, y), replaytest::CellOf(before_, x, y)) << "outside at " << x << ", " << y;
 }
 
 TEST_F(SandTexture, AHoleStaysEmptyAndAContourBesideTheReliefIsClipped) {
