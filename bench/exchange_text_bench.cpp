@@ -120,6 +120,14 @@
 // caches shared with the neighbours rather than at the export's own sets.
 // Three runs beside the checked relief tests on the bench's cores (load
 // 17): CPU medians 3.78, 3.86, 3.39 (min 2.57, 1.09, 1.95): missed.
+// Tried and not taken (2026-12-17, night): the line points and the header's
+// box eight at a time with AVX-512 byte permutes and compression (the same
+// text, some 270 lines of lane tables). The formatting fell from some 11 to
+// 4.3 ms a run, yet the ratio stayed 2.65-2.73 (load 34-36) and 2.94-3.65
+// (load 17), missed in each run: what is left is the kernel's (the source's
+// read some 1.8 ms, the durable save's two fsyncs and rename some 2.5 ms,
+// which the plain write does not pay), and code that one kind of processor
+// runs was not worth its upkeep for an export of some 15 ms.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

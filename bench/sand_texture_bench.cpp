@@ -142,6 +142,22 @@
 // after each close, so there is mostly no old copy: such a close would
 // write the copy into fresh pages and free the old relief, which was 9 %
 // slower than the copy over the old relief's pages.
+// Where it stands (2026-12-17, night; no code changed; three runs, a test
+// program in a loop on two other cores, the bench on two of its own): at
+// load 34, CPU ratio min / median 2.41 / 3.05, 1.31 / 2.92, 2.51 / 2.56; at
+// load 17, 2.80 / 2.87, 2.28 / 3.53, 1.26 / 2.95: met in four runs of six.
+// A profile (perf, call stacks, 15 rounds at load 27) puts most of the
+// merge's time in its write of the merged relief into fresh pages of the
+// page cache (the copy of the bytes into pages touched for the first time),
+// while the safety copy's write over the relief's old pages costs little:
+// on this machine 8 MB written into a fresh file cost 1-24 ms of CPU
+// (median some 5), over an existing file's pages 0.5-1.5 ms. Tried and
+// dropped again: the old safety copy moved to the merge's temporary at the
+// merge's start and written over in place (nothing left behind): three
+// runs of 15 rounds each way in turn at load 42, CPU ratio medians 2.18,
+// 2.57, 2.41 against 2.59, 2.46, 2.51; no difference the load lets tell,
+// and the program removes the old copy before each operation, so it would
+// help the bench alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
