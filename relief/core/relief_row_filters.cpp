@@ -1,4 +1,6 @@
 // Relief row filters: spike, ball and median, on 16-bit and on float cells.
+//
+// Sections: spike; ball; the three-row stream; median; the float filters.
 #include "relief/core/relief_row_filters.h"
 
 #include <algorithm>

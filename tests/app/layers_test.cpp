@@ -431,11 +431,13 @@ TEST(Layers, OnlyTheWriterAndTheBlockWriterNameTheNcRunState) {
 // No file of a run includes a header of the screen (ui/, view/, the
 // window's drawing) or calls a message box, a dialog or a redraw: the run
 // tells and asks through NcPreview, which app/ connects to the screen. The
-// two headers of ui/ and view/ a run reads data from are named with why.
+// headers of ui/ and view/ a run reads data from are named with why.
 TEST(Layers, TheNcWriterNeitherDrawsNorAsks) {
   const std::map<std::string, std::string> allowed = {
       {"ui/info_window.h", "the program's title and version lines of the program head"},
-      {"view/view_transform.h", "the colour index of a layer, the default of a tool record"}};
+      {"view/view_transform.h", "the colour index of a layer, the default of a tool record"},
+      {"view/curve_records.h", "which record types are curves the moves have no words for"},
+      {"view/curves_to_lines.h", "the job's curves as line points, converted without drawing (no colour)"}};
   const std::regex include(R"re(#include\s+"((ui|view)/[^"]+|frame/window_draw\.h)")re");
   const std::regex screenCall(
       R"(\b(ShowMessageNumber|ShowTitledMessage|ShowErrorText|ShowWholeFileSaveFailure|AskYesNo\w*|RunInputForm\w*|)"
