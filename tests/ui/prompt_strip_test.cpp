@@ -93,6 +93,7 @@ TEST(PromptLine, AClosedWindowEndsAStepAsTheRightButton) {
   TPromptScreen screen;
   for (const bool pointWait : {false, true}) {
     Script(screen, "");
+    ShowInputPrompt("Punkt");  // the line's width, as every prompt sets it
     CloseRequested = true;
     std::string typed = "12";
     EXPECT_EQ(PromptStepButtons(typed, pointWait), 4) << pointWait;
