@@ -30,10 +30,14 @@ numpy against netpbm's own readers.
 
 Exit 0 when all holds, 1 with a line per failure.
 """
+import os
 import subprocess
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from netpbm_head import head_fields  # noqa: E402
 
 
 def read_relief(path):
@@ -47,15 +51,7 @@ def read_relief(path):
 
 def read_pnm(command):
     data = subprocess.run(command, capture_output=True, check=True).stdout
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    at += 1
+    fields, at = head_fields(data, 4)
     magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
     assert maxval == 255, maxval
     planes = 3 if magic == b"P6" else 1
