@@ -17,6 +17,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/layer_files.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
