@@ -78,6 +78,8 @@ void HandleMenuBarClick() {
     if (MouseX < MenuBarActiveWidth()) ShowDelayedHint(kHintMenuBar, kMenuBarHintTopic);
     return;
   }
+  // A press opens a page: the bar's hint goes first, not left under it.
+  CloseHint();
   for (;;) {
     if (MouseX >= MenuBarActiveWidth()) return;
     const int k = MenuBarTitleAt(MouseX);
