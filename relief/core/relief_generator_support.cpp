@@ -191,6 +191,20 @@ void PromptMarkContours(int mode, int16_t prompt) {
 
 // --- loading the store ----------------------------------------------------------------------------------
 
+bool ReadRecordsAsLines(const std::string& name, int64_t limit, std::vector<TVectorRecord>& records) {
+  if (!ReadVectorRecords(name, limit, records)) return false;
+  if (!HoldsCurveRecords(records.data(), int64_t(records.size()))) return true;
+  records.clear();
+  TVectorArray lines;
+  const bool loaded = LoadRecordsAsLines(name, lines);
+  if (loaded) {
+    const int64_t n = limit < 0 ? int64_t(lines.count) : std::min<int64_t>(lines.count, limit);
+    records.assign(lines.records, lines.records + n);
+  }
+  FreeRecordArray(lines);
+  return loaded;
+}
+
 namespace {
 // The records' memory of the last TStorePaths that went (empty: none).
 std::vector<TVectorRecord> gKeptStoreRecords;
@@ -199,16 +213,7 @@ std::vector<TVectorRecord> gKeptStoreRecords;
 // takes the kept memory, cleared as a fresh one would be.
 bool ReadStore(std::vector<TVectorRecord>& records, int32_t& count) {
   std::vector<TVectorRecord> read;
-  ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, read);
-  // Arcs and curves are taken as the line points the view draws of them:
-  // the scans and the distances know only points.
-  if (HoldsCurveRecords(read.data(), int64_t(read.size()))) {
-    TVectorArray lines;
-    read.clear();
-    if (LoadRecordsAsLines(kVectorStoreName, lines))
-      read.assign(lines.records, lines.records + std::min<int32_t>(lines.count, kReliefRecordLimit));
-    FreeRecordArray(lines);
-  }
+  ReadRecordsAsLines(kVectorStoreName, kReliefRecordLimit, read);
   count = int32_t(std::min<size_t>(read.size(), kReliefRecordLimit));
   if (records.empty() && !gKeptStoreRecords.empty()) {
     records.swap(gKeptStoreRecords);

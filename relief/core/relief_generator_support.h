@@ -109,6 +109,11 @@ inline void PickListFileObjects() { PromptMarkContours(2); }
 inline void PickListFileObjectsPlain() { PromptMarkContours(3); }
 
 // --- loading the store -----------------------------------------------------------------------------
+// Up to limit records (-1: all) of a vector file with its arcs and curves
+// as the line points the view draws of them (the scans, boxes and
+// distances know only points); a file without curves is read as it is.
+// False when the file cannot be read.
+bool ReadRecordsAsLines(const std::string& name, int64_t limit, std::vector<TVectorRecord>& records);
 // Up to 100000 records of "VekAR1.TMP"; reaching the limit shows message
 // 1097 and keeps the first 100000.
 void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count);

@@ -26,6 +26,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/profile_curve_files.h"
 #include "ui/common_dialogs.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -161,6 +162,11 @@ std::vector<double> ContourReliefDistances(double s, double length) {
 }
 
 void PrepareContourReliefContours(uint8_t outerSide) {
+  // Arcs and curves are thinned and oriented as the line points the view draws.
+  std::vector<TVectorRecord> records;
+  if (ReadVectorRecords(kVectorStoreName, -1, records) && HoldsCurveRecords(records.data(), int64_t(records.size())) &&
+      ReadRecordsAsLines(kVectorStoreName, -1, records))
+    WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);
   ReduceContourPoints(kVectorStoreName, kContourReliefThinnedFile, kContourThinColour, kContourThinTolerance,
                       kContourThinMode, kContourThinMinStep, 0);
   WriteVectorRecords(kVectorStoreName, nullptr, 0, false);
@@ -179,7 +185,7 @@ void ComputeContourRelief(const std::string& profileName, uint8_t sharpCorners, 
   const double s = std::min(double(h.stepX), double(h.stepY));
   ErrorCode = 0;
   std::vector<TVectorRecord> contours;
-  ReadVectorRecords(kVectorStoreName, -1, contours);
+  ReadRecordsAsLines(kVectorStoreName, -1, contours);
   const std::vector<double> distances = ContourReliefDistances(s, table->length);
   if (int64_t(contours.size() * kVectorRecordSize) >= kContourReliefMinStoreBytes && !distances.empty()) {
     const float angle = sharpCorners == 1 ? kContourReliefSharpAngle : kContourReliefRoundAngle;

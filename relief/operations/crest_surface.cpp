@@ -599,7 +599,7 @@ bool SelectCrestCurve() {
   SelectContoursWithMouse(kScratchStoreName, kCrestSelectFlags);
   RestoreGraphicArea();
   std::vector<TVectorRecord> marked;
-  ReadVectorRecords(kVectorStoreName, kCrestRecordLimit, marked);
+  ReadRecordsAsLines(kVectorStoreName, kCrestRecordLimit, marked);
   // The crest in a marking colour of its own, apart from the area's contours.
   DrawVectorRecords(marked.data(), marked.size(), kCopyMode, kCrestMarkColour, 0);
   const std::vector<TVectorRecord> crest = MakeCrestCurve(marked);

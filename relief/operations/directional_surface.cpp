@@ -389,7 +389,7 @@ void AskDirectionAngle(TDirectionalSurfaceDialog& d, int textRow) {
 // The arrow over the box of the marked contours, off the side panel.
 void DirOpenDialog(TGeneratorRun& run, TDirectionalSurfaceDialog& d, bool) {
   std::vector<TVectorRecord> records;
-  ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, records);
+  ReadRecordsAsLines(kVectorStoreName, kReliefRecordLimit, records);
   TExtentsPair box{};
   ComputeRecordsBoundingBox(records.data(), int32_t(records.size()), box);
   d.arrow = TDirectionArrow{};

@@ -303,7 +303,7 @@ namespace {
 
 std::vector<TVectorRecord> ReadGradientStore() {
   std::vector<TVectorRecord> records;
-  ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, records);
+  ReadRecordsAsLines(kVectorStoreName, kReliefRecordLimit, records);
   return records;
 }
 

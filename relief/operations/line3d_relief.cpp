@@ -124,7 +124,8 @@ void AssignLineHeights(std::vector<TVectorRecord>& records, int32_t& count, floa
 
 void Make3DLinesInStore(float startHeight, float endHeight) {
   std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(kVectorStoreName, -1, records)) return;
+  // Arcs and curves get their heights along the line points the view draws.
+  if (!ReadRecordsAsLines(kVectorStoreName, -1, records)) return;
   for (TVectorRecord& e : records) {
     if (e.type != kRecLinePoint || e.z > kContourStartMarkZ) continue;
     e.type = kRecContourStart;

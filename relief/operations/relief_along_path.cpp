@@ -13,6 +13,7 @@
 #include "frame/quiet_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
+#include "view/curves_to_lines.h"
 #include "paths/path_ordering.h"
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
@@ -36,6 +37,8 @@ constexpr int16_t kStreckMsgSide = 3482;
 constexpr int16_t kStreckMsgSideNames[3] = {3481, 3328, 3330};  // both, left, right
 constexpr int16_t kStreckMsgLowerLimit = 1969;
 constexpr float kSamePointDistance = 0.001f;
+// The store with its arcs and curves as line points, for a store streamed from its file.
+constexpr const char* kPathLinesFile = "VekPaLn.TMP";
 constexpr int kSides = 3;
 
 }  // namespace
@@ -79,15 +82,32 @@ bool ProfileFileUsable(const std::string& name) {
   return false;
 }
 
-// The two records of a two-record store; true when they lie at one point.
-bool StoreIsOnePoint(std::vector<TVectorRecord>& two) {
-  if (!ReadVectorRecords(kVectorStoreName, 2, two) || two.size() < 2) return false;
+// The file holding the store's paths: the store itself, or when it holds
+// arcs or curves a work file with them as the line points the view draws
+// (the stamping knows only points); empty when that cannot be written.
+std::string StorePathsFile() {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(kVectorStoreName, -1, records) || !HoldsCurveRecords(records.data(), int64_t(records.size())))
+    return kVectorStoreName;
+  const int16_t earlier = QuietFileError;
+  QuietFileError = 0;
+  if (ConvertCurvesToLines(kVectorStoreName, kPathLinesFile, -1, 0) > 0 && QuietFileError == 0) {
+    QuietFileError = earlier;
+    return kPathLinesFile;
+  }
+  DeleteFileQuiet(kPathLinesFile);
+  return {};
+}
+
+// The two records of a two-record file; true when they lie at one point.
+bool PathsAreOnePoint(const std::string& paths, std::vector<TVectorRecord>& two) {
+  if (!ReadVectorRecords(paths, 2, two) || two.size() < 2) return false;
   return std::hypot(double(two[1].x) - two[0].x, double(two[1].y) - two[0].y) < kSamePointDistance;
 }
 
-TExtentsPair StoreExtents() {
+TExtentsPair PathsExtents(const std::string& paths) {
   TVectorExtentsPair e{};
-  ReadFileExtents(kVectorStoreName, e);
+  ReadFileExtents(paths, e);
   return TExtentsPair{{1, e.minCorner.x, e.minCorner.y}, {5, e.maxCorner.x, e.maxCorner.y}};
 }
 
@@ -106,9 +126,10 @@ void ApplyZProfileToPaths16(const std::string& profileName, int16_t side, uint8_
     if (p->length != 0 && p->step != 0)
       StampOneSidedAlongPaths(g, store.records.data(), store.count, side == 2, *p, ends, lowerLimit, showSpans);
   } else {
-    const int32_t n = CountFileRecords(kVectorStoreName);
+    const std::string paths = StorePathsFile();
+    const int32_t n = paths.empty() ? 0 : CountFileRecords(paths);
     std::vector<TVectorRecord> two;
-    if (n == 2 && StoreIsOnePoint(two)) {
+    if (n == 2 && PathsAreOnePoint(paths, two)) {
       TScratchStampProfile p;
       if (LoadScratchStampProfile(hangFromTop, p))
         StampToolShapeDisc(g, rowIndex, two[1], hangFromTop, showSpans, p.combineByMin, p.profileMax, lowerLimit,
@@ -118,9 +139,9 @@ void ApplyZProfileToPaths16(const std::string& profileName, int16_t side, uint8_
       ApplyProfileFileAlongPaths(g, rowIndex, store.records.data(), store.count, store.box, ends, lowerLimit, showSpans,
                                  hangFromTop, 1);
     } else if (n > kReliefRecordLimit) {
-      ApplyProfileAlongPathFile(g, rowIndex, kVectorStoreName, ends, showSpans, StoreExtents(), hangFromTop,
-                                lowerLimit);
+      ApplyProfileAlongPathFile(g, rowIndex, paths, ends, showSpans, PathsExtents(paths), hangFromTop, lowerLimit);
     }
+    if (paths == kPathLinesFile) DeleteFileQuiet(kPathLinesFile);
   }
   CloseReliefWorkBuffer(g, 0, mode);
 }
@@ -136,10 +157,11 @@ void ApplyZProfileToPathsFloat(const std::string& profileName, int16_t side, uin
     if (p->length != 0 && p->step != 0)
       GenerateOneSidedFloatRelief(store.records.data(), store.count, side == 2, *p, ends, lowerLimit, showSpans, mode);
   } else {
-    const int32_t n = CountFileRecords(kVectorStoreName);
+    const std::string paths = StorePathsFile();
+    const int32_t n = paths.empty() ? 0 : CountFileRecords(paths);
     std::vector<TVectorRecord> two;
     auto points = std::make_unique<TProfilePointList>();
-    if (n == 2 && StoreIsOnePoint(two)) {
+    if (n == 2 && PathsAreOnePoint(paths, two)) {
       auto c = NewProfileStampContext(TExtentsPair{}, lowerLimit, hangFromTop, showSpans);
       LoadScaledProfileTable(profileName, c->profile, 1, 1);
       TakeProfileCombination(*c);
@@ -152,9 +174,10 @@ void ApplyZProfileToPathsFloat(const std::string& profileName, int16_t side, uin
                                       lowerLimit, hangFromTop, showSpans, ends, mode);
     } else if (n > kReliefRecordLimit) {
       LoadContourPoints(profileName, *points);
-      GenerateProfileReliefAlongPathFile(kVectorStoreName, StoreExtents(), points->points, points->count, lowerLimit,
+      GenerateProfileReliefAlongPathFile(paths, PathsExtents(paths), points->points, points->count, lowerLimit,
                                          hangFromTop, showSpans, ends, mode);
     }
+    if (paths == kPathLinesFile) DeleteFileQuiet(kPathLinesFile);
   }
   ErrorCode = int16_t(GetProgramStateWord());
 }

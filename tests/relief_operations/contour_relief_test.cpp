@@ -19,6 +19,7 @@
 #include "frame/param_file.h"
 #include "relief/operations/operation_dispatch.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_relief_test {
 
@@ -212,6 +213,37 @@ TEST_F(ContourRelief, OutsideAndInsideAlongTheEdges) {
   EXPECT_TRUE(EdgesMatch("PREPARED.TMP", "inside", 0.5f));
   EXPECT_GT(CellAt(10.5f, 15), 400);
   EXPECT_EQ(CellAt(9.5f, 15), 0);
+}
+
+// A circle kept as two arc records gives the relief of the same circle
+// drawn as line points, on either side: each cell within the profile holds
+// the profile at its distance from the circle (5 mm less that distance).
+TEST_F(ContourRelief, ArcsInTheStoreAreTakenAlongTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  for (const uint8_t outer : {1, 0}) {
+    for (const bool arcs : {false, true}) {
+      SCOPED_TRACE(std::string(outer ? "outside, " : "inside, ") + (arcs ? "arcs" : "points"));
+      Put("RELAR0.TMR", ZeroRelief());
+      PutRecords(kVectorStoreName, arcs ? replaytest::ArcCircle(20, 15, 8) : replaytest::PointCircle(20, 15, 8));
+      PrepareContourReliefContours(outer);
+      ErrorCode = 0;
+      ComputeContourRelief(Project("LIN.PLI"), 0, false, 0, kRelAdd);
+      ASSERT_EQ(ErrorCode, 0);
+      int checked = 0, wrong = 0, worst = 0;
+      for (float x = 10; x <= 30; x += kGridStep)
+        for (float y = 5; y <= 25; y += kGridStep) {
+          const double r = std::hypot(x - 20.0, y - 15.0), d = outer ? r - 8 : 8 - r;
+          if (d < 0.3 || d > 4.7) continue;
+          const int off = std::abs(CellAt(x, y) - int(std::lround((kProfileHeight - d) * 100)));
+          ++checked;
+          wrong += off > 35;
+          worst = std::max(worst, off);
+        }
+      EXPECT_GT(checked, 1000);
+      // Half a cell across and the spacing of the offset lines: 0.35 mm.
+      EXPECT_EQ(wrong, 0) << "cells off their distance by more than 0.35 mm, worst " << worst;
+    }
+  }
 }
 
 // Sharp corners keep the offset lines' corners: the cell diagonally out

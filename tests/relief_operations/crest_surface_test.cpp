@@ -24,6 +24,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace crest_surface_test {
 
@@ -227,6 +228,36 @@ TEST_F(CrestSurface, NewOperationThroughBothSelectionsAndItsReplay) {
   EXPECT_GT(CellAt(20, 14), 90) << "near the crest";
   ExpectReplayRemakes(before_, made);
   EXPECT_EQ(Records(replaytest::kListName).size(), list.size()) << "the list unchanged";
+}
+
+// A crest marked with an arc (a line from (12, 15) to (16, 15), then a half
+// circle about (22, 15) over its top at y 21) is kept as 3D points along
+// the arc, not as the arc record's radius and angles.
+TEST_F(CrestSurface, ACrestWithAnArcIsKeptAlongTheArc) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const TRecs crest = {Rec(kRecContourStart, 12, 15, -10000), Rec(kRecLinePoint, 16, 15),
+                       Rec(kRecArc, 6, float(M_PI), -float(M_PI))};
+  PutRecords(kScratchStoreName, replaytest::Join({kRect, crest}));
+  TCrestSurfaceDialog d;
+  Script(ClickWorld(kX0, 10) + ClickWorld(14, 15) +
+         ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestModeRows + 7, d));
+  GenerateCrestSurfaceRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_GT(list.size(), kRect.size() + 12) << "the contours, the marker and the crest along the arc";
+  EXPECT_EQ(list[kRect.size()].z, kSecondPartMarkZ);
+  double top = 0;
+  for (size_t i = kRect.size() + 1; i < list.size(); ++i) {
+    const TVectorRecord& r = list[i];
+    EXPECT_EQ(r.type, kRec3DPoint) << i;
+    const bool onLine = r.x <= 16.001f && std::fabs(r.y - 15) < 1e-4;
+    EXPECT_TRUE(onLine || std::fabs(std::hypot(r.x - 22.0, r.y - 15.0) - 6) < 0.01) << i << " " << r.x << " " << r.y;
+    top = std::max(top, double(r.y));
+  }
+  EXPECT_NEAR(top, 21, 0.01);
+  EXPECT_NEAR(list.back().x, 28, 0.01);
+  EXPECT_GT(CellAt(22, 20), CellAt(22, 17)) << "the relief rises towards the arc";
 }
 
 TEST_F(CrestSurface, CancellingEitherStepPutsTheSelectionsBackAndStoresNothing) {

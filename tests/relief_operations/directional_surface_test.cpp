@@ -18,6 +18,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/core/relief_generator_support.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/program_runner.h"
 
 namespace directional_surface_test {
@@ -172,6 +173,23 @@ TEST_F(DirectionalSurface, TheScaleCurvePopupShowsTheScaleCurve) {
     for (int x = panel.left + 2; x < panel.right - 2; ++x) changed += before.At(x, y) != after.At(x, y);
   EXPECT_GT(changed, 20) << "the scale curve is previewed in the side panel";
   EXPECT_EQ(Get(kPropertyStoreName), line);
+}
+
+// The dialog's arrow lies over the box of the marked contours; a circle
+// kept as two arc records spans its circle's box (14..26 x 9..21), not the
+// points its radius and angles would make.
+TEST_F(DirectionalSurface, TheArrowSpansTheBoxOfACircleOfArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  PutRecords(kVectorStoreName, replaytest::ArcCircle(20, 15, 6));
+  TGeneratorRun run;
+  TDirectionalSurfaceDialog d;
+  DirectionalSurfaceSteps.openDialog(run, d, false);
+  EXPECT_NEAR(d.arrow.box.x0, 14, 0.01);
+  EXPECT_NEAR(d.arrow.box.y0, 9, 0.01);
+  EXPECT_NEAR(d.arrow.box.x1, 26, 0.01);
+  EXPECT_NEAR(d.arrow.box.y1, 21, 0.01);
+  DirectionalSurfaceSteps.closeDialog(run, d);
+  EXPECT_FALSE(d.arrow.shown);
 }
 
 // The arrow over the box 10..26 x 8..20: half as long as the box is wide

@@ -17,6 +17,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/operation_list.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/param_image.h"
 #include "support/property_line.h"
 
@@ -134,6 +135,34 @@ TEST_F(GradientRelief, PointReferenceOnACorner) {
   PutRecords(kVectorStoreName, kSquare);
   ComputeGradientRelief(kRelCopy, false, 0, 2);
   EXPECT_EQ(Get("RELAR0.TMR"), zero_);
+}
+
+// A D shape whose bow is an arc record (from (15, 24) round (15, 15) to
+// (15, 6)), its top corner the point reference, gives the gradient of the
+// same shape drawn as line points: 2 at the corner falling to 0 at the bow.
+TEST_F(GradientRelief, AnArcInTheChainIsTakenAlongTheArc) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  TRecs points = {Rec(kRecContourStart, 15, 6), Rec(kRecLinePoint, 15, 24)};
+  for (int k = 1; k <= 90; ++k) {
+    const double t = M_PI / 2 - M_PI * k / 90;
+    points.push_back(Rec(kRecLinePoint, float(15 + 9 * std::cos(t)), float(15 + 9 * std::sin(t))));
+  }
+  const TRecs arc = {Rec(kRecContourStart, 15, 6), Rec(kRecLinePoint, 15, 24),
+                     Rec(kRecArc, 9, float(M_PI / 2), -float(M_PI))};
+  std::string reliefs[2];
+  int i = 0;
+  for (const TRecs& shape : {points, arc}) {
+    Put("RELAR0.TMR", zero_);
+    PutRecords(kVectorStoreName, MarkGradientReference(shape, 1, 1));
+    ErrorCode = 0;
+    ComputeGradientRelief(kRelCopy, false, 0, 2);
+    ASSERT_EQ(ErrorCode, 0);
+    EXPECT_GT(CellAt(16, 22), CellAt(20, 15)) << "higher towards the reference";
+    EXPECT_GT(CellAt(20, 15), 20) << "inside the bow";
+    EXPECT_EQ(CellAt(25, 15), 0) << "outside";
+    reliefs[i++] = Get("RELAR0.TMR");
+  }
+  EXPECT_EQ(replaytest::CellsApart(reliefs[0], reliefs[1], 3), 0) << "cells further apart than 0.03 mm";
 }
 
 // The operation stored without reference, the square after it in the list:

@@ -18,6 +18,7 @@
 #include "relief/operations/operation_list.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "frame/window_draw.h"
 #include "view/relief_palette.h"
 #include "view/view_transform.h"
@@ -84,6 +85,27 @@ TEST_F(Line3DRelief, TheLinesStartsAndEndsAreMarked) {
   EXPECT_EQ(GetScreenPixelIndex(sx + 3, sy), 2);
   EXPECT_EQ(GetScreenPixelIndex(ex, ey + 2), 4) << "the end's triangle";
   EXPECT_NE(GetScreenPixelIndex(ex - 3, ey), 2) << "no square at the end";
+}
+
+// A circle kept as two arc records becomes a 3D line along the circle,
+// rising from the start height to the end height, as its line points would.
+TEST_F(Line3DRelief, ArcsBecomeA3DLineAlongTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  PutRecords(kVectorStoreName, replaytest::ArcCircle(20, 15, 6));
+  Make3DLinesInStore(1, 3);
+  const TRecs r = Records(kVectorStoreName);
+  ASSERT_GT(r.size(), 20u);
+  EXPECT_EQ(r[0].type, kRecContourStart);
+  float lastZ = 0;
+  for (size_t i = 1; i < r.size(); ++i) {
+    EXPECT_EQ(r[i].type, kRec3DPoint) << i;
+    EXPECT_NEAR(std::hypot(r[i].x - 20.0, r[i].y - 15.0), 6, 0.01) << i;
+    EXPECT_GE(float(r[i].z), lastZ) << i;
+    lastZ = r[i].z;
+  }
+  EXPECT_NEAR(float(r[1].z), 1, 1e-5);
+  EXPECT_NEAR(float(r.back().z), 3, 1e-5);
+  EXPECT_NEAR(r.back().x, 26, 0.01) << "closed at the start";
 }
 
 TEST_F(Line3DRelief, MoreLinesThanTheBuffersHoldAreRefusedWithAMessage) {

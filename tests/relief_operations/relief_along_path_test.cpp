@@ -17,6 +17,7 @@
 #include "relief/operations/profile_curve_editor.h"
 #include "relief/operations/relief_along_path.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/property_line.h"
 
 namespace relief_along_path_test {
@@ -103,6 +104,42 @@ TEST_F(ReliefAlongPath, OneSideOnlyAndAMissingProfile) {
   ApplyZProfileToPaths16(Project("NONE.PLI"), 0, 1, kRelCopy, 0, 0, 0);
   EXPECT_TRUE(Shows(1704) && Shows(8720)) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), stamped);
+}
+
+// A circle kept as two arc records is stamped along the circle, as the
+// same circle drawn as line points: in a small store and in one past the
+// 100000 records that is streamed from its file (a to-and-fro line at
+// y 2 fills it up).
+TEST_F(ReliefAlongPath, ArcsInTheStoreAreStampedAlongTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  TRecs filler = {Rec(kRecContourStart, 2, 2)};
+  for (int i = 1; i <= kReliefRecordLimit; ++i) filler.push_back(Rec(kRecLinePoint, i % 2 ? 5.0f : 2.0f, 2));
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "loaded");
+    std::string reliefs[2];
+    int i = 0;
+    for (const TRecs& circle : {replaytest::PointCircle(20, 15, 6), replaytest::ArcCircle(20, 15, 6)}) {
+      PutRecords(kVectorStoreName, streamed ? replaytest::Join({circle, filler}) : circle);
+      Put("RELAR0.TMR", before_);
+      ErrorCode = 0;
+      ApplyZProfileToPaths16(Project("LIN.PLI"), 0, 1, kRelCopy, 0, 0, 0);
+      ASSERT_EQ(ErrorCode, 0);
+      EXPECT_NEAR(CellAt(26, 15), 500, 2) << "on the circle's right";
+      EXPECT_NEAR(CellAt(20, 21), 500, 2) << "on its top";
+      EXPECT_EQ(CellAt(20, 15), BeforeAt(20, 15)) << "at its centre, 6 mm from it";
+      EXPECT_FALSE(Exists("VekPaLn.TMP"));
+      reliefs[i++] = Get("RELAR0.TMR");
+    }
+    // Cells at the profile's end (5 mm from the circle) take its last step
+    // or none by a hundredth of a millimetre: they are left out.
+    int apart = 0;
+    for (int x = 0; x < replaytest::kCols; ++x)
+      for (int y = 0; y < replaytest::kRows; ++y) {
+        if (std::fabs(std::fabs(std::hypot(x - 20.0, y - 15.0) - 6) - 5) < 0.5) continue;
+        apart += std::abs(replaytest::CellOf(reliefs[0], x, y) - replaytest::CellOf(reliefs[1], x, y)) > 10;
+      }
+    EXPECT_EQ(apart, 0) << "cells further apart than 0.1 mm";
+  }
 }
 
 TEST_F(ReliefAlongPath, EscStopsTheStampWithTheReliefAsItWas) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -100,6 +101,36 @@ inline std::vector<TPointRecord> PointsOverStar(std::mt19937& random, int count)
   std::vector<TPointRecord> points;
   for (int n = 0; n < count; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
   return points;
+}
+
+// A circle about (cx, cy) of radius r from its right-hand point: as two arc
+// records (half circles, as the drawing keeps a circle) and as 72 line points.
+inline TRecs ArcCircle(float cx, float cy, float r) {
+  const float pi = float(M_PI);
+  return {Rec(kRecContourStart, cx + r, cy), Rec(kRecArc, r, 0, pi), Rec(kRecArc, r, pi, pi)};
+}
+inline TRecs PointCircle(float cx, float cy, float r) {
+  TRecs points;
+  for (int k = 0; k <= 72; ++k) {
+    const double t = 2 * M_PI * (k % 72) / 72;
+    points.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(t)),
+                         float(cy + r * std::sin(t))));
+  }
+  return points;
+}
+
+// The 16-bit cells of two reliefs of one size (header of 128 bytes) that
+// differ by more than tolerance; -1 when the sizes differ.
+inline int CellsApart(const std::string& a, const std::string& b, int tolerance) {
+  if (a.size() != b.size() || a.size() < 128) return -1;
+  int apart = 0;
+  for (size_t at = 128; at + 1 < a.size(); at += 2) {
+    int16_t u = 0, v = 0;
+    std::memcpy(&u, a.data() + at, 2);
+    std::memcpy(&v, b.data() + at, 2);
+    if (std::abs(u - v) > tolerance) ++apart;
+  }
+  return apart;
 }
 
 inline TRecs Join(std::initializer_list<TRecs> parts) {
