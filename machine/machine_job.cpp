@@ -15,6 +15,7 @@
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
+#include "machine/nc_blocks.h"
 #include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_strip.h"
@@ -66,6 +67,8 @@ struct TJobScan {
   bool newContour = true;
   bool cut = false;  // the 201st block began: the rest is not recorded
   TVectorRecord previous = {0, 0.0f, 0.0f, 0.0f};
+  bool arcPending = false;  // a centre record (19) waits for the point that ends its arc
+  TVectorRecord arcCentre = {0, 0.0f, 0.0f, 0.0f};
   double pathLength = 0.0;  // of the current element, summed in double: long paths
   float minX = kEmptyLow, minY = kEmptyLow, maxX = kEmptyHigh, maxY = kEmptyHigh;
 
@@ -82,6 +85,29 @@ struct TJobScan {
     minY = std::min(minY, y);
     maxX = std::max(maxX, x);
     maxY = std::max(maxY, y);
+  }
+  // The arc's reach beyond its ends, as the run cuts it: an arc bulges
+  // past the box of its end points (the machine's area and the copies'
+  // spacing are checked against this box).
+  void WidenByArc(const TVectorRecord& centre, const TVectorRecord& end) {
+    WidenExtentByArc(centre, previous.x, previous.y, end, centre.z != 0.0f, minX, minY, maxX, maxY);
+  }
+  // An arc from the current point (13): x radius, y start angle, z sweep.
+  void TakeArcFromCurrent(const TVectorRecord& r) {
+    const double radius = std::fabs(double(r.x)), a0 = r.y, sweep = r.z;
+    if (!std::isfinite(radius) || !std::isfinite(a0) || !std::isfinite(sweep) || radius == 0.0 || sweep == 0.0) return;
+    const double cx = previous.x - radius * std::cos(a0), cy = previous.y - radius * std::sin(a0);
+    const TVectorRecord end{10, float(cx + radius * std::cos(a0 + sweep)), float(cy + radius * std::sin(a0 + sweep)), 0.0f};
+    if (std::fabs(sweep) >= 2.0 * 3.14159265358979323846) {
+      WidenXY(float(cx - radius), float(cy - radius));
+      WidenXY(float(cx + radius), float(cy + radius));
+    } else {
+      WidenByArc(TVectorRecord{19, float(cx), float(cy), sweep > 0.0 ? 1.0f : 0.0f}, end);
+    }
+    WidenXY(end.x, end.y);
+    AddLength(radius * std::fabs(sweep));
+    previous.x = end.x;
+    previous.y = end.y;
   }
   void AddLength(double d) {
     pathLength += d;
@@ -106,7 +132,15 @@ bool IsJobPathRecord(uint8_t type) {
 
 bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
   if (!headerSeen && IsJobPathRecord(r.type)) job.PathAheadOfHeader = true;
+  if (arcPending && (r.type == 10 || r.type == 12)) WidenByArc(arcCentre, r);
+  arcPending = r.type == kRecArcCentre;
   switch (r.type) {
+    case kRecArcCentre:
+      arcCentre = r;
+      break;
+    case kRecArc:
+      TakeArcFromCurrent(r);
+      break;
     case 1:
       if (headerSeen && !CloseElement()) {
         // This record opens a block beyond the lists: the run ends before it.

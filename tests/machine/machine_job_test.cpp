@@ -91,6 +91,39 @@ TEST_F(MachineJobTest, OneBlockGivesOneElementWithItsToolAndStartRecord) {
   EXPECT_FLOAT_EQ(job_.ExtentMax.z, 3.5f) << "plunge depth plus clearance";
 }
 
+// An arc reaches beyond the box of its ends, and the run cuts all of it:
+// the job's extents (checked against the machine's area, and the copies'
+// spacing) hold its whole reach.
+TEST_F(MachineJobTest, ArcsWidenTheExtentsWhereTheyReachBeyondTheirEnds) {
+  const float pi = 3.14159265f;
+  struct Case {
+    const char* name;
+    std::vector<TVectorRecord> path;
+    float minX, minY, maxX, maxY;
+  } cases[] = {
+      // Half a circle about (20, 20) of radius 10, counter-clockwise from
+      // (30, 20) to (10, 20): it reaches y 30 above its ends.
+      {"centre ccw", {P(11, 30, 20), P(19, 20, 20, 1), P(10, 10, 20)}, 10, 20, 30, 30},
+      // The same ends clockwise: it reaches y 10 below them.
+      {"centre cw", {P(11, 30, 20), P(19, 20, 20, 0), P(10, 10, 20)}, 10, 10, 30, 20},
+      // A whole circle: the end is the start.
+      {"centre circle", {P(11, 30, 20), P(19, 20, 20, 1), P(10, 30, 20)}, 10, 10, 30, 30},
+      // From the current point (30, 20): radius 10, start angle 0, half a turn.
+      {"from current", {P(11, 30, 20), P(13, 10, 0, pi)}, 10, 20, 30, 30},
+      {"from current, then a line", {P(11, 30, 20), P(13, 10, 0, -pi / 2), P(10, 25, 5)}, 20, 5, 30, 20},
+  };
+  for (const Case& c : cases) {
+    std::vector<TVectorRecord> file;
+    AddBlock(file, Tool("Schaftfraeser 3mm", 1.5f, 2.0f, 7), c.path);
+    Prepare(file);
+    ASSERT_EQ(job_.JobState, kJobReady) << c.name;
+    EXPECT_NEAR(job_.ExtentMin.x, c.minX, 1e-3) << c.name;
+    EXPECT_NEAR(job_.ExtentMin.y, c.minY, 1e-3) << c.name;
+    EXPECT_NEAR(job_.ExtentMax.x, c.maxX, 1e-3) << c.name;
+    EXPECT_NEAR(job_.ExtentMax.y, c.maxY, 1e-3) << c.name;
+  }
+}
+
 // Path length, contours and depth of one element's path (plunge depth 0.5,
 // clearance 1).
 TEST_F(MachineJobTest, PathLengthsContoursAndDepths) {
