@@ -13,6 +13,7 @@
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "machine/nc_blocks.h"
@@ -98,7 +99,7 @@ struct TJobScan {
     if (!std::isfinite(radius) || !std::isfinite(a0) || !std::isfinite(sweep) || radius == 0.0 || sweep == 0.0) return;
     const double cx = previous.x - radius * std::cos(a0), cy = previous.y - radius * std::sin(a0);
     const TVectorRecord end{10, float(cx + radius * std::cos(a0 + sweep)), float(cy + radius * std::sin(a0 + sweep)), 0.0f};
-    if (std::fabs(sweep) >= 2.0 * 3.14159265358979323846) {
+    if (std::fabs(sweep) >= kTwoPi) {
       WidenXY(float(cx - radius), float(cy - radius));
       WidenXY(float(cx + radius), float(cy + radius));
     } else {
