@@ -511,13 +511,13 @@ bool TakeNcCurvesAsLines(const std::string& job) {
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
   QuietFileError = 0;
-  const int64_t written = ConvertCurvesToLines(job, kNcCurveLinesName, -1, 0);
+  const int64_t written = ConvertCurvesToLines(job, kNcCurveLinesName, -1, kCurvesKeepJobRecords);
   if (written > 0 && ErrorCode == 0 && QuietFileError == 0) {
     ErrorCode = before;
     return true;
   }
   if (ErrorCode == 0) ErrorCode = 1011;
-  CreateEmptyFile(kNcCurveLinesName);
+  DeleteFileQuiet(kNcCurveLinesName);
   return false;
 }
 

@@ -120,6 +120,13 @@ float WrapLayerRecordNumber(float x) {
 }
 
 void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRecord& r) {
+  const bool job = (c.options & kCurvesKeepJobRecords) != 0;
+  if (job && r.type == kRecArcCentre) {
+    SettleStart(c, c.pendingStart.z);
+    PutOutput(c, r);
+    c.lastWritten = r;  // the arc's end point is never merged away (a whole circle ends where it began)
+    return;
+  }
   if (WalkRecordAsLines(c.walk, r, sink, false)) return;
   switch (r.type) {
     case kRecMinCorner: case kRecMaxCorner: case kRecPathFactor: case kRecPathLayer: case kRecPathEnd:
@@ -142,12 +149,14 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
     case kRecAltContourStart: AddPoint(c, r); break;
     case kRecLayer: {
       TVectorRecord layer = r;
-      layer.x = WrapLayerRecordNumber(r.x);
+      if (!job) layer.x = WrapLayerRecordNumber(r.x);
       c.lastWritten = kNoCurvePoint;
       PutOutput(c, layer);
       break;
     }
-    default: break;  // other records have no place among line points
+    default:  // other records have no place among line points, but a job's machine reads them
+      if (job) PutOutput(c, r);
+      break;
   }
 }
 

@@ -22,6 +22,11 @@
 // Options.
 constexpr uint8_t kCurvesAs3DPoints = 1;       // generated points type 12 with the curve start's z
 constexpr uint8_t kCurvesSnapArcEnds = 2;      // an arc ending near the contour start closes on it
+// For a job a machine reads: records without a place among line points (feed
+// and Z correction records, layer markers) go out as they stand, and an arc
+// by its centre stays a centre record with the point that ends it (the
+// machine cuts it as an arc).
+constexpr uint8_t kCurvesKeepJobRecords = 4;
 // A point this close (XY) to the point written before, of its type and z, is not written.
 constexpr double kCurveMergeTolerance = 0.001;
 // An arc end closer than this to the contour start is moved onto it.

@@ -214,6 +214,35 @@ TEST_F(CurvesToLines, ArcCentreRecordsBecomeTheirArcs) {
   }
 }
 
+// A machine's job: the curves become their points, while the records the
+// machine reads (Z correction, feed, layer markers) and an arc by its centre
+// with its end point stay as they stand.
+TEST_F(CurvesToLines, AJobKeepsTheRecordsItsMachineReads) {
+  const std::vector<TVectorRecord> in = {Rec(128, -1, 0),   Rec(158, 0, 0, 0.25f), Rec(11, 5, 0),
+                                         Rec(13, 5, 0, float(kPi)), Rec(155, 3, 0, 0), Rec(19, 0, 0, 1),
+                                         Rec(10, -5, 0),    Rec(128, 999, 0)};
+  const std::vector<TVectorRecord> out = Convert(in, kCurvesKeepJobRecords);
+  ASSERT_GT(out.size(), in.size());
+  EXPECT_TRUE(Near(out[0], Rec(128, -1, 0))) << Show(out[0]);
+  EXPECT_TRUE(Near(out[1], Rec(158, 0, 0, 0.25f))) << Show(out[1]);
+  EXPECT_TRUE(Near(out[2], Rec(11, 5, 0))) << Show(out[2]);
+  EXPECT_TRUE(Near(out.back(), Rec(128, 999, 0))) << Show(out.back());
+  const size_t n = out.size();
+  EXPECT_TRUE(Near(out[n - 2], Rec(10, -5, 0))) << Show(out[n - 2]);
+  EXPECT_TRUE(Near(out[n - 3], Rec(19, 0, 0, 1))) << Show(out[n - 3]);
+  EXPECT_TRUE(Near(out[n - 4], Rec(155, 3, 0, 0))) << Show(out[n - 4]);
+  // The half circle from (5, 0) about (0, 0) through (0, 5) to (-5, 0), as points.
+  for (size_t i = 3; i + 4 < n; ++i) {
+    EXPECT_EQ(out[i].type, kRecLinePoint) << i;
+    EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5.0, 0.001) << i;
+    EXPECT_GE(out[i].y, -1e-3) << i;
+  }
+  EXPECT_TRUE(Near(out[n - 5], Rec(10, -5, 0), 1e-3)) << Show(out[n - 5]);
+  // Without the option the same job loses them, as a drawing would.
+  const std::vector<TVectorRecord> drawing = Convert(in, 0);
+  EXPECT_TRUE(std::none_of(drawing.begin(), drawing.end(), [](const TVectorRecord& r) { return r.type == 158; }));
+}
+
 // The drawing's records in memory as the clearing takes them: arcs, arcs
 // about a centre and Bezier segments become their points (the same points
 // the file conversion writes), every other record stays where it stands,
