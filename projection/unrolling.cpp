@@ -410,13 +410,11 @@ bool RewriteLayer(const std::string& layer, F fn) {
 // would keep its size on the slope. The layer takes them as the line points
 // along them first, which stretch as every other point does.
 bool TakeLayerCurvesAsLines(const std::string& layer) {
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(layer, -1, records)) return false;
-  if (!HoldsCurveRecords(records.data(), int64_t(records.size()))) return true;
   TVectorArray lines;
-  if (!LoadRecordsAsLines(layer, lines)) return false;
-  const bool saved =
-      SaveWholeFileBytes(layer, lines.records, size_t(std::max(lines.count, 0)) * sizeof(TVectorRecord));
+  bool curves = false;
+  if (!LoadRecordsAsLines(layer, lines, -1, &curves)) return false;
+  const bool saved = !curves || SaveWholeFileBytes(layer, lines.records,
+                                                   size_t(std::max(lines.count, 0)) * sizeof(TVectorRecord));
   FreeRecordArray(lines);
   return saved;
 }
