@@ -8,6 +8,7 @@
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -131,6 +132,9 @@ bool SortContoursByClosure(const std::string& input, const std::string& closedFi
   std::vector<TVectorRecord> records;
   TClosureSort sorted;
   bool ok = ReadVectorRecords(input, -1, records);
+  // The copy keeps points only: arcs and curves come as the points along
+  // them, so that a circle of arcs is a closed contour and keeps its shape.
+  if (ok && HoldsCurveRecords(records)) records = DrawingRecordsAsLines(records);
   // What was sorted before an Esc is written all the same.
   if (ok && !SortRecordsByClosure(records, TSortedRecords::kPointsOnly, true, sorted)) ok = false;
   if (!WriteSortedContours(closedFile, sorted.closed, sorted.closedStarts, closedColour) ||

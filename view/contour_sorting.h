@@ -56,7 +56,8 @@ bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedReco
 
 // The copy of a layer's contours: appends the points of the contours of
 // input to closedFile when closed and to openFile when open (kPointsOnly),
-// drawing each contour written in its target's colour; input is not
+// drawing each contour written in its target's colour (arcs and curves as
+// the line points along them, judged by where they end); input is not
 // changed, a leading extents head is skipped, an input of fewer than 2
 // records does nothing. Esc, a file that cannot be read or a short write end
 // it with message 8; the contours written so far stay (and show). Returns

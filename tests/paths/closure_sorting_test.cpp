@@ -2,6 +2,8 @@
 // of whole contours behind the nesting order and the move command
 // (SplitClosedAndOpenContours) and the path joining's split
 // (SplitClosedAndOpenPaths) put every contour on the same side.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ struct TClosureCase {
   const char* what;
   TRecords contour;
   bool closed;
+  // The layer copy writes points only and judges arcs and curves by the
+  // points along them; the splits keep whole records and call a contour with
+  // curves open.
+  char copySide = 0;  // 0: as closed says
 };
 
 const std::vector<TClosureCase>& ClosureCases() {
@@ -42,7 +48,8 @@ const std::vector<TClosureCase>& ClosureCases() {
       {"line there and back", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 0, 0)}, false},
       {"one line", {Rec(11, 0, 0), Rec(10, 5, 0)}, false},
       {"single point", {Rec(11, 2, 2), Rec(10, 2, 2)}, false},
-      {"closed by an arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)}, false},
+      {"closed by an arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)}, false, 'C'},
+      {"open arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 1.5708f)}, false, 'O'},
   };
   return cases;
 }
@@ -68,7 +75,8 @@ TEST_F(ClosureSorting, EveryCallerPutsEachContourOnTheSameSide) {
     WriteVectors("CL.TMP", {});
     WriteVectors("OP.TMP", {});
     EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", 14, "OP.TMP", 13));
-    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "layer copy";
+    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), c.copySide != 0 ? c.copySide : want)
+        << "layer copy";
 
     WriteVectors("CL.TMP", {});
     WriteVectors("OP.TMP", {});
@@ -81,6 +89,46 @@ TEST_F(ClosureSorting, EveryCallerPutsEachContourOnTheSameSide) {
     SplitClosedAndOpenPaths("IN.TMP", "CL.TMP", "OP.TMP", false);
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "path joining";
+  }
+}
+
+// The layer copy of a circle drawn as two arcs about their centre and of a
+// slot with arc ends: each lands on the closed layer as the points along the
+// circle, not as its chords or its end points alone.
+TEST_F(ClosureSorting, TheCopyFollowsArcsAndClosesCircles) {
+  const pathstest::TProgramArcSampling sampling;
+  struct TArcCase {
+    const char* what;
+    TRecords contour;
+    double cx, cy, r;  // every point lies on this circle
+  };
+  const TArcCase cases[] = {
+      {"circle of two centre arcs",
+       {Rec(11, 30, 20), Rec(kRecArcCentre, 20, 20, 1), Rec(10, 10, 20), Rec(kRecArcCentre, 20, 20, 1),
+        Rec(10, 30, 20)},
+       20, 20, 10},
+      {"circle of one arc record (a full turn)", {Rec(11, 30, 20), Rec(kRecArc, 10, 0, 6.2831853f)}, 20, 20, 10},
+  };
+  for (const TArcCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteVectors("IN.TMP", c.contour);
+    WriteVectors("CL.TMP", {});
+    WriteVectors("OP.TMP", {});
+    ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", 14, "OP.TMP", 13));
+    EXPECT_TRUE(ReadVectors("OP.TMP").empty());
+    const TRecords closed = ReadVectors("CL.TMP");
+    ASSERT_GT(closed.size(), 16u);
+    EXPECT_EQ(closed.front().type, kRecContourStart);
+    double minY = 1e9, maxY = -1e9;
+    for (const TVectorRecord& p : closed) {
+      EXPECT_TRUE(p.type == kRecContourStart || p.type == kRecLinePoint) << int(p.type);
+      EXPECT_NEAR(std::hypot(p.x - c.cx, p.y - c.cy), c.r, 0.01);
+      minY = std::min(minY, double(p.y));
+      maxY = std::max(maxY, double(p.y));
+    }
+    EXPECT_NEAR(maxY - minY, 2 * c.r, 0.05) << "the whole circle, not a chord";
+    EXPECT_EQ(closed.back().x, closed.front().x);
+    EXPECT_EQ(closed.back().y, closed.front().y);
   }
 }
 
