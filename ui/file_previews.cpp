@@ -36,6 +36,7 @@
 #include "ui/packed_relief_decoder.h"
 #include "ui/pictures.h"
 #include "ui/ui_hooks.h"
+#include "view/curve_records.h"
 #include "view/pcx_rows.h"
 #include "view/view_transform.h"
 
@@ -159,27 +160,77 @@ TVectorFit BeginVectorPreview(int width, int height, int background, double xmin
   return fit;
 }
 
+// A record of a vector file as the points it is drawn along: arcs (also
+// about a centre) and curves as the points along them, marked generated;
+// every other record as it stands. The walker keeps the place between
+// records and blocks.
+struct TPreviewDrawPoint {
+  TVectorRecord record;
+  bool generated;
+};
+
+void ExpandPreviewRecord(TCurveWalker& walker, const TVectorRecord& record, std::vector<TPreviewDrawPoint>& out) {
+  struct TExpand {
+    TCurveWalker& walker;
+    std::vector<TPreviewDrawPoint>& out;
+  } expand{walker, out};
+  const TCurveSink sink{&expand, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TExpand& e = *static_cast<TExpand*>(context);
+                          for (int32_t i = 0; i < n; ++i) e.out.push_back({e.walker.current = p[i], true});
+                        }};
+  if (WalkRecordAsLines(walker, record, sink, true)) return;
+  out.push_back({record, false});
+  if (IsContourPointType(record.type) || record.type == kRecAltContourStart) walker.current = record;
+}
+
+// Draws a block of records; walker null for point files (no curves there).
 void DrawVectorRecords(const TVectorFit& fit, const uint8_t* bytes, int32_t count, uint32_t recordSize,
-                       bool pointFile) {
+                       TCurveWalker* walker) {
+  std::vector<TPreviewDrawPoint> points;
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t* p = bytes + size_t(i) * recordSize;
-    const uint8_t type = p[0];
     const float x = F32(p + 1), y = F32(p + 5);
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    const float z = pointFile ? 0.0f : F32(p + 9);
-    bool draw = false, move = false;
-    if (pointFile) {
-      draw = type == 10 || type == 12 || type == 18;
-      move = type == 11;
-    } else if (type == 10 || type == 12 || type == 14 || type == 18) {
-      const double rz = std::isfinite(z) ? std::nearbyint(z) : 0.0;
-      if (rz == -10000.0 || rz == -10001.0) move = true; else draw = true;
-    } else {
-      move = type == 11;
+    const float z = walker == nullptr ? 0.0f : F32(p + 9);
+    points.clear();
+    if (walker == nullptr)
+      points.push_back({TVectorRecord{p[0], x, y, z}, false});
+    else
+      ExpandPreviewRecord(*walker, TVectorRecord{p[0], F32(p + 1), F32(p + 5), z}, points);
+    for (const TPreviewDrawPoint& point : points) {
+      const TVectorRecord& r = point.record;
+      if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+      bool draw = false, move = false;
+      if (walker == nullptr) {
+        draw = r.type == 10 || r.type == 12 || r.type == 18;
+        move = r.type == 11;
+      } else if (point.generated) {
+        draw = true;  // along an arc or curve: the pen stays down
+      } else if (r.type == 10 || r.type == 12) {
+        const double rz = std::isfinite(r.z) ? std::nearbyint(r.z) : 0.0;
+        if (rz == -10000.0 || rz == -10001.0) move = true; else draw = true;
+      } else {
+        move = r.type == 11 || r.type == kRecAltContourStart;
+      }
+      if (draw) LineToScreenPoint(fit.ScreenX(r.x), fit.ScreenY(r.y));
+      if (move) MoveToScreenPoint(fit.ScreenX(r.x), fit.ScreenY(r.y));
     }
-    if (draw) LineToScreenPoint(fit.ScreenX(x), fit.ScreenY(y));
-    if (move) MoveToScreenPoint(fit.ScreenX(x), fit.ScreenY(y));
   }
+}
+
+// At the end of the records: a curve through points still open ends on.
+void FinishPreviewCurves(const TVectorFit& fit, TCurveWalker& walker) {
+  struct TEnd {
+    const TVectorFit& fit;
+    TCurveWalker& walker;
+  } end{fit, walker};
+  const TCurveSink sink{&end, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TEnd& e = *static_cast<TEnd*>(context);
+                          for (int32_t k = 0; k < n; ++k) {
+                            e.walker.current = p[k];
+                            LineToScreenPoint(e.fit.ScreenX(p[k].x), e.fit.ScreenY(p[k].y));
+                          }
+                        }};
+  FinishCurveWalk(walker, sink);
 }
 
 // A glyph stroke of a previewed text line, in the preview's fit.
@@ -321,13 +372,15 @@ void DrawVectorFilePreview(const std::string& name, const TBox& box, int backgro
   if (slot != 0) {
     TRecordBuffer buffer;
     AllocRecordBuffer(kind, buffer, 1);
+    TCurveWalker walker;
     const uint32_t recordSize = DataFileRecordSize(kind);
     int32_t read = 0;
     do {
       read = 0;
       ReadDataFileSlot(slot, buffer, kSlotBlockRecords, read);
-      DrawVectorRecords(fit, buffer.bytes.data(), read, recordSize, kind == 3);
+      DrawVectorRecords(fit, buffer.bytes.data(), read, recordSize, kind == 3 ? nullptr : &walker);
     } while (read == kSlotBlockRecords && CheckEscapeAbort() == 0);
+    if (kind != 3) FinishPreviewCurves(fit, walker);
     AllocRecordBuffer(kind, buffer, 0);
     CloseDataFileSlot(slot);
   }
@@ -377,14 +430,16 @@ void DrawDrawingPreview(const std::string& name, const TBox& box, int background
   MoveToScreenPoint(0, 0);
   constexpr int64_t kChunk = 5000 * 13;
   std::vector<uint8_t> chunk(kChunk);
+  TCurveWalker walker;
   for (int64_t at = start; at < end && !aborted;) {
     const int64_t want = std::min(kChunk, end - at) / 13 * 13;
     if (want <= 0) break;
     const int64_t got = file.ReadAt(at, chunk.data(), want);
-    DrawVectorRecords(fit, chunk.data(), static_cast<int32_t>(got / 13), 13, false);
+    DrawVectorRecords(fit, chunk.data(), static_cast<int32_t>(got / 13), 13, &walker);
     if (got < want || CheckEscapeAbort() != 0) break;
     at += got;
   }
+  FinishPreviewCurves(fit, walker);
   if (label && finite) DrawSizeLabel(width, static_cast<float>(xmax - xmin), static_cast<float>(ymax - ymin));
   ViewKind = savedView;
 }
@@ -712,7 +767,9 @@ static void DrawSorRecords(const std::vector<uint8_t>& records, const TBox& box,
   const TVectorFit fit = BeginVectorPreview(width, height, background, xmin, ymin, w, h);
   SetPenColor(274);
   MoveToScreenPoint(0, 0);
-  DrawVectorRecords(fit, records.data(), count, 13, false);
+  TCurveWalker walker;
+  DrawVectorRecords(fit, records.data(), count, 13, &walker);
+  FinishPreviewCurves(fit, walker);
   if (label) DrawSizeLabel(width, static_cast<float>(w), static_cast<float>(h));
 }
 
@@ -751,6 +808,14 @@ void DrawPreviewError(plat::TDc& dc) {
   plat::DcTextOut(dc, 20, 40, "ERROR !!!");
 }
 
+namespace {
+TVectorRecord StreamRecord(const uint8_t* p) { return TVectorRecord{p[0], F32(p + 1), F32(p + 5), F32(p + 9)}; }
+// Points and starts of a stream preview; arcs and curves come as their points.
+bool IsStreamPoint(uint8_t type) {
+  return type == kRecLinePoint || type == kRec3DPoint || type == kRecContourStart || type == kRecAltContourStart;
+}
+}  // namespace
+
 void DrawLg1StreamPreview(plat::TDc& dc, const plat::TRect& rect, const std::string& name) {
   TPreviewFile file(name);
   if (!file.Open()) return;
@@ -758,20 +823,25 @@ void DrawLg1StreamPreview(plat::TDc& dc, const plat::TRect& rect, const std::str
   std::vector<uint8_t> chunk(kChunk);
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   bool any = false, bad = false;
+  std::vector<TPreviewDrawPoint> points;
+  TCurveWalker walker;
   for (int64_t at = 0; at < file.Size() && !bad;) {
     const int64_t got = file.ReadAt(at, chunk.data(), kChunk) / 13 * 13;
     if (got <= 0) break;
-    for (int64_t i = 0; i < got; i += 13) {
-      const uint8_t type = chunk[size_t(i)];
-      if (type < 10 || type > 14) continue;
-      const double x = F32(&chunk[size_t(i) + 1]), y = F32(&chunk[size_t(i) + 5]);
-      if (!(std::fabs(x) <= 1e9) || !(std::fabs(y) <= 1e9)) {
-        bad = true;
-        break;
+    for (int64_t i = 0; i < got && !bad; i += 13) {
+      points.clear();
+      ExpandPreviewRecord(walker, StreamRecord(&chunk[size_t(i)]), points);
+      for (const TPreviewDrawPoint& point : points) {
+        if (!point.generated && !IsStreamPoint(point.record.type)) continue;
+        const double x = point.record.x, y = point.record.y;
+        if (!(std::fabs(x) <= 1e9) || !(std::fabs(y) <= 1e9)) {
+          bad = true;
+          break;
+        }
+        if (!any) { xmin = xmax = x; ymin = ymax = y; any = true; }
+        xmin = std::min(xmin, x); xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y); ymax = std::max(ymax, y);
       }
-      if (!any) { xmin = xmax = x; ymin = ymax = y; any = true; }
-      xmin = std::min(xmin, x); xmax = std::max(xmax, x);
-      ymin = std::min(ymin, y); ymax = std::max(ymax, y);
     }
     at += got;
   }
@@ -796,6 +866,7 @@ void DrawLg1StreamPreview(plat::TDc& dc, const plat::TRect& rect, const std::str
   }
   plat::DcSetPen(dc, plat::TPen{plat::kPenSolid, 1, plat::Rgb(0, 0, 0)});
   uint32_t penColour = 0;
+  walker = TCurveWalker{};
   for (int64_t at = 0; at < file.Size();) {
     const int64_t got = file.ReadAt(at, chunk.data(), kChunk) / 13 * 13;
     if (got <= 0) break;
@@ -810,10 +881,18 @@ void DrawLg1StreamPreview(plat::TDc& dc, const plat::TRect& rect, const std::str
         }
         continue;
       }
-      if (type < 10 || type > 14) continue;
-      const int x = ClampPreviewPixel((F32(p + 1) - ox) / scale), y = ClampPreviewPixel((oy - F32(p + 5)) / scale);
-      if (type == 10 || type == 12 || type == 14) plat::DcLineTo(dc, x, y);
-      else plat::DcMoveTo(dc, x, y);
+      points.clear();
+      ExpandPreviewRecord(walker, StreamRecord(p), points);
+      for (const TPreviewDrawPoint& point : points) {
+        const uint8_t kind = point.record.type;
+        if (!point.generated && !IsStreamPoint(kind)) continue;
+        const int x = ClampPreviewPixel((point.record.x - ox) / scale);
+        const int y = ClampPreviewPixel((oy - point.record.y) / scale);
+        if (point.generated || kind == kRecLinePoint || kind == kRec3DPoint)
+          plat::DcLineTo(dc, x, y);
+        else
+          plat::DcMoveTo(dc, x, y);
+      }
     }
     at += got;
   }

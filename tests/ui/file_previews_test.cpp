@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "frame/text_records.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_hooks.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
+#include "support/arc_sampler_settings.h"
 #include "file_test_support.h"
 #include "ui_screen.h"
 
@@ -249,6 +251,63 @@ TEST_F(FilePreviews, StreamPainterDrawsVectorsAndMarksHugeCoordinates) {
   const int black = CountPixels(0, 0, 125, 125, 0);
   EXPECT_GT(black, 0);
   EXPECT_EQ(CountPixels(0, 0, 15, 125, 0), 0);  // the mark starts at x = 19
+}
+
+// A circle of radius 10 about (10, 10) drawn with arcs is previewed along
+// the circle by every vector painter: not as nothing (an arc record alone),
+// not as its chords (arcs about a centre), and the stream painter's fit is
+// not thrown off by an arc's radius and angles read as a point.
+TEST_F(FilePreviews, ArcsArePreviewedAlongTheirCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::string head = Rec(kRecMinCorner, 0, 0) + Rec(kRecMaxCorner, 20, 20);
+  struct TCircle {
+    const char* what;
+    std::string records;
+  };
+  const TCircle circles[] = {
+      {"one arc record, a full turn", Rec(11, 20, 10) + Rec(kRecArc, 10, 0, 6.2831853f)},
+      {"two arcs about the centre",
+       Rec(11, 20, 10) + Rec(kRecArcCentre, 10, 10, 1) + Rec(10, 0, 10) + Rec(kRecArcCentre, 10, 10, 1) +
+           Rec(10, 20, 10)},
+  };
+  // Box pixels of the world point at angle a on the circle, for a painter
+  // that maps (0, 0)-(20, 20) onto (left, top)-(left + size, top + size).
+  const auto at = [](int left, int top, double size, double a, int& x, int& y) {
+    x = left + int(std::lround((10 + 10 * std::cos(a)) * size / 20));
+    y = top + int(std::lround((10 - 10 * std::sin(a)) * size / 20));
+  };
+  // Pixels of the colour within 2 pixels of the circle at eight angles.
+  const auto onCircle = [&](int left, int top, double size, uint32_t pixel) {
+    int hits = 0;
+    for (int k = 0; k < 8; ++k) {
+      int x = 0, y = 0;
+      at(left, top, size, (k + 0.5) * std::numbers::pi / 4, x, y);
+      hits += CountPixels(x - 2, y - 2, x + 2, y + 2, pixel) > 0;
+    }
+    return hits;
+  };
+  for (const TCircle& c : circles) {
+    SCOPED_TRACE(c.what);
+    Write(screen_, "C.LG1", head + c.records);
+    // The file list's thumbnail: inner box 98 x 98 from (101, 101), factor 95 / 20.
+    FillColorRect(0, 0, 300, 300, GetColorRef(0));
+    DrawVectorFileThumbnail("C.LG1", TBox{1, 100, 100, 200, 200});
+    EXPECT_EQ(onCircle(101, 101 + 98 - 95, 95, PixelOf(274)), 8) << "vector thumbnail";
+    // A drawing with the same records as its vector section.
+    std::string drawing = Drawing(c.records, 9, 379 + int32_t(c.records.size()));
+    PutAt(drawing, 10, 20.0f);
+    PutAt(drawing, 14, 20.0f);
+    Write(screen_, "C.SLD", drawing);
+    FillColorRect(0, 0, 300, 300, GetColorRef(0));
+    DrawDrawingThumbnail("C.SLD", TBox{1, 100, 100, 200, 200});
+    EXPECT_GT(CountPixels(101, 101, 199, 199, PixelOf(274)), 180) << "drawing thumbnail (a chord gives about 90)";
+    // The file dialog's stream painter: pixel box 121 x 121 from one scale unit in.
+    plat::TDc& dc = plat::WindowDc();
+    FillColorRect(0, 0, 130, 130, plat::Rgb(255, 255, 255));
+    DrawLg1StreamPreview(dc, plat::TRect{0, 0, 125, 125}, "C.LG1");
+    const double scale = 20.0 / 121;
+    EXPECT_EQ(onCircle(1, 1, 20 / scale, 0), 8) << "stream painter";
+  }
 }
 
 TEST_F(FilePreviews, LangReliefStreamChecksItsSizes) {
