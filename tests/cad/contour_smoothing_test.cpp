@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_smoothing_test {
 
@@ -291,6 +294,37 @@ TEST(ContourSmoothingCommand, RefusedStretchesGoBackUnchanged) {
     EXPECT_NE(screen.ReadFile("transcript.txt").find(c.message), std::string::npos) << screen.ReadFile("transcript.txt");
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
   }
+}
+
+// A contour with an arc side is smoothed along the arc: its points are the
+// points the arc is drawn with, not the arc's two ends (which would cut the
+// side off along its chord).
+TEST(ContourSmoothingCommand, AnArcSideIsEditedAsThePointsAlongIt) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  // A slot: bottom side, a half circle about (50, 30) out to x = 70, top side,
+  // closed by the left side.
+  const std::vector<TVectorRecord> slot = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 50, 10),
+                                           Rec(kRecArc, 20, float(-std::numbers::pi / 2), float(std::numbers::pi)),
+                                           Rec(kRecLinePoint, 10, 50), Rec(kRecLinePoint, 10, 10)};
+  TEditScreen screen(slot);
+  // The same point twice: the whole contour; then "Als Polylinie".
+  uitest::NewScript(screen, TEditScreen::Click(30, 10) + TEditScreen::Click(30, 10) + "key P\n");
+  RunContourSmoothingCommand();
+  const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+  ASSERT_GT(layer.size(), 10u) << "the arc came back as its points";
+  double maxX = 0;
+  int onArc = 0;
+  for (const TVectorRecord& r : layer) {
+    EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << int(r.type);
+    maxX = std::max(maxX, double(r.x));
+    if (r.x > 50.5) {
+      EXPECT_NEAR(std::hypot(r.x - 50.0, r.y - 30.0), 20.0, 0.01);
+      ++onArc;
+    }
+  }
+  EXPECT_NEAR(maxX, 70.0, 0.05);
+  EXPECT_GT(onArc, 8);
+  EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
 }
 
 }  // namespace
