@@ -11,6 +11,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
+#include "view/curve_records.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -55,17 +56,33 @@ void DrawShiftedJobVectors(const std::string& fileName, float dx, float dy) {
   std::vector<TVectorRecord> buffer(kBufferRecords);
   SetPenColor(kTextColour);
   MoveToWorldPoint(0.0f, 0.0f);
+  struct TShifted {
+    TCurveWalker walker;
+    float dx, dy;
+  } shifted{TCurveWalker{}, dx, dy};
+  TCurveWalker& walker = shifted.walker;
+  const TCurveSink sink{&shifted, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TShifted& s = *static_cast<TShifted*>(context);
+                          for (int32_t k = 0; k < n; ++k) {
+                            s.walker.current = p[k];
+                            LineToWorldPoint(p[k].x + s.dx, p[k].y + s.dy);
+                          }
+                        }};
   uint16_t got = 0;
   do {
     got = std::min<uint16_t>(ReadBlockChecked(f, buffer.data(), uint16_t(kSlotBlockRecords)), uint16_t(kSlotBlockRecords));
     for (uint16_t i = 0; i < got; ++i) {
       TVectorRecord r = buffer[i];
+      // Arcs (also about a centre) and curves as the points along them.
+      if (WalkRecordAsLines(walker, r, sink, true)) continue;
       if (r.type < kRecLinePoint || r.type > kRec3DPoint) continue;
+      walker.current = r;
       r.x += dx;
       r.y += dy;
       DrawVectorRecordPlain(r);
     }
   } while (got == kSlotBlockRecords);
+  FinishCurveWalk(walker, sink);
   CloseFileChecked(f);
   SetRopCopy();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine_screen_test.h"
+#include "support/arc_sampler_settings.h"
 #include "../view/view_screen.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
@@ -503,6 +504,30 @@ TEST_F(PlacementTest, OverhangStaysInColourTwelve) {
   int32_t sx, sy;
   WorldToScreenLong(100.0f, 30.0f, sx, sy);
   EXPECT_GT(viewtest::CountPixels(sx - 1, sy - 1, sx + 1, sy + 1, ColourOf(274)), 0);
+}
+
+// A circle cut with arcs (about its centre, or one arc record) is drawn
+// along the circle, shifted with the job: not as its chord or not at all.
+TEST_F(PlacementTest, ArcsOfTheJobAreDrawnAlongTheirCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> circles[] = {
+      {{11, 45, 20, 0}, {kRecArcCentre, 30, 20, 1}, {10, 15, 20, 0}, {kRecArcCentre, 30, 20, 1}, {10, 45, 20, 0}},
+      {{11, 45, 20, 0}, {kRecArc, 15, 0, 6.2831853f}},
+  };
+  m_.clampPositions[0].x = 10.0f;
+  m_.clampPositions[0].y = 5.0f;
+  for (const std::vector<TVectorRecord>& circle : circles) {
+    SCOPED_TRACE(circle.size());
+    Put("PLACE.TMP", circle);
+    ShowJobPlacement(job_, m_);
+    // Top, bottom and the two sides of the circle about (40, 25), radius 15.
+    const float at[4][2] = {{40, 40}, {40, 10}, {25, 25}, {55, 25}};
+    for (const auto& p : at) {
+      int32_t sx, sy;
+      WorldToScreenLong(p[0], p[1], sx, sy);
+      EXPECT_GT(viewtest::CountPixels(sx - 1, sy - 1, sx + 1, sy + 1, ColourOf(274)), 0) << p[0] << " " << p[1];
+    }
+  }
 }
 
 // Centred on (50, 40), the 60 x 40 job fits: no colour 12 in the view.
