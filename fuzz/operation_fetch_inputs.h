@@ -3,8 +3,9 @@
 // operation by operation into the vector store. What must hold: the
 // position only moves forward and stays within the file's whole records;
 // every fetch that finds an operation moves it and fills the store with its
-// start (whose number it gives) followed by line points, 3D points and
-// further starts of the same number only; an empty fetch leaves the store
+// start (whose number it gives) followed by line points, 3D points, the
+// curve records of drawings, arc centres and further starts of the same
+// number only; an empty fetch leaves the store
 // empty; the fetched operations are as many as CountOperationStarts counts.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "model/vector_store.h"
 #include "relief/core/relief_layer.h"
 #include "relief/operations/operation_dispatch.h"
+#include "view/curve_records.h"
 
 namespace fuzzinput {
 
@@ -31,7 +33,9 @@ inline bool StoreHoldsOperation(const std::vector<TVectorRecord>& store, int32_t
   if (store.empty() || store[0].type != kRecContourStart || DecodeObjectNumberFromZ(store[0].z) != n) return false;
   for (const TVectorRecord& r : store) {
     if (r.type == kRecContourStart && r.z != store[0].z) return false;
-    if (r.type != kRecContourStart && r.type != kRecLinePoint && r.type != kRec3DPoint) return false;
+    if (r.type != kRecContourStart && r.type != kRecLinePoint && r.type != kRec3DPoint &&
+        !IsDrawingCurveType(r.type) && r.type != kRecArcCentre)
+      return false;
   }
   return true;
 }

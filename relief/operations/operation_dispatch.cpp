@@ -20,6 +20,7 @@
 #include "model/vector_store.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "view/curve_records.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
@@ -211,7 +212,11 @@ void TakeNextOperation(int32_t& position, int32_t& n, std::vector<TVectorRecord>
     if (r.type == kRecContourStart && r.z != startZ) break;
     ++position;
     if (whole != nullptr) whole->push_back(r);
-    if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) object.push_back(r);
+    // Arcs (also about a centre) and curves belong to the contour: without
+    // them an operation drawn with arcs would be computed along its chords.
+    if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint ||
+        IsDrawingCurveType(r.type) || r.type == kRecArcCentre)
+      object.push_back(r);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_dispatch.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/fuzz_replay.h"
 
 namespace operation_dispatch_test {
@@ -105,6 +106,11 @@ TEST_F(OperationDispatch, FetchTakesWholeOperationsByTheListRule) {
       {"records of other types inside",
        {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 1, 0), Rec(128, 3, 0), Rec(kRec3DPoint, 1, 1, 4),
         Rec(kRecLinePoint, 2, 2, -10000), Rec(kRecLinePoint, 3, 2)},
+       {1},
+       {5}},
+      {"arcs and an arc centre kept, layer and tool records not",
+       {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 1, 0), Rec(kRecArc, 1, 0, 3.14159f), Rec(128, 3, 0),
+        Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 1, 0), Rec(kRecTool1, 1, 1, 0)},
        {1},
        {5}},
       {"a plain contour between starts of one number",
@@ -277,6 +283,35 @@ TEST_F(OperationDispatch, AComputedOperationAfterAMergedOneTakesItsOwnContours) 
   ReplayContourCylinderOperation(2);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Get("RO000002.TMR") == replayed) << "the recompute computed other contours than the operation's";
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// An operation drawn as a circle of arc records and computed by the
+// recompute (it has no copy) follows the circle, as the same operation on the
+// circle's line points does: the recompute hands it the arcs too, not its
+// start point alone.
+TEST_F(OperationDispatch, ARecomputedOperationOfArcsFollowsItsCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  TRecs circle = replaytest::ArcCircle(20, 15, 8);
+  circle[0].z = -1001.0f;
+  PutRecords(replaytest::kListName, circle);
+  Put(kPropertyStoreName, "#000001\r\nKOZYLI \"LIN.PLI\" 0 20 7 24 7 4\r\n");
+  const std::string start = Get("RELAR0.TMR");
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 0);
+  ASSERT_TRUE(Exists("RO000001.TMR"));
+  const std::string replayed = Get("RO000001.TMR");
+
+  std::filesystem::remove(HostOf("RO000001.TMR"));
+  Put("RELAR0.TMR", start);
+  TRecs points = replaytest::PointCircle(20, 15, 8);
+  points[0].z = -1001.0f;
+  PutRecords(kVectorStoreName, points);
+  ReplayContourCylinderOperation(1);
+  EXPECT_EQ(ErrorCode, 0);
+  const std::string byPoints = Get("RO000001.TMR");
+  EXPECT_NE(replaytest::CellOf(byPoints, 20, 15), replaytest::CellOf(byPoints, 2, 2)) << "the circle raises its inside";
+  EXPECT_LE(replaytest::CellsApart(replayed, byPoints, 2), 40) << "the recompute dropped the arcs";
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
 }
 
