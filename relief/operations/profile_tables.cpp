@@ -12,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/quiet_files.h"
 #include "model/vector_records.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -51,7 +52,11 @@ void LoadContourPoints(const std::string& name, TProfilePointList& points) {
   const uint32_t recordSize = ProfileCurveRecordSize(name);
   if (recordSize == kVectorRecordBytes) {
     std::vector<TVectorRecord> records(kProfilePointMax + 1);
-    const uint32_t n = ReadCurveRecords(name, recordSize, records.data());
+    records.resize(ReadCurveRecords(name, recordSize, records.data()));
+    // A profile drawn with arcs or curves: the points along them, not the
+    // arc's radius and angles taken for a point.
+    if (HoldsCurveRecords(records)) records = DrawingRecordsAsLines(records);
+    const uint32_t n = uint32_t(std::min<size_t>(records.size(), kProfilePointMax));
     for (uint32_t i = 0; i < n; ++i) {
       if (IsProfileParamRecordType(records[i].type)) continue;
       points.points[points.count++] = TPointRecord{records[i].type, records[i].x, records[i].y};

@@ -10,6 +10,7 @@
 
 #include "frame/quiet_files.h"
 #include "profile_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "relief/operations/profile_densifier.h"
 #include "relief/operations/profile_tables.h"
 
@@ -58,6 +59,30 @@ TEST_F(ProfileFiles, VectorFilesLoseTheirParameterRecordsWhereverTheyStand) {
     EXPECT_EQ(points[i].type, kCurve[i].type) << i;
     EXPECT_FLOAT_EQ(points[i].x, kCurve[i].x) << i;
     EXPECT_FLOAT_EQ(points[i].y, kCurve[i].y) << i;
+  }
+}
+
+// A profile drawn as a quarter circle (an arc record, or an arc about its
+// centre) is the circle's heights: not a ramp to the arc's angle taken as a
+// height.
+TEST_F(ProfileFiles, AProfileDrawnWithAnArcFollowsTheArc) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  // From (0, 0) clockwise about (5, 0) up to (5, 5).
+  const std::vector<TRec> forms[] = {
+      {{11, 0, 0, 0}, {13, 5, pi, -pi / 2}},
+      {{11, 0, 0, 0}, {19, 5, 0, 0}, {10, 5, 5, 0}},
+  };
+  for (const std::vector<TRec>& form : forms) {
+    SCOPED_TRACE(form.size());
+    Write("ARC.LG1", form, 13);
+    auto table = std::make_unique<TProfileTable>();
+    LoadScaledProfileTable("ARC.LG1", *table, 1, 1);
+    EXPECT_NEAR(table->length, 5, 1e-3);
+    for (const double d : {1.0, 2.5, 4.0}) {
+      const int at = int(std::lround(d / 5 * (kProfileTableHeights - 1)));
+      EXPECT_NEAR(table->heights[at], std::sqrt(25 - (5 - d) * (5 - d)), 0.05) << d;
+    }
   }
 }
 
