@@ -12,10 +12,36 @@
 #include "paths/contour_order.h"
 #include "paths/hatching.h"
 #include "paths/radius_compensation.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
 constexpr int kHatchErrorBase = 20;  // hatch error e is reported as error e + 20
+constexpr const char* kBoundaryLinesName = "VekBdLn.TMP";
+
+// The boundary contours with their arcs and curves as the points along them
+// (hatching, rings and outlines work on points); the file to use, removed
+// again when it goes out of scope.
+class TBoundaryLines {
+ public:
+  explicit TBoundaryLines(const std::string& contourName) : name_(contourName) {
+    std::vector<TVectorRecord> records;
+    if (!ReadVectorRecords(contourName, -1, records) || !HoldsCurveRecords(records)) return;
+    ConvertCurvesToLines(contourName, kBoundaryLinesName, -1, 0);
+    name_ = kBoundaryLinesName;
+    converted_ = true;
+  }
+  ~TBoundaryLines() {
+    if (converted_) EraseFileQuiet(kBoundaryLinesName);
+  }
+  TBoundaryLines(const TBoundaryLines&) = delete;
+  TBoundaryLines& operator=(const TBoundaryLines&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  bool converted_ = false;
+};
 
 THatchParams MakeHatchParams(const TVectorRecord& low, const TVectorRecord& high, float angle, float s,
                              bool joined) {
@@ -60,38 +86,42 @@ void GenerateContourHatchClearing(const std::string& contourName, char direction
                                   const TCompensationSettings& settings, float angle, float s,
                                   const std::string& patternName) {
   EmptyVectorFile(patternName);
+  const TBoundaryLines lines(contourName);
+  const std::string& contours = lines.Name();
   if (letter == 'D') {
-    OrientClearingContours(contourName, settings);
+    OrientClearingContours(contours, settings);
     TCompensationSettings ring = settings;
     ring.roundingAngle = std::clamp(float(ring.roundingAngle), kLeastRingRounding, kMostRingRounding);
     TExtentsPair extents;
     ComputeFileExtents(kOrientedContoursName, extents);
     ClearByRepeatedOffsets(kOrientedContoursName, kClearingRingsName, "", -1, extents, 0, s, s, 0, ring);
-    SortContoursNearestFirst(kClearingRingsName, patternName, contourName, direction != 'A', ring.linkAlways != 0,
+    SortContoursNearestFirst(kClearingRingsName, patternName, contours, direction != 'A', ring.linkAlways != 0,
                              kPatternColour, s);
     return;
   }
   const bool joined = letter == 'A' || letter == 'a';
-  const uint8_t result = HatchClearingContours(contourName, MakeHatchParams(low, high, angle, s, joined), patternName);
+  const uint8_t result = HatchClearingContours(contours, MakeHatchParams(low, high, angle, s, joined), patternName);
   if (result != kHatchOk) {
     ErrorCode = int16_t(result + kHatchErrorBase);
     return;
   }
-  if (letter == 'A' || letter == 'Z') AppendFileRecords(contourName, patternName, -1, false);
+  if (letter == 'A' || letter == 'Z') AppendFileRecords(contours, patternName, -1, false);
 }
 
 void GenerateCombinedClearing(const std::string& contourName, char letter, const TCompensationSettings& settings,
                               const TVectorRecord& low, const TVectorRecord& high, float angle, float s,
                               const std::string& patternName) {
   EmptyVectorFile(patternName);
-  const uint8_t result = HatchClearingContours(contourName, MakeHatchParams(low, high, angle, s, letter == 'E'), patternName);
+  const TBoundaryLines lines(contourName);
+  const std::string& contours = lines.Name();
+  const uint8_t result = HatchClearingContours(contours, MakeHatchParams(low, high, angle, s, letter == 'E'), patternName);
   if (result != kHatchOk) EmptyVectorFile(patternName);
-  OrientClearingContours(contourName, settings);
+  OrientClearingContours(contours, settings);
   TCompensationSettings ring = settings;
   ErrorCode = 0;
   OffsetContoursOnce(kOrientedContoursName, kClearingRingsName, ring, s);
   if (ErrorCode == 100) ErrorCode = 0;  // the contours leave no ring: not an error
-  SortContoursNearestFirst(kClearingRingsName, patternName, contourName, false, ring.linkAlways != 0,
+  SortContoursNearestFirst(kClearingRingsName, patternName, contours, false, ring.linkAlways != 0,
                            kPatternColour, s);
   if (result != kHatchOk) ErrorCode = int16_t(result + kHatchErrorBase);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/arc_sampler.h"
+#include "support/arc_sampler_settings.h"
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
@@ -436,6 +437,41 @@ TEST_F(ContourPatternTest, CombinedClearingHatchesThenAddsOneRing) {
   EXPECT_NEAR(+r[0].x, +r[1].x, 1e-3);
   const TVectorRecord& end = r.back();
   EXPECT_NEAR(std::min({double(end.x), 20.0 - end.x, double(end.y), 20.0 - end.y}), 2.0, 0.05);
+}
+
+// A boundary drawn as a circle of two arc records (about (10, 10), radius 8)
+// is cleared inside the circle by the hatching, the rings and the combined
+// clearing: every point lies inside the circle (a hatch line ends half a
+// step short of it along the line, a ring lies a step inside), and the
+// lines reach across it.
+TEST_F(ContourPatternTest, ACircleOfArcsIsClearedInsideTheCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> circle = {
+      {kRecContourStart, 18, 10, 0}, {kRecArc, 8, 0, pi}, {kRecArc, 8, pi, pi}};
+  WriteVectorRecords("CONT.TMP", circle.data(), circle.size(), false);
+  struct TCase {
+    char letter;
+    double inset;  // least distance of every point from the circle
+  } cases[] = {{'a', 0.15}, {'z', 0.15}, {'D', 2}, {'F', 0.15}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.letter);
+    ErrorCode = 0;
+    if (c.letter == 'F')
+      GenerateCombinedClearing("CONT.TMP", c.letter, settings_, low_, high_, 0, 2, kClearingPatternName);
+    else
+      GenerateContourHatchClearing("CONT.TMP", 'A', c.letter, low_, high_, settings_, 0, 2, kClearingPatternName);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
+    ASSERT_GT(r.size(), 6u);
+    double lowY = 1e9, highY = -1e9;
+    for (const TVectorRecord& p : r) {
+      EXPECT_LE(std::hypot(p.x - 10.0, p.y - 10.0), 8 - c.inset + 0.05) << +p.x << " " << +p.y;
+      lowY = std::min(lowY, double(p.y));
+      highY = std::max(highY, double(p.y));
+    }
+    EXPECT_GT(highY - lowY, 10.0) << "the clearing spans the circle";
+  }
 }
 
 TEST_F(ContourPatternTest, AreaHatchingCoversTheInsetRectangle) {
