@@ -18,12 +18,14 @@
 #include "model/record_stream.h"
 #include "model/tool_header_records.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "paths/layer_output.h"
 #include "paths/tool_table.h"
 #include "projection/surface_unit_frame.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -36,6 +38,15 @@ constexpr float kLiftMax = 100.0f;
 constexpr int16_t kFrameColour = 12;
 
 TVectorRecord Point3D(float x, float y, float z) { return TVectorRecord{kRec3DPoint, x, y, z}; }
+
+// Work file of the curves of a source turned into line points.
+constexpr const char* kSourceLinesName = "VekPrLn.TMP";
+
+// Whether the vector file holds arcs, curves or arc centres.
+bool FileHoldsCurves(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  return ReadVectorRecords(name, -1, records) && HoldsCurveRecords(records);
+}
 
 TInputField YesNoField(int16_t caption, bool yes) {
   TInputField f;
@@ -62,6 +73,12 @@ void PrepareProjectionSource(char kind) {
   DrawLayoutArea(false);
   if (kind == kSourceDrawing) {
     AssembleLayerOutputFile(kProjectionSourceName, int16_t(CurrentLayer), false);
+    // The units walk points: arcs and curves of the drawing become the points
+    // along them, so that they are projected along their shape.
+    if (FileHoldsCurves(kProjectionSourceName) &&
+        ConvertCurvesToLines(kProjectionSourceName, kSourceLinesName, -1, 0) > 0)
+      RenameFileReplacing(kSourceLinesName, kProjectionSourceName);
+    DeleteFileQuiet(kSourceLinesName);
   } else if (kind == kSourceToolLayers) {
     DrawToolLayers();
     CreateEmptyFile(kProjectionSourceName);
@@ -221,8 +238,16 @@ void AskProjectionToolValues(bool fromPathLayers, TProjectionParams& params, int
 
 void InsertZMoves(const std::string& name, float plungeDepth, float retractZ) {
   if (GetFileByteSize(name) <= int64_t(kVectorRecordSize)) return;
+  // Arcs and curves are read as the points along them: each is then cut at
+  // the depth of the line points, not in the air at the retract height of
+  // the start before it.
+  std::string source = name;
+  if (FileHoldsCurves(name)) {
+    if (ConvertCurvesToLines(name, kSourceLinesName, -1, 0) <= 0) return;  // the source stays as it was
+    source = kSourceLinesName;
+  }
   TFileRec in, out;
-  AssignFileChecked(in, name);
+  AssignFileChecked(in, source);
   ResetFileChecked(in, kVectorRecordSize, 0);
   if (ErrorCode != 0) return;
   AssignFileChecked(out, kProjectionScratchName);
@@ -263,6 +288,7 @@ void InsertZMoves(const std::string& name, float plungeDepth, float retractZ) {
   FlushRecordFileWriter(writer);
   CloseFileChecked(in);
   CloseFileChecked(out);
+  if (source != name) DeleteFileQuiet(kSourceLinesName);
   if (writer.failed || ErrorCode != 0) return;  // the source stays as it was
   RenameFileReplacing(kProjectionScratchName, name);
 }

@@ -3,12 +3,14 @@
 // tool header of a projected file read back through numpy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
 #include "projection/projection_sources.h"
+#include "support/arc_sampler_settings.h"
 #include "tests/projection/projection_test_support.h"
 
 namespace projection_sources_test {
@@ -59,6 +61,34 @@ TEST_F(ProjectionSourcesTest, ZMovesTable) {
   EXPECT_EQ(got[12], (TRec{11, 5, 5, 0}));
   EXPECT_EQ(got[13], (TRec{12, 5, 5, 2})) << "the header's plunge depth";
   EXPECT_EQ(got[14], (TRec{12, 6, 5, 2}));
+}
+
+// A contour drawn with arcs is projected along them: the drawing source
+// holds the points along its arcs (a circle of two arcs about its centre),
+// and the Z moves cut a circle of one arc record at the depth of the line
+// points, not at the retract height of the start before it.
+TEST_F(ProjectionSourcesTest, ArcsBecomeThePointsAlongThemAtTheCuttingDepth) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const auto onCircle = [](const std::vector<TRec>& records, float depth, bool byDepth) {
+    int points = 0;
+    for (const TRec& r : records) {
+      EXPECT_TRUE(r.type == 10 || r.type == 11 || r.type == 12) << int(r.type);
+      if (byDepth && r.type != 12) continue;
+      if (byDepth && r.z != depth) continue;
+      EXPECT_NEAR(std::hypot(r.x, r.y), 10.0, 0.01) << r.x << " " << r.y;
+      ++points;
+    }
+    return points;
+  };
+  Write(BuildLayerBareName(0), {{11, 10, 0, 0}, {19, 0, 0, 1}, {10, -10, 0, 0}, {19, 0, 0, 1}, {10, 10, 0, 0}});
+  CurrentLayer = 0;
+  PrepareProjectionSource(kSourceDrawing);
+  EXPECT_GT(onCircle(Read("VekAR2.TMP"), 0, false), 16) << "the drawing source";
+
+  Write("Z.TMP", {{11, 10, 0, 0}, {13, 10, 0, 6.2831853f}});
+  InsertZMoves("Z.TMP", 1.0f, -0.5f);
+  EXPECT_GT(onCircle(Read("Z.TMP"), 1.0f, true), 16) << "cut at the depth";
+  EXPECT_FALSE(Exists("VekPrLn.TMP"));
 }
 
 TEST_F(ProjectionSourcesTest, ZMovesInToolLayerModeWorkOnCopies) {
