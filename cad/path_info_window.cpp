@@ -1,5 +1,6 @@
 #include "cad/path_info_window.h"
 
+#include "model/arcs_to_points.h"
 #include "model/geometry_2d.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
@@ -10,7 +11,10 @@
 #include "ui/panels.h"
 #include "view/character_cells.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -19,13 +23,56 @@ struct TScanState {
   TVectorRecord start{};
   bool hasPrevious = false;
   TVectorRecord previous{};
+  TVectorRecord control1{}, control2{};  // the inner points of the coming Bezier segment
 };
 
-void Widen(TPathInfo& info, const TVectorRecord& r) {
-  if (r.x < info.minX) info.minX = r.x;
-  if (r.x > info.maxX) info.maxX = r.x;
-  if (r.y < info.minY) info.minY = r.y;
-  if (r.y > info.maxY) info.maxY = r.y;
+void Widen(TPathInfo& info, float x, float y) {
+  if (x < info.minX) info.minX = x;
+  if (x > info.maxX) info.maxX = x;
+  if (y < info.minY) info.minY = y;
+  if (y > info.maxY) info.maxY = y;
+}
+
+void Widen(TPathInfo& info, const TVectorRecord& r) { Widen(info, r.x, r.y); }
+
+// An arc from the previous point: its extents include every axis point it
+// passes, its length is the arc's, and its end becomes the previous point.
+void ScanArc(TPathInfo& info, TScanState& s, const TVectorRecord& arc) {
+  const double r = arc.x, a0 = arc.y, sweep = arc.z;
+  if (!s.hasPrevious || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(sweep)) return;
+  const double cx = s.previous.x - r * std::cos(a0), cy = s.previous.y - r * std::sin(a0);
+  double ex = 0, ey = 0;
+  ComputeArcEndPoint(s.previous.x, s.previous.y, r, a0, sweep, ex, ey);
+  Widen(info, float(ex), float(ey));
+  const double quarter = std::numbers::pi / 2;
+  const double turn = std::min(std::fabs(sweep), 2 * std::numbers::pi);
+  const double lo = sweep < 0 ? a0 - turn : a0, hi = lo + turn;
+  for (double k = std::ceil(lo / quarter); k * quarter <= hi; k += 1.0)
+    Widen(info, float(cx + r * std::cos(k * quarter)), float(cy + r * std::sin(k * quarter)));
+  info.length += float(std::fabs(r * sweep));
+  s.previous.x = float(ex);
+  s.previous.y = float(ey);
+}
+
+// A cubic Bezier segment from the previous point to its end record, measured
+// along the curve.
+void ScanBezierEnd(TPathInfo& info, TScanState& s, const TVectorRecord& end) {
+  if (!s.hasPrevious) return;
+  constexpr int kSteps = 64;
+  const TVectorRecord& p0 = s.previous;
+  double lastX = p0.x, lastY = p0.y;
+  for (int i = 1; i <= kSteps; ++i) {
+    const double t = double(i) / kSteps, u = 1 - t;
+    const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+    const double x = b0 * p0.x + b1 * s.control1.x + b2 * s.control2.x + b3 * end.x;
+    const double y = b0 * p0.y + b1 * s.control1.y + b2 * s.control2.y + b3 * end.y;
+    Widen(info, float(x), float(y));
+    info.length += float(std::hypot(x - lastX, y - lastY));
+    lastX = x;
+    lastY = y;
+  }
+  s.previous.x = end.x;
+  s.previous.y = end.y;
 }
 
 // The contour that ends here counts closed when its last point lies on its start.
@@ -58,6 +105,14 @@ void ScanRecord(TPathInfo& info, TScanState& s, const TVectorRecord& r) {
     s.hasPrevious = true;
     info.hasFirstPoint = false;
     ZeroVectorRecord(info.firstPoint);
+  } else if (r.type == kRecArc) {
+    ScanArc(info, s, r);
+  } else if (r.type == kRecBezierControl1) {
+    s.control1 = r;
+  } else if (r.type == kRecBezierControl2) {
+    s.control2 = r;
+  } else if (r.type == kRecBezierEnd) {
+    ScanBezierEnd(info, s, r);
   }
 }
 
