@@ -340,6 +340,8 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
       {3228,
        {"Ausgabe nur mit LANG-MCG möglich!", "Bitte zuerst Tasterlänge eingeben!",
         "Bitte zuerst Oberfläche digitalisieren!", "Keine Projektionsdaten vorhanden!"}},
+      // The machine type menu: its title and every type it offers.
+      {3208, {"Maschinentyp", "MIMAKI", "LANG MCG", "vhf cnc750", "Gravograph", "Roland 2D", "Roland 3D"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
