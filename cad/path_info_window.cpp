@@ -1,6 +1,5 @@
 #include "cad/path_info_window.h"
 
-#include "model/arcs_to_points.h"
 #include "model/geometry_2d.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
@@ -10,11 +9,10 @@
 #include "ui/common_dialogs.h"
 #include "ui/panels.h"
 #include "view/character_cells.h"
+#include "view/curve_records.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <numbers>
+#include <utility>
 
 namespace {
 
@@ -23,7 +21,7 @@ struct TScanState {
   TVectorRecord start{};
   bool hasPrevious = false;
   TVectorRecord previous{};
-  TVectorRecord control1{}, control2{};  // the inner points of the coming Bezier segment
+  TCurveWalker walker;  // arcs and curves as the points the view draws them with
 };
 
 void Widen(TPathInfo& info, float x, float y) {
@@ -35,46 +33,6 @@ void Widen(TPathInfo& info, float x, float y) {
 
 void Widen(TPathInfo& info, const TVectorRecord& r) { Widen(info, r.x, r.y); }
 
-// An arc from the previous point: its extents include every axis point it
-// passes, its length is the arc's, and its end becomes the previous point.
-void ScanArc(TPathInfo& info, TScanState& s, const TVectorRecord& arc) {
-  const double r = arc.x, a0 = arc.y, sweep = arc.z;
-  if (!s.hasPrevious || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(sweep)) return;
-  const double cx = s.previous.x - r * std::cos(a0), cy = s.previous.y - r * std::sin(a0);
-  double ex = 0, ey = 0;
-  ComputeArcEndPoint(s.previous.x, s.previous.y, r, a0, sweep, ex, ey);
-  Widen(info, float(ex), float(ey));
-  const double quarter = std::numbers::pi / 2;
-  const double turn = std::min(std::fabs(sweep), 2 * std::numbers::pi);
-  const double lo = sweep < 0 ? a0 - turn : a0, hi = lo + turn;
-  for (double k = std::ceil(lo / quarter); k * quarter <= hi; k += 1.0)
-    Widen(info, float(cx + r * std::cos(k * quarter)), float(cy + r * std::sin(k * quarter)));
-  info.length += float(std::fabs(r * sweep));
-  s.previous.x = float(ex);
-  s.previous.y = float(ey);
-}
-
-// A cubic Bezier segment from the previous point to its end record, measured
-// along the curve.
-void ScanBezierEnd(TPathInfo& info, TScanState& s, const TVectorRecord& end) {
-  if (!s.hasPrevious) return;
-  constexpr int kSteps = 64;
-  const TVectorRecord& p0 = s.previous;
-  double lastX = p0.x, lastY = p0.y;
-  for (int i = 1; i <= kSteps; ++i) {
-    const double t = double(i) / kSteps, u = 1 - t;
-    const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-    const double x = b0 * p0.x + b1 * s.control1.x + b2 * s.control2.x + b3 * end.x;
-    const double y = b0 * p0.y + b1 * s.control1.y + b2 * s.control2.y + b3 * end.y;
-    Widen(info, float(x), float(y));
-    info.length += float(std::hypot(x - lastX, y - lastY));
-    lastX = x;
-    lastY = y;
-  }
-  s.previous.x = end.x;
-  s.previous.y = end.y;
-}
-
 // The contour that ends here counts closed when its last point lies on its start.
 void CountContour(TPathInfo& info, const TScanState& s) {
   if (!s.contourOpen) return;
@@ -85,7 +43,26 @@ void CountContour(TPathInfo& info, const TScanState& s) {
   }
 }
 
+// The points of an arc or curve: they widen the extents and add their
+// length; the contour's counts and its first point stay the records'.
+void ScanCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  auto& [info, s] = *static_cast<std::pair<TPathInfo*, TScanState*>*>(context);
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& p = points[i];
+    Widen(*info, p);
+    if (s->hasPrevious) info->length += ComputeRecordDistanceXY(s->previous, p);
+    s->previous.x = p.x;
+    s->previous.y = p.y;
+    s->hasPrevious = true;
+    s->walker.current = p;
+  }
+}
+
 void ScanRecord(TPathInfo& info, TScanState& s, const TVectorRecord& r) {
+  std::pair<TPathInfo*, TScanState*> context{&info, &s};
+  const TCurveSink sink{&context, nullptr, ScanCurvePoints};
+  if (WalkRecordAsLines(s.walker, r, sink, true)) return;
+  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) s.walker.current = r;
   if (r.type == 10 || r.type == 12) {
     Widen(info, r);
     if (s.hasPrevious) info.length += ComputeRecordDistanceXY(s.previous, r);
@@ -105,14 +82,6 @@ void ScanRecord(TPathInfo& info, TScanState& s, const TVectorRecord& r) {
     s.hasPrevious = true;
     info.hasFirstPoint = false;
     ZeroVectorRecord(info.firstPoint);
-  } else if (r.type == kRecArc) {
-    ScanArc(info, s, r);
-  } else if (r.type == kRecBezierControl1) {
-    s.control1 = r;
-  } else if (r.type == kRecBezierControl2) {
-    s.control2 = r;
-  } else if (r.type == kRecBezierEnd) {
-    ScanBezierEnd(info, s, r);
   }
 }
 
@@ -147,6 +116,8 @@ void ScanPathInfo(TPathInfo& info, const std::string& file) {
     AllocRecordBuffer(1, buffer, 0);
   }
   CloseDataFileSlot(slot);
+  std::pair<TPathInfo*, TScanState*> context{&info, &state};
+  FinishCurveWalk(state.walker, TCurveSink{&context, nullptr, ScanCurvePoints});
   CountContour(info, state);
   // No point at all: nothing to measure. A single point or a vertical line
   // keeps its count and measures 0 wide.
