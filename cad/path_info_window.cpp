@@ -9,8 +9,10 @@
 #include "ui/common_dialogs.h"
 #include "ui/panels.h"
 #include "view/character_cells.h"
+#include "view/curve_records.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,14 +21,17 @@ struct TScanState {
   TVectorRecord start{};
   bool hasPrevious = false;
   TVectorRecord previous{};
+  TCurveWalker walker;  // arcs and curves as the points the view draws them with
 };
 
-void Widen(TPathInfo& info, const TVectorRecord& r) {
-  if (r.x < info.minX) info.minX = r.x;
-  if (r.x > info.maxX) info.maxX = r.x;
-  if (r.y < info.minY) info.minY = r.y;
-  if (r.y > info.maxY) info.maxY = r.y;
+void Widen(TPathInfo& info, float x, float y) {
+  if (x < info.minX) info.minX = x;
+  if (x > info.maxX) info.maxX = x;
+  if (y < info.minY) info.minY = y;
+  if (y > info.maxY) info.maxY = y;
 }
+
+void Widen(TPathInfo& info, const TVectorRecord& r) { Widen(info, r.x, r.y); }
 
 // The contour that ends here counts closed when its last point lies on its start.
 void CountContour(TPathInfo& info, const TScanState& s) {
@@ -38,7 +43,26 @@ void CountContour(TPathInfo& info, const TScanState& s) {
   }
 }
 
+// The points of an arc or curve: they widen the extents and add their
+// length; the contour's counts and its first point stay the records'.
+void ScanCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  auto& [info, s] = *static_cast<std::pair<TPathInfo*, TScanState*>*>(context);
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& p = points[i];
+    Widen(*info, p);
+    if (s->hasPrevious) info->length += ComputeRecordDistanceXY(s->previous, p);
+    s->previous.x = p.x;
+    s->previous.y = p.y;
+    s->hasPrevious = true;
+    s->walker.current = p;
+  }
+}
+
 void ScanRecord(TPathInfo& info, TScanState& s, const TVectorRecord& r) {
+  std::pair<TPathInfo*, TScanState*> context{&info, &s};
+  const TCurveSink sink{&context, nullptr, ScanCurvePoints};
+  if (WalkRecordAsLines(s.walker, r, sink, true)) return;
+  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) s.walker.current = r;
   if (r.type == 10 || r.type == 12) {
     Widen(info, r);
     if (s.hasPrevious) info.length += ComputeRecordDistanceXY(s.previous, r);
@@ -92,6 +116,8 @@ void ScanPathInfo(TPathInfo& info, const std::string& file) {
     AllocRecordBuffer(1, buffer, 0);
   }
   CloseDataFileSlot(slot);
+  std::pair<TPathInfo*, TScanState*> context{&info, &state};
+  FinishCurveWalk(state.walker, TCurveSink{&context, nullptr, ScanCurvePoints});
   CountContour(info, state);
   // No point at all: nothing to measure. A single point or a vertical line
   // keeps its count and measures 0 wide.

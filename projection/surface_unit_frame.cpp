@@ -19,11 +19,13 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
+#include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/record_stream.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_panels.h"
 #include "projection/projection_sources.h"
@@ -33,6 +35,7 @@
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 TProjectionPassState ProjectionPass;
@@ -59,13 +62,60 @@ bool OpenForAppend(TFileRec& f, const std::string& name) {
   return true;
 }
 
+namespace {
+
+constexpr const char* kProjectionLinesName = "PROJLIN.TMP";
+constexpr uint32_t kCurveScanBlock = 5000;
+
+// Whether the file holds an arc or curve record, read block by block.
+bool FileHoldsCurves(const std::string& name) {
+  plat::TPasFile f{};
+  plat::Assign(f, name);
+  int64_t bytes = 0;
+  if (!OpenExistingToReadQuiet(f, kVectorRecordSize, bytes)) return false;
+  std::vector<TVectorRecord> block(kCurveScanBlock);
+  bool found = false;
+  for (uint32_t count = 0; !found;) {
+    BlockReadQuiet(f, block.data(), kCurveScanBlock, count);
+    found = HoldsCurveRecords(block.data(), count);
+    if (count < kCurveScanBlock) break;
+  }
+  CloseFileQuiet(f);
+  return found;
+}
+
+}  // namespace
+
 bool OpenProjectionWalk(TProjectionWalkFiles& w, const std::string& source, const std::string& target,
                         int32_t bufferRecords) {
-  AssignFileChecked(w.in, source);
+  // The walks know points only: an arc record's radius and angles read as a
+  // point would move the path there and cut the curve as a chord.
+  std::string walked = source;
+  w.linesCopy = false;
+  if (FileHoldsCurves(source)) {
+    std::vector<TVectorRecord> records;
+    if (!ReadVectorRecords(source, -1, records)) {
+      if (ErrorCode == 0) ErrorCode = 1011;
+      return false;
+    }
+    const std::vector<TVectorRecord> lines = DrawingRecordsAsLines(records);
+    if (!WriteVectorRecords(kProjectionLinesName, lines.data(), lines.size(), false)) {
+      DeleteFileQuiet(kProjectionLinesName);
+      if (ErrorCode == 0) ErrorCode = 1011;
+      return false;
+    }
+    walked = kProjectionLinesName;
+    w.linesCopy = true;
+  }
+  AssignFileChecked(w.in, walked);
   ResetFileChecked(w.in, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return false;
+  if (ErrorCode != 0) {
+    if (w.linesCopy) DeleteFileQuiet(kProjectionLinesName);
+    return false;
+  }
   if (!OpenForAppend(w.out, target)) {
     CloseFileChecked(w.in);
+    if (w.linesCopy) DeleteFileQuiet(kProjectionLinesName);
     return false;
   }
   StartRecordFileWriter(w.writer, w.out, kVectorRecordSize, bufferRecords, WriteBlockCheckedCall);
@@ -76,6 +126,8 @@ void CloseProjectionWalk(TProjectionWalkFiles& w, TProjectionParams& p) {
   FlushRecordFileWriter(w.writer);
   CloseFileChecked(w.in);
   CloseFileChecked(w.out);
+  if (w.linesCopy) DeleteFileQuiet(kProjectionLinesName);
+  w.linesCopy = false;
   p.ZMax = std::fmax(p.ZMax, w.passMax);
   ShowProjectionZMax(p.ZMax);
 }

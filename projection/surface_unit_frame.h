@@ -109,9 +109,11 @@ struct TProjectionWalkFiles {
   TFileRec in, out;
   TRecordFileWriter writer;
   float passMax = 0;
+  bool linesCopy = false;  // the source's curves are walked from a copy as line points
 };
 // Opens both files and starts the writer with room for bufferRecords; false
-// (nothing left open) on an error.
+// (nothing left open) on an error. A source with arcs or curves is walked
+// from a copy with them as the line points along them (removed on close).
 bool OpenProjectionWalk(TProjectionWalkFiles& w, const std::string& source, const std::string& target,
                         int32_t bufferRecords);
 // Flushes the writer, closes both files, grows ZMax by the walk's deepest

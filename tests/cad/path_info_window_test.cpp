@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "cad/path_info_window.h"
 #include "model/vector_records.h"
+#include "support/arc_sampler.h"
 #include "support/record_bytes.h"
 #include "tests/ui/ui_screen.h"
 #include "tests/support/program_runner.h"
@@ -136,6 +137,49 @@ TEST_F(PathInfo, AContourAcrossBlockBoundariesIsMeasuredWhole) {
   for (size_t i = 1; i < records.size(); ++i)
     expected += std::hypot(double(records[i].x) - records[i - 1].x, double(records[i].y) - records[i - 1].y);
   EXPECT_NEAR(info.length, expected, expected * 1e-4);
+}
+
+TEST_F(PathInfo, ArcsAndCurvesAreMeasuredAlongThem) {
+  const TFreshArcSampler sampler;
+  constexpr double kPi = 3.14159265358979;
+  struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    double width, height, minX, minY, length;
+    int closed, open;
+  } cases[] = {
+      // A full circle of radius 5 about (10, 10), drawn from (15, 10).
+      {"circle", {Rec(11, 15, 10), Rec(13, 5, 0, float(2 * kPi)), Rec(10, 15, 10)}, 10, 10, 5, 5, 10 * kPi, 1, 0},
+      // A clockwise half circle of radius 2 from (0, 0) to (4, 0) over the top (centre (2, 0)).
+      {"clockwise half", {Rec(11, 0, 0), Rec(13, 2, float(kPi), float(-kPi))}, 4, 2, 0, 0, 2 * kPi, 0, 1},
+      // A quarter arc of radius 3 about (0, 0) from (3, 0) to (0, 3), then a line back down to (0, 0).
+      {"quarter and line",
+       {Rec(11, 3, 0), Rec(13, 3, 0, float(kPi / 2)), Rec(10, 0, 0)}, 3, 3, 0, 0, 1.5 * kPi + 3, 0, 1},
+      // A cubic Bezier from (0, 0) to (10, 0) with both inner points at y 8: its top lies at y 6.
+      {"bezier", {Rec(11, 0, 0), Rec(14, 0, 8), Rec(15, 10, 8), Rec(16, 10, 0)}, 10, 6, 0, 0, 0, 0, 1},
+      // The same circle as an arc about its centre (19, counter-clockwise) back to its start.
+      {"arc about a centre", {Rec(11, 15, 10), Rec(19, 10, 10, 1), Rec(10, 15, 10)}, 10, 10, 5, 5, 10 * kPi, 1, 0},
+      // A whole ellipse of radii 10 and 5 about (10, 10), from (20, 10); its perimeter is about 48.442.
+      {"ellipse", {Rec(11, 20, 10), Rec(20, 10, 5), Rec(21, 0, float(2 * kPi))}, 20, 10, 0, 5, 48.442, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const TPathInfo info = Scan(c.records);
+    EXPECT_EQ(info.records, int32_t(c.records.size())) << c.what;
+    // As the view draws them: points along the curve, a few hundredths inside it at most.
+    EXPECT_NEAR(info.width, c.width, 0.03) << c.what;
+    EXPECT_NEAR(info.height, c.height, 0.03) << c.what;
+    EXPECT_NEAR(info.minX, c.minX, 0.03) << c.what;
+    EXPECT_NEAR(info.minY, c.minY, 0.03) << c.what;
+    if (c.length > 0) {
+      EXPECT_NEAR(info.length, c.length, c.length * 0.002) << c.what;
+    }
+    EXPECT_EQ(info.closedContours, c.closed) << c.what;
+    EXPECT_EQ(info.openContours, c.open) << c.what;
+  }
+  // The Bezier's length lies between its chord (10) and its control polygon (8 + 10 + 8).
+  const TPathInfo bezier = Scan(cases[3].records);
+  EXPECT_GT(bezier.length, 15.0f);
+  EXPECT_LT(bezier.length, 26.0f);
 }
 
 TEST_F(PathInfo, AMissingStoreGivesNothing) {

@@ -13,6 +13,7 @@
 #include "frame/param_file.h"
 #include "platform/script.h"
 #include "platform/window.h"
+#include "support/arc_sampler.h"
 #include "support/host_files.h"
 #include "ui/common_dialogs.h"
 #include "view/view_transform.h"
@@ -307,6 +308,62 @@ TEST_F(ProjectionPassTest, VCutterPassOnTheSaddle) {
   const float depth = ToolShapeDepth(trough, MakeToolShapeTool(30, 0.1f), lateral, 0.3f);
   EXPECT_EQ(one[2], (TRec{12, 99, lateral, depth}));
   ProjectionPass.unit = nullptr;
+}
+
+// A circle drawn as one arc record, and an open path with a half circle in
+// it: both walks follow the curves. Taken as records, the arc's radius and
+// angles would be read as a point and the contour start moved there.
+TEST_F(ProjectionPassTest, ArcsOfTheSourceAreFollowedAlongTheirCurve) {
+  const TFreshArcSampler sampler;
+  constexpr float kPi = 3.14159265f;
+  TProjectionParams p = Params();
+  p.StepX = 0.5f;
+  p.StepY = 0.5f;
+  struct {
+    const char* what;
+    std::vector<TRec> source;
+    // The distance of a written point from the curve the source draws.
+    double (*offCurve)(double x, double y);
+  } cases[] = {
+      {"circle of radius 5 about (10, 10)",
+       {{11, 15, 10, 0}, {13, 5, 0, 2 * kPi}, {10, 15, 10, 0}},
+       [](double x, double y) { return std::fabs(std::hypot(x - 10, y - 10) - 5); }},
+      // From (0, 0) to (10, 0), a half circle about (10, 5) up to (10, 10), back to (0, 10).
+      {"line, half circle, line",
+       {{11, 0, 0, 0}, {10, 10, 0, 0}, {13, 5, -kPi / 2, kPi}, {10, 0, 10, 0}},
+       [](double x, double y) {
+         if (x <= 10 + 1e-4) return std::min(std::fabs(y), std::fabs(y - 10));
+         return std::fabs(std::hypot(x - 10, y - 5) - 5);
+       }},
+  };
+  const TToolShapeCylinder trough = MakeToolShapeCylinder(20, 5, false, 200, 0.3f);  // far away: depths stay nominal
+  for (const auto& c : cases) {
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(std::string(c.what) + (run == 0 ? ", worker" : ", V-cutter"));
+      Write("S.TMP", c.source);
+      Write("T.TMP", {});
+      ProjectionPass = TProjectionPassState{&kTestUnit, 0.5f, false};
+      if (run == 0) ProjectPathFile("S.TMP", "T.TMP", 0.3f, p);
+      else ProjectFileWithToolShape("S.TMP", "T.TMP", p, 13, 30, 0.3f, 0.1f, trough);
+      ProjectionPass.unit = nullptr;
+      const std::vector<TRec> got = Read("T.TMP");
+      int points = 0;
+      double right = -1e9;
+      for (const TRec& r : got) {
+        EXPECT_NE(r.type, 13) << "no arc record left in a projected path";
+        if (r.type != 11 && r.type != 12) continue;
+        ++points;
+        right = std::max(right, double(r.x));
+        EXPECT_LT(c.offCurve(r.x, r.y), 0.05) << "(" << r.x << ", " << r.y << ") off the drawn curve";
+      }
+      EXPECT_GT(points, 12) << "the curve as points along it";
+      EXPECT_NEAR(right, 15.0, 0.05) << "the curve reaches x 15";
+      EXPECT_EQ(got.front().type, 11);
+      EXPECT_FLOAT_EQ(got.front().x, c.source.front().x) << "the contour starts where the source does";
+      EXPECT_FLOAT_EQ(got.front().y, c.source.front().y);
+    }
+  }
+  EXPECT_FALSE(Exists("PROJLIN.TMP")) << "the scratch copy goes";
 }
 
 // Esc answered yes stops the worker and the V-cutter pass at their next poll.

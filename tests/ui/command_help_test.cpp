@@ -225,6 +225,10 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // The contours of a window replaced by one shape: the direction menu.
       {633, {1656, 356, 357}}, {634, {1656, 356, 357}}, {635, {1656, 356, 357}},
       {630, {116, 117, 1859, 1860, 1861, 1285}},  // the corner form, its kinds and the refused corner
+      // The path information window: its title and every line it shows.
+      {413, {2731, 2732, 2733, 2734, 2735, 2736, 2737, 2738, 1461, 1462, 3315}},
+      // The drill pattern menu: every entry and the refusal of too many holes.
+      {801, {2660, 2663, 2664, 2786, 2665, 2666, 1980, 2640, 2641, 2667, 2787, 6160, 27}},
       {1301, {1510, 333, 334}},                   // the fit dialog and why a fit fails
       {1713, {1331, 1332, 1333, 1334, 2465, 42}}, // the block menu and its lines
       // The raster commands on no picture (the raster loop says so).
@@ -336,6 +340,8 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
       {3228,
        {"Ausgabe nur mit LANG-MCG möglich!", "Bitte zuerst Tasterlänge eingeben!",
         "Bitte zuerst Oberfläche digitalisieren!", "Keine Projektionsdaten vorhanden!"}},
+      // The machine type menu: its title and every type it offers.
+      {3208, {"Maschinentyp", "MIMAKI", "LANG MCG", "vhf cnc750", "Gravograph", "Roland 2D", "Roland 3D"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
