@@ -155,6 +155,7 @@ bool ForEachRecordBlockAsStored(const std::string& name, F f);
 template <typename F>
 bool ForEachRecordBlock(const std::string& name, F f) {
   if (!FileHoldsCurves(name)) return ForEachRecordBlockAsStored(name, f);
+  QuietFileError = 0;
   ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
   const bool read = QuietFileError == 0 && ForEachRecordBlockAsStored(kPrintLinesFile, f);
   DeleteFileQuiet(kPrintLinesFile);
@@ -497,6 +498,7 @@ void DrawFileWithToolWidth(const std::string& name, const TPrintSettings& s) {
     PreviewToolWidth(name, kToolWidthFlags, colour);
     return;
   }
+  QuietFileError = 0;
   ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
   if (QuietFileError == 0) PreviewToolWidth(kPrintLinesFile, kToolWidthFlags, colour);
   DeleteFileQuiet(kPrintLinesFile);
