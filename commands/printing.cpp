@@ -19,6 +19,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/print_jobs.h"
+#include "frame/quiet_files.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
@@ -36,6 +37,7 @@
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/contour_area.h"
+#include "view/curves_to_lines.h"
 #include "view/relief_palette.h"
 #include "view/view_transform.h"
 #include "view/wide_lines.h"
@@ -118,9 +120,50 @@ int RecordColour(const TVectorRecord& r, bool inColour, bool& changes) {
   return 0;
 }
 
-// Reads the file block by block; f gets each block. False when it cannot be opened.
+// The copy of a drawing with its arcs and curves as line points, which the
+// page is drawn from.
+constexpr const char* kPrintLinesFile = "VekPrLn.TMP";
+
+// Whether the file holds a record that ConvertCurvesToLines turns into points.
+bool FileHoldsCurves(const std::string& name) {
+  int slot = 0;
+  OpenDataFileSlot(name, 1, slot, 0);
+  if (slot == 0) return false;
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  bool curves = false;
+  int32_t read = 0;
+  do {
+    read = 0;
+    ReadDataFileSlot(slot, buffer, kPrintBlockRecords, read);
+    for (int32_t i = 0; i < read && !curves; ++i) {
+      TVectorRecord r;
+      std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
+      curves = HoldsCurveRecords(&r, 1);
+    }
+  } while (!curves && read == kPrintBlockRecords);
+  CloseDataFileSlot(slot);
+  AllocRecordBuffer(1, buffer, 0);
+  return curves;
+}
+
+template <typename F>
+bool ForEachRecordBlockAsStored(const std::string& name, F f);
+
+// Reads the file block by block; f gets each block. Arcs and curves come as
+// the line points along them. False when it cannot be opened.
 template <typename F>
 bool ForEachRecordBlock(const std::string& name, F f) {
+  if (!FileHoldsCurves(name)) return ForEachRecordBlockAsStored(name, f);
+  QuietFileError = 0;
+  ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
+  const bool read = QuietFileError == 0 && ForEachRecordBlockAsStored(kPrintLinesFile, f);
+  DeleteFileQuiet(kPrintLinesFile);
+  return read;
+}
+
+template <typename F>
+bool ForEachRecordBlockAsStored(const std::string& name, F f) {
   int slot = 0;
   OpenDataFileSlot(name, 1, slot, 0);
   if (slot == 0) return false;
@@ -450,7 +493,15 @@ void DrawFilledFile(const std::string& name, const TPrintSettings& s) {
 }
 
 void DrawFileWithToolWidth(const std::string& name, const TPrintSettings& s) {
-  PreviewToolWidth(name, kToolWidthFlags, s.inColour == 'N' ? kFixedBlack : kPageBlack);
+  const int colour = s.inColour == 'N' ? kFixedBlack : kPageBlack;
+  if (!FileHoldsCurves(name)) {
+    PreviewToolWidth(name, kToolWidthFlags, colour);
+    return;
+  }
+  QuietFileError = 0;
+  ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
+  if (QuietFileError == 0) PreviewToolWidth(kPrintLinesFile, kToolWidthFlags, colour);
+  DeleteFileQuiet(kPrintLinesFile);
 }
 
 void DrawPageFrame(const TPrintSettings& s) {

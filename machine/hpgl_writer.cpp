@@ -218,7 +218,46 @@ void WriteHpglLine(THpglJobState& st, const std::string& text) { WriteHpglText(s
 
 // --- the record loop -------------------------------------------------------------------------------
 
+namespace {
+
+void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r);
+
+// The points along a curve go to the plotter as moves of the kind of the
+// point the curve starts from: a curve in a 3D path stays at its depth.
+struct TCurveMoves {
+  THpglJobState* st;
+  bool fromPath;  // generated from a curve record, not by an arc centre's end point
+  uint8_t startType;
+};
+
+void TakeCurveMoves(void* context, const TVectorRecord* p, int32_t n, bool) {
+  const TCurveMoves& c = *static_cast<const TCurveMoves*>(context);
+  for (int32_t i = 0; i < n && !c.st->aborted; ++i) {
+    TVectorRecord q = p[i];
+    if (c.fromPath && c.startType == kRec3DPoint) q.type = kRec3DPoint;
+    c.st->walker.current = q;
+    HandleHpglMoveRecord(*c.st, q);
+  }
+}
+
+}  // namespace
+
 void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {
+  // The arc variants cut an arc about its centre with their arc command;
+  // every other arc or curve is cut along the points on it.
+  const bool arcCommand = st.variant == 4 || st.variant == 9 || st.variant == 14;
+  if (!(arcCommand && r.type == kRecArcCentre)) {
+    TCurveMoves moves{&st, !IsContourPointType(r.type), st.walker.current.type};
+    const TCurveSink sink{&moves, nullptr, TakeCurveMoves};
+    if (WalkRecordAsLines(st.walker, r, sink, false)) return;
+  }
+  HandleHpglMoveRecord(st, r);
+  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) st.walker.current = r;
+}
+
+namespace {
+
+void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r) {
   switch (r.type) {
     case 10:
       if (st.plungePending) {
@@ -287,6 +326,8 @@ void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {
   }
 }
 
+}  // namespace
+
 void RunHpglRecordLoop(THpglJobState& st, const std::string& inputName) {
   TFileRec f;
   const TErrorCode before = ErrorCode;
@@ -314,6 +355,11 @@ void RunHpglRecordLoop(THpglJobState& st, const std::string& inputName) {
       }
     }
   } while (!st.aborted && got == kHpglBlockRecords);
+  if (!st.aborted) {
+    // A curve through points still open at the end ends at its last point.
+    TCurveMoves moves{&st, true, st.walker.current.type};
+    FinishCurveWalk(st.walker, TCurveSink{&moves, nullptr, TakeCurveMoves});
+  }
   CloseFileChecked(f);
 }
 

@@ -18,6 +18,7 @@
 #include "machine/plotter_settings.h"
 #include "machine/serial_port.h"
 #include "model/vector_records.h"
+#include "view/curve_records.h"
 
 // The machine variant; -1 is plain HPGL (2D).
 using THpglVariant = int16_t;
@@ -103,6 +104,8 @@ struct THpglJobState {
   bool plungePending = true;
   bool firstMove = true;
   TVectorRecord pendingArc{};
+  // Arcs and curves of the job become the points along them.
+  TCurveWalker walker;
   bool afterToolChange = false;
   bool toolSeen = false;
   bool zFromSurface = false;

@@ -44,16 +44,6 @@ int32_t SldPosition(const TSldWriter& w) { return static_cast<int32_t>(w.out.put
 
 void PutInt32At(uint8_t* head, int offset, int32_t value) { memcpy(head + offset, &value, 4); }
 
-bool IsKeptSldType(uint8_t type) {
-  switch (type) {
-    case 1: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 17: case 18: case 27: case 131:
-    case 132:
-      return true;
-    default:
-      return type >= 150 && type <= 158;
-  }
-}
-
 // The head from the current text job and the layout settings.
 void FillSldHead(uint8_t (&head)[kTextJobHeadBytes]) {
   ReloadTextJobHead();
@@ -118,7 +108,7 @@ void WriteSldLayerRecords(TSldWriter& w) {
       for (int32_t i = 0; i < got; ++i) {
         TVectorRecord r;
         memcpy(&r, buffer.bytes.data() + i * kVectorRecordSize, sizeof r);
-        if (!IsKeptSldType(r.type)) continue;
+        if (!IsSldRecordType(r.type)) continue;
         if (r.type == kRecContourStart && r.z <= -1000.0f) CollectObjectNumber(r.z);
         Put(w, &r, kVectorRecordSize);
       }
@@ -256,6 +246,16 @@ bool WriteSld(const TSldOrder& order, const std::string& target) {
 }
 
 }  // namespace
+
+bool IsSldRecordType(uint8_t type) {
+  switch (type) {
+    case 1: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16:
+    case 17: case 18: case 19: case 20: case 21: case 25: case 26: case 27: case 131: case 132:
+      return true;
+    default:
+      return type >= 150 && type <= 158;
+  }
+}
 
 bool WriteSldDrawing(const std::string& source, const std::string& target, int mode) {
   TSldOrder order;

@@ -55,6 +55,12 @@ constexpr int kRecentNameSize = 256;
 constexpr const char* kTextJobFileName = "HS01.TMP";
 constexpr const char* kFrameFileName = "RAHMEN.TMP";
 
+// The record types the vector section of a ".SLD" carries: headers, points,
+// contour starts, splines, tool blocks, angles and path leads, and the
+// records circles, arcs and curves are drawn with (13-16, 19-21, 25, 26), so
+// that a drawing opens again as it was drawn.
+bool IsSldRecordType(uint8_t type);
+
 // Writes a ".SLD": mode 255 the whole drawing; 1 and 2 the source vector
 // file as the vector section (2 also parameters, tools and frame). True when
 // the whole file was written and is in the target's place.

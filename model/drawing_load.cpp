@@ -421,20 +421,13 @@ void ReadSldVectorSection(TSldLoad& s, TFileRec& f, int32_t start, int32_t end) 
           continue;
         }
       }
-      if (r.type >= 10 && r.type <= 12 &&
+      if (((r.type >= 10 && r.type <= 16) || (r.type >= 19 && r.type <= 21) || r.type == 25 || r.type == 26) &&
           !(std::fabs(r.x) < 1e6f && std::fabs(r.y) < 1e6f && std::fabs(r.z) < 1e6f)) {
         continue;
       }
       // A merged object takes the number its properties were merged under.
       if ((s.mode & 1) && r.type == kRecContourStart && r.z <= -1000.0f) r.z = MergedObjectZ(r.z);
-      switch (r.type) {
-        case 1: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 17: case 18: case 27: case 131:
-        case 132:
-          StoreRecord(l, r);
-          break;
-        default:
-          if (r.type >= 150 && r.type <= 158) StoreRecord(l, r);
-      }
+      if (IsSldRecordType(r.type)) StoreRecord(l, r);
       DrawVectorRecordHook(r);
     }
     if (l.writeFailed) stop = true;

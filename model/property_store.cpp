@@ -452,7 +452,9 @@ int ClassifyContoursInFile(const std::string& name, int mode, int32_t& number) {
         w.start = r;
         w.startPos = pos;
         w.lastPos = -1;
-      } else if (r.type == kRecLinePoint || (r.type == kRec3DPoint && mode == 1)) {
+      } else if (r.type == kRecLinePoint || (r.type == kRec3DPoint && mode == 1) || r.type == kRecBezierEnd ||
+                 r.type == kRecCurvePieceEnd) {
+        // A Bezier segment or curve piece ends at its end record.
         w.last = r;
         w.last.type = kRecLinePoint;
         w.lastPos = pos;

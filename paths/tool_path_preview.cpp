@@ -92,7 +92,11 @@ TLayerPathCounts CountLayerPaths(const std::string& layerFile) {
     else ++counts.open;
   };
   for (const TVectorRecord& v : r) {
-    if (v.type != kRecLinePoint && v.type != kRecContourStart && v.type != kRec3DPoint) continue;
+    // A Bezier segment or a curve piece ends at its end point record: a
+    // contour closed by a curve ends on its start.
+    if (v.type != kRecLinePoint && v.type != kRecContourStart && v.type != kRec3DPoint && v.type != kRecBezierEnd &&
+        v.type != kRecCurvePieceEnd)
+      continue;
     ++counts.points;
     if (v.type == kRecContourStart) {
       finish();

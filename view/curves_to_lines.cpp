@@ -218,6 +218,7 @@ bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t co
   if (!HoldsCurveRecords(array.records, array.count)) return true;
   if (curves != nullptr) *curves = true;
   FreeRecordArray(array);
+  QuietFileError = 0;  // the conversion's own failures only, not one an earlier step left
   ConvertCurvesToLines(name, kCurveLinesFile, colour, 0);
   const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kCurveLinesFile, array);
   DeleteFileQuiet(kCurveLinesFile);

@@ -24,6 +24,7 @@
 #include "model/vector_store.h"
 #include "platform/files.h"
 #include "platform/printing.h"
+#include "support/arc_sampler_settings.h"
 #include "support/param_image.h"
 #include "support/pdf_pages.h"
 #include "ui/ui_screen.h"
@@ -292,6 +293,37 @@ TEST_F(PrintingTest, FilledAreasKeepTheirHolesAndOpenContoursStayLines) {
   EXPECT_LT(grey(120, 30), 128) << "the nearly closed triangle is filled";
   EXPECT_GT(grey(170, 50), 128) << "an open contour is not filled";
   EXPECT_TRUE(DarkNear(p, f.X(150), f.Y(50), 2)) << "but drawn";
+}
+
+// Circles and arcs are printed along them, as lines, as filled areas, with
+// the tool's width and at true size: a circle in record form about (150, 50) of radius 20 and
+// an arc about its centre (60, 50) from (40, 50) over the top to (80, 50),
+// closed by its chord.
+TEST_F(PrintingTest, CirclesAndArcsArePrintedAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const double pi = std::acos(-1.0);
+  const TRecs drawing{Rec(kRecContourStart, 170, 50), Rec(kRecEllipseRadii, 20, 20, -1),
+                      Rec(kRecEllipticArc, 0, 2 * pi), Rec(kRecLinePoint, 170, 50),
+                      Rec(kRecContourStart, 80, 50), Rec(kRecArcCentre, 60, 50, 1), Rec(kRecLinePoint, 40, 50),
+                      Rec(kRecLinePoint, 80, 50)};
+  const TFit f(0);
+  for (char kind : {'N', 'J', 'B'}) {
+    SCOPED_TRACE(kind);
+    const torvtest::TGreyPage p = PrintGrey(drawing, Settings('J', kind));
+    ASSERT_EQ(p.width, kPageW);
+    for (const auto& [x, y] : {std::pair{150.0, 70.0}, {130.0, 50.0}, {150.0, 30.0}, {60.0, 70.0}})
+      EXPECT_TRUE(DarkNear(p, f.X(x), f.Y(y), 2)) << x << " " << y;
+    const bool filled = p.At(int(std::lround(f.X(150))), int(std::lround(f.Y(45)))) < 128;
+    EXPECT_EQ(filled, kind == 'J') << "the circle's inside";
+    const bool arcFilled = p.At(int(std::lround(f.X(60))), int(std::lround(f.Y(60)))) < 128;
+    EXPECT_EQ(arcFilled, kind == 'J') << "the arc's inside";
+  }
+  WriteFile("PATH.TMP", drawing);
+  PrintFileAtRealSize("PATH.TMP", true);
+  const torvtest::TGreyPage p = torvtest::RenderPdfGrey(LastPdf(), kDpi, screen_->Dir());
+  ASSERT_EQ(p.width, kPageW);
+  EXPECT_TRUE(DarkNear(p, 150 * kPxPerMm, kPageH - 70 * kPxPerMm, 2)) << "the circle's top";
+  EXPECT_TRUE(DarkNear(p, 60 * kPxPerMm, kPageH - 70 * kPxPerMm, 2)) << "the arc's top";
 }
 
 TEST_F(PrintingTest, ToolWidthIsTheToolsCuttingWidth) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "frame/arc_fit_setting.h"
 #include "hpgl_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "machine/hpgl_moves.h"
 #include "platform/files.h"
 #include "platform/printing.h"
@@ -72,6 +74,65 @@ TEST_F(HpglWriterTest, ArcVariantsCutTheFittedArc) {
     EXPECT_NEAR(std::stod(m[3]), 90.0, 0.01) << v;
   }
   for (const THpglVariant v : {-1, 0, 7}) EXPECT_EQ(Run(v, VariantSettings(v), FixtureJob()).find("AA"), std::string::npos);
+}
+
+// Circles and arcs of the job are cut along them by every variant: a
+// circle in record form about (30, 20) of radius 10 and an arc about its
+// centre (70, 20) from (80, 20) over the top to (60, 20). The pen's points
+// (HPGL (2D): PD x y in steps of 0.025 mm) lie on the circles and reach
+// their tops; an arc variant (MultiCam) cuts the circle from its fitted
+// arcs, which also reach the top.
+TEST_F(HpglWriterTest, CirclesAndArcsAreCutAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  std::vector<TVectorRecord> job;
+  AddTool(job, "T", 0.5f, 2.0f, 0.3f, 1.0f, 18000.0f, 1.0f);
+  job.push_back(Rec(11, 40, 20, 0));
+  job.push_back(Rec(kRecEllipseRadii, 10, 10, -1));
+  job.push_back(Rec(kRecEllipticArc, 0, float(2 * std::numbers::pi), 0));
+  job.push_back(Rec(10, 40, 20, 0));
+  job.push_back(Rec(11, 80, 20, 0));
+  job.push_back(Rec(kRecArcCentre, 70, 20, 1));
+  job.push_back(Rec(10, 60, 20, 0));
+  const std::string text = Run(-1, DefaultSettings(), job);
+  static const std::regex kDraw(R"(PD(-?\d+) (-?\d+);)");
+  int draws = 0;
+  bool circleTop = false, arcTop = false;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kDraw); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]) * 0.025, y = std::stod((*it)[2]) * 0.025;
+    ++draws;
+    const double toCircle = std::fabs(std::hypot(x - 30, y - 20) - 10), toArc = std::fabs(std::hypot(x - 70, y - 20) - 10);
+    EXPECT_LT(std::min(toCircle, toArc), 0.05) << x << " " << y;
+    circleTop = circleTop || (std::fabs(x - 30) < 0.5 && std::fabs(y - 30) < 0.05);
+    arcTop = arcTop || (std::fabs(x - 70) < 0.5 && std::fabs(y - 30) < 0.05);
+  }
+  EXPECT_GT(draws, 20) << text;
+  EXPECT_TRUE(circleTop) << text;
+  EXPECT_TRUE(arcTop) << text;
+  // An arc from a 3D point of a path is cut at that point's depth (Mimaki 3D:
+  // ZM x y z), not at the pen-down depth of a line point.
+  std::vector<TVectorRecord> path;
+  AddTool(path, "T", 0.5f, 2.0f, 0.3f, 1.0f, 18000.0f, 1.0f);
+  path.push_back(Rec(11, 40, 20, 0));
+  path.push_back(Rec(12, 40, 20, 0.25f));
+  path.push_back(Rec(kRecArc, 10, 0, float(std::numbers::pi)));
+  path.push_back(Rec(12, 20, 20, 0.25f));
+  const std::string mimaki = Run(7, DefaultSettings(), path);
+  static const std::regex kMove(R"(ZM(-?\d+) (-?\d+) (-?\d+);)");
+  std::set<std::string> depthsOnArc;
+  int onArc = 0;
+  for (auto it = std::sregex_iterator(mimaki.begin(), mimaki.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]) * 0.025, y = std::stod((*it)[2]) * 0.025;
+    if (y < 20.5 || std::fabs(std::hypot(x - 30, y - 20) - 10) > 0.05) continue;
+    ++onArc;
+    depthsOnArc.insert((*it)[3]);
+  }
+  EXPECT_GT(onArc, 10) << mimaki;
+  EXPECT_EQ(depthsOnArc.size(), 1u) << mimaki;
+  EXPECT_NE(mimaki.find("ZM1600 800 " + *depthsOnArc.begin() + ";"), std::string::npos) << "the start's depth\n" << mimaki;
+  // MultiCam fits arcs to the circle's points and cuts them as arc commands.
+  SetArcFitTolerance(0.05f);
+  const std::string multiCam = Run(9, VariantSettings(9), job);
+  EXPECT_NE(multiCam.find("AA"), std::string::npos) << multiCam;
 }
 
 // hp2xx reads the HPGL (2D) output; its own HP-GL has every pen point at a

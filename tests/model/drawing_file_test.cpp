@@ -152,6 +152,29 @@ TEST_F(DrawingFileTest, SavedDrawingOpensAgainAsItWas) {
   EXPECT_EQ(ReadFile("B.SLD"), file);
 }
 
+// Circles, arcs and curves are kept as the records they were drawn with: a
+// record-form circle, an arc by its centre, an arc from the current point
+// and a Bezier segment come back unchanged, opened anew or appended.
+TEST_F(DrawingFileTest, CurvesOpenAgainAsTheyWereDrawn) {
+  MakeDrawing();
+  const std::string curves = Bytes({Rec(11, 30, 20, 0), Rec(20, 10, 10, -1), Rec(21, 0, 360, 0), Rec(10, 30, 20),
+                                    Rec(11, 50, 0, 0), Rec(19, 55, 0, 1), Rec(10, 60, 0), Rec(13, 5, 180, -90),
+                                    Rec(14, 70, 10), Rec(15, 80, 10), Rec(16, 90, 0), Rec(25, 95, 5),
+                                    Rec(26, 100, 0)});
+  WriteFile(BuildLayerFileName(1), curves);
+  ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
+  ForgetDrawing();
+  ASSERT_TRUE(LoadSldDrawing("A.SLD", 0));
+  EXPECT_EQ(ReadFile(BuildLayerFileName(1)), curves);
+  EXPECT_EQ(ReadFile(BuildLayerFileName(0)), layer0_);
+  // Appended, after what the layer held.
+  ForgetDrawing();
+  const std::string before = Bytes({Rec(11, 1, 1), Rec(10, 2, 2)});
+  WriteFile(BuildLayerFileName(1), before);
+  ASSERT_TRUE(LoadSldDrawing("A.SLD", 1));
+  EXPECT_EQ(ReadFile(BuildLayerFileName(1)), before + curves);
+}
+
 TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObjects) {
   MakeDrawing();
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));

@@ -240,6 +240,33 @@ TEST_F(PropertyStoreTest, ContourClasses) {
   EXPECT_EQ(ClassifyContoursInFile("A.TMP", 0, number), kClassClosed | kClassOpen);
 }
 
+// A contour closed by a curve ends where its curve ends: closed by a Bezier
+// segment or a builder curve it is closed, a Bezier ending elsewhere leaves
+// it open; a record-form circle and a circle of arcs about the centre are
+// closed.
+TEST_F(PropertyStoreTest, ContoursClosedByACurveAreClosed) {
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    int expected;
+  } cases[] = {
+      {"Bezier back to the start", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(14, 10, 10), Rec(15, 0, 10), Rec(16, 0, 0)},
+       kClassClosed},
+      {"builder curve back to the start", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(25, 5, 10), Rec(26, 0, 0)}, kClassClosed},
+      {"Bezier ending elsewhere", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(14, 10, 10), Rec(15, 0, 10), Rec(16, 5, 5)},
+       kClassOpen},
+      {"record-form circle", {Rec(11, 10, 0), Rec(20, 10, 10, -1), Rec(21, 0, 6.2831853f), Rec(10, 10, 0)},
+       kClassClosed},
+      {"circle of arcs", {Rec(11, 10, 0), Rec(19, 0, 0, 1), Rec(10, -10, 0), Rec(19, 0, 0, 1), Rec(10, 10, 0)},
+       kClassClosed},
+  };
+  for (const auto& c : cases) {
+    int32_t number = 0;
+    WriteFile("A.TMP", drawtest::Bytes(c.records));
+    EXPECT_EQ(ClassifyContoursInFile("A.TMP", 0, number), c.expected) << c.what;
+  }
+}
+
 TEST_F(PropertyStoreTest, AssigningNumbersEveryContourAndKeepsValidOnes) {
   WriteFile("EIGENSCH.TMP", "#000004\r\nBOHRUN 1\r\n");
   WriteFile("A.TMP", drawtest::Bytes({Rec(11, 0, 0, 0), Rec(10, 1, 0), Rec(11, 0, 0, -1002), Rec(10, 1, 0),

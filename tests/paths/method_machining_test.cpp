@@ -385,6 +385,21 @@ TEST_F(MethodMachining, TheStatisticsCountClosedAndOpenContours) {
   EXPECT_EQ(c.open, 1) << "a start without points is no contour";
 }
 
+// Contours closed by a curve end on their start: a circle of two arcs about
+// its centre, a contour closed by a Bezier segment and one closed by a
+// builder curve are closed; a Bezier ending elsewhere leaves its contour open.
+TEST_F(MethodMachining, TheStatisticsTakeCurvesToTheirEnds) {
+  const TRecords layer = {Rec(11, 10, 0), Rec(19, 0, 0, 1), Rec(10, -10, 0), Rec(19, 0, 0, 1), Rec(10, 10, 0),
+                          Rec(11, 20, 0), Rec(10, 30, 0), Rec(14, 30, 10), Rec(15, 20, 10), Rec(16, 20, 0),
+                          Rec(11, 40, 0), Rec(10, 50, 0), Rec(25, 45, 10), Rec(26, 40, 0),
+                          Rec(11, 60, 0), Rec(10, 70, 0), Rec(14, 70, 10), Rec(15, 60, 10), Rec(16, 65, 5)};
+  WriteVectorRecords("STAT.TMP", layer.data(), layer.size(), false);
+  const TLayerPathCounts c = CountLayerPaths("STAT.TMP");
+  EXPECT_EQ(c.closed, 3);
+  EXPECT_EQ(c.open, 1);
+  EXPECT_EQ(c.points, 12);
+}
+
 // "Bahnen in Layer" in the preview without paths (none, or a header only)
 // says that there is nothing to do, as the other modules do.
 TEST_F(PathsTest, CopyingNoPathsIntoALayerSaysSo) {

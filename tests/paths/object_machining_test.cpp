@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,49 @@ TEST_F(ObjectMachining, ACutOutWithoutTipRadiusMillsOnTheContour) {
       EXPECT_TRUE(onEdge) << float(r.x) << " " << float(r.y);
     }
   EXPECT_GT(points, 3);
+}
+
+// A marked circle as the circle commands draw it (a record-form circle, or
+// two arcs about its centre) is cut out along it: every cut below the
+// surface lies the tip radius outside the circle, all the way round, in both
+// milling senses.
+TEST_F(ObjectMachining, CirclesDrawnAsArcsAreCutOutAlongThem) {
+  const pathstest::TProgramArcSampling sampling;
+  const float pi = float(M_PI);
+  const std::vector<std::vector<TVectorRecord>> circles = {
+      {Rec(kRecContourStart, 40, 20), Rec(kRecEllipseRadii, 10, 10, -1), Rec(kRecEllipticArc, 0, 2 * pi),
+       Rec(kRecLinePoint, 40, 20)},
+      {Rec(kRecContourStart, 40, 20), Rec(kRecArcCentre, 30, 20, 1), Rec(kRecLinePoint, 20, 20),
+       Rec(kRecArcCentre, 30, 20, 1), Rec(kRecLinePoint, 40, 20)},
+      {Rec(kRecContourStart, 40, 20), Rec(kRecArcCentre, 30, 20, 0), Rec(kRecLinePoint, 20, 20),
+       Rec(kRecArcCentre, 30, 20, 0), Rec(kRecLinePoint, 40, 20)}};
+  for (size_t k = 0; k < circles.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (uint8_t sense : {uint8_t(1), uint8_t(2)}) {
+      SCOPED_TRACE(int(sense));
+      TMachiningValues v;
+      ReadMachiningValues(v);
+      v.millingSense = sense;
+      WriteMachiningValues(v);
+      UseTool();
+      screen_->Write("Layer1.TMP", {});
+      Store(circles[k]);
+      Script("key F1\n");
+      RunOutsideCutOut();
+      std::vector<bool> reached(36, false);
+      int cuts = 0;
+      for (const auto& r : PathLayer()) {
+        if (r.type != kRec3DPoint || !(r.z > 0)) continue;
+        ++cuts;
+        const double d = std::hypot(double(r.x) - 30, double(r.y) - 20);
+        EXPECT_NEAR(d, 13.0, 0.05) << float(r.x) << " " << float(r.y);
+        const double a = std::atan2(double(r.y) - 20, double(r.x) - 30) + M_PI;
+        reached[std::min<size_t>(35, size_t(a / (2 * M_PI) * 36))] = true;
+      }
+      EXPECT_GT(cuts, 20);
+      EXPECT_EQ(std::count(reached.begin(), reached.end(), false), 0) << "the cut goes all the way round";
+    }
+  }
 }
 
 TEST_F(ObjectMachining, APocketToolWithoutTipRadiusIsRefused) {
