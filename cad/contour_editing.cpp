@@ -150,12 +150,21 @@ void TellWriteFailed() {
   EditOutcome.told = true;
 }
 
-// A put-back of the store that failed: it stays the selection, said once.
+}  // namespace
+
 void KeepStoreAsSelection() {
   TellWriteFailed();
   StoreHoldsData = 1;
   EditOutcome.storeKept = true;
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
 }
+
+void BeginEditAt(const std::string& layer, int64_t place) {
+  EditPlace = TEditPlace{layer, place, {}};
+  EditOutcome = TEditOutcome{};
+}
+
+namespace {
 
 void DrawInLayerColour(const std::vector<TVectorRecord>& records) {
   EraseMouseCursor();
@@ -321,9 +330,7 @@ bool DragPickWindow(TPointRecord (&window)[2]) {
   return NormalisePickWindow(window, ViewScaleX);
 }
 
-// False when a selection in the store could not be put back into the
-// layer: it stays, and nothing is picked.
-static bool FlushStoreBeforePick() {
+bool FlushSelectionBeforeEdit() {
   ForgetEditPlace();
   EditOutcome = TEditOutcome{};
   if (StoreHoldsData != 0) FlushVectorStoreToCurrentLayer();
@@ -408,7 +415,7 @@ int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const
 }
 
 bool PickContourForEdit(const TPointRecord& point, int flags) {
-  if (!FlushStoreBeforePick()) return false;
+  if (!FlushSelectionBeforeEdit()) return false;
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
@@ -421,7 +428,7 @@ bool PickContourForEdit(const TPointRecord& point, int flags) {
 }
 
 bool TakeContoursForEdit(const TPointRecord (&window)[2]) {
-  if (!FlushStoreBeforePick()) return false;
+  if (!FlushSelectionBeforeEdit()) return false;
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
@@ -451,9 +458,11 @@ void AppendScratchToLayer() {
   AppendRecordsToLayer(FileRecordsToPut(kEditScratchName), true);
 }
 
-void ReturnStoreToLayer() {
-  if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return;
-  if (!AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true)) KeepStoreAsSelection();
+bool ReturnStoreToLayer() {
+  if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return true;
+  if (AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true)) return true;
+  KeepStoreAsSelection();
+  return false;
 }
 
 void PutEditResultToLayer(bool written, const std::string& layer) {
@@ -465,10 +474,7 @@ void PutEditResultToLayer(bool written, const std::string& layer) {
     if (!put) TellWriteFailed();
   }
   // Not written (or not put): the store goes back unchanged, or stays the selection.
-  if (!put && !InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true)) {
-    KeepStoreAsSelection();
-    DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
-  }
+  if (!put && !InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true)) KeepStoreAsSelection();
   CreateEmptyFile(kRectangleRestName);
   if (!EditOutcome.storeKept) ClearVectorStore();
   ForgetEditPlace();
@@ -492,7 +498,7 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
                                       const TPointRecord& point, uint8_t& endType, double limit,
-                                      int64_t* place) {
+                                      int64_t* place, bool append) {
   double tolerance = limit;
-  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance, place);
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove | (append ? kPickAppend : 0), tolerance, place);
 }

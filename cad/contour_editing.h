@@ -121,8 +121,22 @@ void EraseEditStore();
 void AppendScratchToLayer();
 // Puts the store unchanged back into the current layer as
 // AppendRecordsToLayer does (drawn). When the layer cannot take it the
-// store stays the selection (StoreHoldsData set; EndEditCommand keeps it).
-void ReturnStoreToLayer();
+// store, whole, stays the selection (as KeepStoreAsSelection). False then.
+// The one way back for a contour an edit took: every command that gives
+// up or whose result could not be written ends here.
+bool ReturnStoreToLayer();
+// A put-back that failed: message 8 (once in an edit), the store stays the
+// selection as it stands (StoreHoldsData set, drawn in colour 12) and
+// EndEditCommand keeps it.
+void KeepStoreAsSelection();
+// An edit whose contour the command took out of the layer itself (not by
+// the shared pick): the put-backs go before record place of layer
+// (negative: to its end); nothing of an earlier edit is kept or told.
+void BeginEditAt(const std::string& layer, int64_t place);
+// Puts a selection the store holds back into the current layer before an
+// edit takes a contour. False when it could not be put back: it stays the
+// selection and EndEditCommand keeps it.
+bool FlushSelectionBeforeEdit();
 // The end of an edit that wrote its result to "VekAR2.TMP": when written,
 // the store is erased from the screen and the result put into the layer
 // where the picked contour stood, else the store goes back there unchanged
@@ -142,7 +156,7 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 // |dx| + |dy| (strictly below the limit) from the source to the target
 // (created new); endType 11 when its start won, else the type of its last
 // record, 0 when none lies within the limit. place (when given) gets the
-// source index it stood at.
+// source index it stood at. With append it goes after what the target holds.
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
                                       const TPointRecord& point, uint8_t& endType, double limit,
-                                      int64_t* place = nullptr);
+                                      int64_t* place = nullptr, bool append = false);

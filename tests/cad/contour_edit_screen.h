@@ -3,8 +3,14 @@
 // layer 0 holding the given records, an empty store and fresh undo slots.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
@@ -41,5 +47,64 @@ class TEditScreen : public cadtest::TParamWorldScreen {
   }
   static std::vector<TVectorRecord> Layer() { return geomtest::ReadRaw(BuildLayerBareName(0)); }
 };
+
+inline bool SameRecords(const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const TVectorRecord& x, const TVectorRecord& y) {
+           return x.type == y.type && x.x == y.x && x.y == y.y && x.z == y.z;
+         });
+}
+
+// The XY of every position record of the records, sorted: contours that
+// went back, stayed the selection or were joined still show every point;
+// a lost or doubled contour does not.
+inline std::vector<std::pair<float, float>> PositionMultiset(const std::vector<TVectorRecord>& records) {
+  std::vector<std::pair<float, float>> points;
+  for (const TVectorRecord& r : records)
+    if (IsPositionRecordType(r.type)) points.emplace_back(r.x, r.y);
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+// Runs an editing command (its clicks in script) on a disk that fills after
+// each budget in turn, from no room to the room a run that fails nothing
+// uses. After each run the layer holds what that run wrote, or every
+// contour stands whole in the layer or in the store: a store that holds
+// records is the selection, and the failure was said.
+inline void ExpectNoContourLostOnAFullDisk(const std::vector<TVectorRecord>& layer, const std::string& script,
+                                           const std::function<void()>& run, int64_t step = 17) {
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  std::vector<TVectorRecord> done;
+  int64_t used = 0;
+  {
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, script);
+    plat::gDiskBytesLeft = kRoom;
+    run();
+    used = kRoom - plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    done = TEditScreen::Layer();
+    ASSERT_FALSE(SameRecords(done, layer)) << "the command changes the layer when it has room";
+  }
+  const auto all = PositionMultiset(layer);
+  int failures = 0;
+  for (int64_t budget = 0; budget < used; budget += step) {
+    SCOPED_TRACE("disk full after " + std::to_string(budget) + " of " + std::to_string(used) + " bytes");
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, script);
+    plat::gDiskBytesLeft = budget;
+    run();
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> now = TEditScreen::Layer();
+    const std::vector<TVectorRecord> store = geomtest::ReadRaw(kVectorStoreName);
+    if (SameRecords(now, done) && store.empty()) continue;
+    ++failures;
+    std::vector<TVectorRecord> both = now;
+    both.insert(both.end(), store.begin(), store.end());
+    EXPECT_EQ(PositionMultiset(both), all) << "layer " << now.size() << " records, store " << store.size();
+    EXPECT_TRUE(store.empty() || StoreHoldsData == 1) << "what the store holds is the selection";
+    EXPECT_FALSE(uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).empty()) << "the failure is said";
+  }
+  EXPECT_GT(failures, 0) << "some budget makes a write fail";
+}
 
 }  // namespace edittest
