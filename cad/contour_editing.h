@@ -19,6 +19,7 @@
 #include "model/vector_records.h"
 
 constexpr const char* kEditScratchName = "VekAR2.TMP";
+constexpr const char* kEditSecondScratchName = "VekAR3.TMP";
 constexpr int kEditHighlightColour = 12;
 // A window no wider or no taller than this many pixels is a click.
 constexpr double kPickWindowClickPixels = 6.0;
@@ -81,6 +82,10 @@ bool PutContoursToLayer(const std::vector<std::vector<TVectorRecord>>& contours,
 bool StoreHasCurveRecords();
 // Turns the curve records of the store into line points in place.
 void ConvertStoreCurvesToLines();
+// The records with their curves as line points, converted as the store's
+// are (through "VekAR3.TMP" and "VekAR2.TMP", emptied again). False when
+// they could not be converted.
+bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& lines);
 
 // --- interaction --------------------------------------------------------------------------
 // Shows the message (39 characters) and asks a point. With watchMenu the
@@ -104,7 +109,8 @@ int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const
 // ContourRangeEnd, curve records included; they become line points in the
 // store. The layer index it stood at is kept for the put-backs. False when
 // nothing is found, or when a selection in the store could not be put back
-// first (it stays the selection).
+// first (it stays the selection). With kPickAppend the contour goes after
+// what the store holds (an edit's first contour stays there with it).
 bool PickContourForEdit(const TPointRecord& point, int flags);
 // Moves the contours with any point in the window from the current layer
 // into the empty store, whole (curves turned into line points); the place of

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* kJoinScratchName = "VekAR3.TMP";
 constexpr int16_t kMsgWriteFailed = 8;
 constexpr int16_t kMsgPickPoint = 32;
 constexpr int16_t kMsgNothingToEdit = 42;
@@ -59,22 +58,6 @@ void DrawRecords(const std::vector<TVectorRecord>& records, int mode, int colour
 
 bool ReadStore(std::vector<TVectorRecord>& records) {
   return ReadVectorRecords(kVectorStoreName, -1, records) && !records.empty();
-}
-
-// The records with their curves as line points, converted as the store's
-// are (through "VekAR3.TMP" and "VekAR2.TMP", emptied again). False when
-// they could not be converted.
-bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& lines) {
-  lines = records;
-  if (!HoldsCurveRecords(records)) return true;
-  const bool converted = WriteVectorRecords(kJoinScratchName, records.data(), records.size(), false) &&
-                         ConvertCurvesToLines(kJoinScratchName, kEditScratchName, kEditHighlightColour, 0) > 0 &&
-                         ReadVectorRecords(kEditScratchName, -1, lines);
-  CreateEmptyFile(kJoinScratchName);
-  CreateEmptyFile(kEditScratchName);
-  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TVectorRecord& r) { return r.type == kRecEmpty; }),
-              lines.end());
-  return converted && !lines.empty();
 }
 
 // The end of an edit that gave up: the store goes back where its contours

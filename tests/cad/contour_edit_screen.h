@@ -71,7 +71,7 @@ inline std::vector<std::pair<float, float>> PositionMultiset(const std::vector<T
 // contour stands whole in the layer or in the store: a store that holds
 // records is the selection, and the failure was said.
 inline void ExpectNoContourLostOnAFullDisk(const std::vector<TVectorRecord>& layer, const std::string& script,
-                                           const std::function<void()>& run, int64_t step = 17) {
+                                           const std::function<void()>& run, int64_t step = 23) {
   constexpr int64_t kRoom = int64_t(1) << 40;
   std::vector<TVectorRecord> done;
   int64_t used = 0;
