@@ -67,36 +67,46 @@ inline std::vector<std::pair<float, float>> PositionMultiset(const std::vector<T
 
 // Runs an editing command (its clicks in script) on a disk that fills after
 // each budget in turn, from no room to the room a run that fails nothing
-// uses. After each run the layer holds what that run wrote, or every
+// uses; held is a selection the store holds when it starts. After each run the layer holds what that run wrote, or every
 // contour stands whole in the layer or in the store: a store that holds
 // records is the selection, and the failure was said.
 inline void ExpectNoContourLostOnAFullDisk(const std::vector<TVectorRecord>& layer, const std::string& script,
-                                           const std::function<void()>& run, int64_t step = 23) {
-  constexpr int64_t kRoom = int64_t(1) << 40;
-  std::vector<TVectorRecord> done;
+                                           const std::function<void()>& run,
+                                           const std::vector<TVectorRecord>& held = {}) {
+  constexpr int64_t kRoom = int64_t(1) << 40, kStep = 23;
+  // A selection the store holds when the command starts.
+  const auto start = [&held](TEditScreen& screen, const std::string& script) {
+    geomtest::WriteRaw(kVectorStoreName, held);
+    StoreHoldsData = held.empty() ? 0 : 1;
+    uitest::NewScript(screen, script);
+  };
+  std::vector<TVectorRecord> done, doneStore;
   int64_t used = 0;
   {
     TEditScreen screen(layer);
-    uitest::NewScript(screen, script);
+    start(screen, script);
     plat::gDiskBytesLeft = kRoom;
     run();
     used = kRoom - plat::gDiskBytesLeft;
     plat::gDiskBytesLeft = -1;
     done = TEditScreen::Layer();
+    doneStore = geomtest::ReadRaw(kVectorStoreName);
     ASSERT_FALSE(SameRecords(done, layer)) << "the command changes the layer when it has room";
   }
-  const auto all = PositionMultiset(layer);
+  std::vector<TVectorRecord> everything = layer;
+  everything.insert(everything.end(), held.begin(), held.end());
+  const auto all = PositionMultiset(everything);
   int failures = 0;
-  for (int64_t budget = 0; budget < used; budget += step) {
+  for (int64_t budget = 0; budget < used; budget += kStep) {
     SCOPED_TRACE("disk full after " + std::to_string(budget) + " of " + std::to_string(used) + " bytes");
     TEditScreen screen(layer);
-    uitest::NewScript(screen, script);
+    start(screen, script);
     plat::gDiskBytesLeft = budget;
     run();
     plat::gDiskBytesLeft = -1;
     const std::vector<TVectorRecord> now = TEditScreen::Layer();
     const std::vector<TVectorRecord> store = geomtest::ReadRaw(kVectorStoreName);
-    if (SameRecords(now, done) && store.empty()) continue;
+    if (SameRecords(now, done) && SameRecords(store, doneStore)) continue;
     ++failures;
     std::vector<TVectorRecord> both = now;
     both.insert(both.end(), store.begin(), store.end());
