@@ -9,6 +9,7 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -150,12 +151,21 @@ void TellWriteFailed() {
   EditOutcome.told = true;
 }
 
-// A put-back of the store that failed: it stays the selection, said once.
+}  // namespace
+
 void KeepStoreAsSelection() {
   TellWriteFailed();
   StoreHoldsData = 1;
   EditOutcome.storeKept = true;
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
 }
+
+void BeginEditAt(const std::string& layer, int64_t place) {
+  EditPlace = TEditPlace{layer, place, {}};
+  EditOutcome = TEditOutcome{};
+}
+
+namespace {
 
 void DrawInLayerColour(const std::vector<TVectorRecord>& records) {
   EraseMouseCursor();
@@ -273,6 +283,19 @@ bool StoreHasCurveRecords() {
   return LoadEditStore(records) && HoldsCurveRecords(records);
 }
 
+bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& lines) {
+  lines = records;
+  if (!HoldsCurveRecords(records)) return true;
+  const bool converted = WriteVectorRecords(kEditSecondScratchName, records.data(), records.size(), false) &&
+                         ConvertCurvesToLines(kEditSecondScratchName, kEditScratchName, kEditHighlightColour, 0) > 0 &&
+                         ReadVectorRecords(kEditScratchName, -1, lines);
+  CreateEmptyFile(kEditSecondScratchName);
+  CreateEmptyFile(kEditScratchName);
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TVectorRecord& r) { return r.type == kRecEmpty; }),
+              lines.end());
+  return converted && !lines.empty();
+}
+
 void ConvertStoreCurvesToLines() {
   if (!StoreHasCurveRecords()) return;
   if (ConvertCurvesToLines(kVectorStoreName, kEditScratchName, kEditHighlightColour, 0) <= 0) return;
@@ -321,9 +344,7 @@ bool DragPickWindow(TPointRecord (&window)[2]) {
   return NormalisePickWindow(window, ViewScaleX);
 }
 
-// False when a selection in the store could not be put back into the
-// layer: it stays, and nothing is picked.
-static bool FlushStoreBeforePick() {
+bool FlushSelectionBeforeEdit() {
   ForgetEditPlace();
   EditOutcome = TEditOutcome{};
   if (StoreHoldsData != 0) FlushVectorStoreToCurrentLayer();
@@ -369,10 +390,27 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
     target.insert(target.end(), layer.begin() + ranges[k].first, layer.begin() + ranges[k].first + ranges[k].count);
   }
   if (picked.empty()) return false;
-  if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) return false;
+  // Appended after what the store holds, the contour comes as line points at
+  // once: the store's own records stay as they are.
+  const bool append = (flags & kPickAppend) != 0;
+  std::vector<TVectorRecord> lines;
+  if (append && !RecordsAsLines(picked, lines)) {
+    TellWriteFailed();
+    return false;
+  }
+  const int64_t storeBytes = append ? std::max<int64_t>(GetFileByteSizeQuiet(kVectorStoreName), 0) : 0;
+  if (append ? !AppendVectorRecordsWhole(kVectorStoreName, lines.data(), lines.size())
+             : !WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) {
+    // The store holds no part of it; the layer keeps it.
+    if (!append) CreateEmptyFile(kVectorStoreName);
+    TellWriteFailed();
+    return false;
+  }
   if (!RewriteFileWhole(GetCurrentLayerFileName(), rest)) {
-    // The layer, written whole or not at all, keeps everything; the store is given up.
-    CreateEmptyFile(kVectorStoreName);
+    // The layer, written whole or not at all, keeps everything; the store
+    // gives the contour up again.
+    if (append) CutFileBack(kVectorStoreName, storeBytes);
+    else CreateEmptyFile(kVectorStoreName);
     return false;
   }
   StoreHoldsData = 1;
@@ -385,7 +423,7 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
   }
   EditPlace.index = EditPlace.places.front();
   if (EditPlace.places.size() == 1) EditPlace.places.clear();
-  ConvertStoreCurvesToLines();
+  if (!append) ConvertStoreCurvesToLines();
   if (flags & kPickDraw) DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
   return true;
 }
@@ -408,7 +446,7 @@ int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const
 }
 
 bool PickContourForEdit(const TPointRecord& point, int flags) {
-  if (!FlushStoreBeforePick()) return false;
+  if ((flags & kPickAppend) == 0 && !FlushSelectionBeforeEdit()) return false;
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
@@ -421,7 +459,7 @@ bool PickContourForEdit(const TPointRecord& point, int flags) {
 }
 
 bool TakeContoursForEdit(const TPointRecord (&window)[2]) {
-  if (!FlushStoreBeforePick()) return false;
+  if (!FlushSelectionBeforeEdit()) return false;
   std::vector<TVectorRecord> layer;
   if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
   const std::vector<TContourRange> ranges = SplitContourRanges(layer);
@@ -451,9 +489,11 @@ void AppendScratchToLayer() {
   AppendRecordsToLayer(FileRecordsToPut(kEditScratchName), true);
 }
 
-void ReturnStoreToLayer() {
-  if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return;
-  if (!AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true)) KeepStoreAsSelection();
+bool ReturnStoreToLayer() {
+  if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return true;
+  if (AppendRecordsToLayer(FileRecordsToPut(kVectorStoreName), true)) return true;
+  KeepStoreAsSelection();
+  return false;
 }
 
 void PutEditResultToLayer(bool written, const std::string& layer) {
@@ -465,10 +505,7 @@ void PutEditResultToLayer(bool written, const std::string& layer) {
     if (!put) TellWriteFailed();
   }
   // Not written (or not put): the store goes back unchanged, or stays the selection.
-  if (!put && !InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true)) {
-    KeepStoreAsSelection();
-    DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
-  }
+  if (!put && !InsertRecordsIntoLayer(layer, FileRecordsToPut(kVectorStoreName), place, true)) KeepStoreAsSelection();
   CreateEmptyFile(kRectangleRestName);
   if (!EditOutcome.storeKept) ClearVectorStore();
   ForgetEditPlace();
@@ -492,7 +529,7 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
                                       const TPointRecord& point, uint8_t& endType, double limit,
-                                      int64_t* place) {
+                                      int64_t* place, bool append) {
   double tolerance = limit;
-  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance, place);
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove | (append ? kPickAppend : 0), tolerance, place);
 }

@@ -19,6 +19,7 @@
 #include "model/vector_records.h"
 
 constexpr const char* kEditScratchName = "VekAR2.TMP";
+constexpr const char* kEditSecondScratchName = "VekAR3.TMP";
 constexpr int kEditHighlightColour = 12;
 // A window no wider or no taller than this many pixels is a click.
 constexpr double kPickWindowClickPixels = 6.0;
@@ -81,6 +82,10 @@ bool PutContoursToLayer(const std::vector<std::vector<TVectorRecord>>& contours,
 bool StoreHasCurveRecords();
 // Turns the curve records of the store into line points in place.
 void ConvertStoreCurvesToLines();
+// The records with their curves as line points, converted as the store's
+// are (through "VekAR3.TMP" and "VekAR2.TMP", emptied again). False when
+// they could not be converted.
+bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& lines);
 
 // --- interaction --------------------------------------------------------------------------
 // Shows the message (39 characters) and asks a point. With watchMenu the
@@ -104,7 +109,8 @@ int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const
 // ContourRangeEnd, curve records included; they become line points in the
 // store. The layer index it stood at is kept for the put-backs. False when
 // nothing is found, or when a selection in the store could not be put back
-// first (it stays the selection).
+// first (it stays the selection). With kPickAppend the contour goes after
+// what the store holds (an edit's first contour stays there with it).
 bool PickContourForEdit(const TPointRecord& point, int flags);
 // Moves the contours with any point in the window from the current layer
 // into the empty store, whole (curves turned into line points); the place of
@@ -121,8 +127,22 @@ void EraseEditStore();
 void AppendScratchToLayer();
 // Puts the store unchanged back into the current layer as
 // AppendRecordsToLayer does (drawn). When the layer cannot take it the
-// store stays the selection (StoreHoldsData set; EndEditCommand keeps it).
-void ReturnStoreToLayer();
+// store, whole, stays the selection (as KeepStoreAsSelection). False then.
+// The one way back for a contour an edit took: every command that gives
+// up or whose result could not be written ends here.
+bool ReturnStoreToLayer();
+// A put-back that failed: message 8 (once in an edit), the store stays the
+// selection as it stands (StoreHoldsData set, drawn in colour 12) and
+// EndEditCommand keeps it.
+void KeepStoreAsSelection();
+// An edit whose contour the command took out of the layer itself (not by
+// the shared pick): the put-backs go before record place of layer
+// (negative: to its end); nothing of an earlier edit is kept or told.
+void BeginEditAt(const std::string& layer, int64_t place);
+// Puts a selection the store holds back into the current layer before an
+// edit takes a contour. False when it could not be put back: it stays the
+// selection and EndEditCommand keeps it.
+bool FlushSelectionBeforeEdit();
 // The end of an edit that wrote its result to "VekAR2.TMP": when written,
 // the store is erased from the screen and the result put into the layer
 // where the picked contour stood, else the store goes back there unchanged
@@ -142,7 +162,7 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 // |dx| + |dy| (strictly below the limit) from the source to the target
 // (created new); endType 11 when its start won, else the type of its last
 // record, 0 when none lies within the limit. place (when given) gets the
-// source index it stood at.
+// source index it stood at. With append it goes after what the target holds.
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
                                       const TPointRecord& point, uint8_t& endType, double limit,
-                                      int64_t* place = nullptr);
+                                      int64_t* place = nullptr, bool append = false);

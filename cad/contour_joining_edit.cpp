@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* kJoinScratchName = "VekAR3.TMP";
 constexpr int16_t kMsgWriteFailed = 8;
 constexpr int16_t kMsgPickPoint = 32;
 constexpr int16_t kMsgNothingToEdit = 42;
@@ -61,18 +60,20 @@ bool ReadStore(std::vector<TVectorRecord>& records) {
   return ReadVectorRecords(kVectorStoreName, -1, records) && !records.empty();
 }
 
-// The store back into the layer before record place (negative: at its
-// end), drawn in the layer colour; the store is emptied. When the layer
-// cannot take it (a full disk) message 8 is shown and the store stays the
-// selection: nothing is lost.
-void PutStoreBack(const std::string& layer, int64_t place) {
+// The end of an edit that gave up: the store goes back where its contours
+// stood, or stays the selection.
+void PutStoreBackAndEnd() {
+  ReturnStoreToLayer();
+  EndEditCommand(false);
+}
+
+// The contour the command moved into the store after the first one (its
+// records there after the first's count): false when the store cannot be read.
+bool SecondContourOfStore(size_t firstCount, std::vector<TVectorRecord>& second) {
   std::vector<TVectorRecord> store;
-  if (ReadVectorRecords(kVectorStoreName, -1, store) && !InsertRecordsIntoLayer(layer, store, place, true)) {
-    ShowMessageNumber(kMsgWriteFailed);
-    StoreHoldsData = 1;
-    return;
-  }
-  ClearVectorStore();
+  if (!ReadStore(store) || store.size() <= firstCount) return false;
+  second.assign(store.begin() + std::ptrdiff_t(firstCount), store.end());
+  return true;
 }
 
 // The joint between X and Y: a line when the gap is wider than 8 pixels,
@@ -189,16 +190,9 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
   found = true;
 }
 
-void ReverseStoreFile() {
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(kVectorStoreName, -1, records)) return;
+void TurnIntoLinePoints(std::vector<TVectorRecord>& records) {
   std::reverse(records.begin(), records.end());
   for (size_t i = 0; i < records.size(); ++i) records[i].type = i == 0 ? kRecContourStart : kRecLinePoint;
-  if (!WriteVectorRecords(kJoinScratchName, records.data(), records.size(), false)) {
-    ShowMessageNumber(kMsgWriteFailed);
-    return;
-  }
-  RenameFileReplacing(kJoinScratchName, kVectorStoreName);
 }
 
 void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVectorRecord>& second) {
@@ -271,92 +265,69 @@ bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, doubl
 
 // --- commands ---------------------------------------------------------------------------------
 
+// The contours taken out of the layer stay in the store, whole, until the
+// result is written where the picked contour stood; a result that cannot be
+// written leaves them there (the layer cannot take them back either): the
+// put-back of ReturnStoreToLayer.
 void RunJoinContoursCommand() {
   std::string layer;
   int64_t place = -1;
   if (!TakeContourAtPickedEnd(layer, place)) return;
-  bool startIsNearest = false, found = false;
+  BeginEditAt(layer, place);
   std::vector<TVectorRecord> a;
-  if (!ReadStore(a) || a.size() < 2) {
-    PutStoreBack(layer, place);
-    return;
-  }
-  const std::vector<TVectorRecord> taken = a;
+  if (!ReadStore(a) || a.size() < 2) return PutStoreBackAndEnd();
   const TVectorRecord e = a.back(), s = a.front();
   TVectorRecord k{};
   const uint8_t state = TrackEditRubberBand(
       GetMessageText(kMsgSecondCorner, -39),
       [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, false, k);
-  if (state != 2) {
-    PutStoreBack(layer, place);
-    return;
-  }
-  ClearVectorStore();
+  if (state != 2) return PutStoreBackAndEnd();
   const TPointRecord kp{kRecLinePoint, k.x, k.y};
-  const int32_t layerBefore = CountVectorRecordsQuiet(layer);
+  bool startIsNearest = false, found = false;
   int64_t placeB = -1;
   MoveContourByNearestEnd(layer, kVectorStoreName, kp, startIsNearest, found, Gap(k, s), &placeB);
-  // B taken from before A's place moves that place up by B's length.
-  if (found && placeB >= 0 && placeB < place) place -= layerBefore - CountVectorRecordsQuiet(layer);
-  std::vector<TVectorRecord> b;
+  std::vector<TVectorRecord> joined = a;
   if (found) {
-    ConvertStoreCurvesToLines();
-    if (!startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
-    // The joint runs to B's picked end itself: the click only picked it.
-    if (ReadStore(b)) {
-      a.push_back(AsFlatLinePoint(b.front()));
-      a.insert(a.end(), b.begin() + 1, b.end());
+    std::vector<TVectorRecord> taken, b;
+    if (!SecondContourOfStore(a.size(), taken)) return PutStoreBackAndEnd();
+    // B taken from before A's place moves that place up by B's length.
+    if (placeB >= 0 && placeB < place) BeginEditAt(layer, place - int64_t(taken.size()));
+    if (!RecordsAsLines(taken, b)) return PutStoreBackAndEnd();
+    if (!startIsNearest) {
+      std::vector<TVectorRecord> turned;
+      ReverseRecordContours(b, turned, GetCurrentLayerColour());
+      b.swap(turned);
     }
+    if (b.empty()) return PutStoreBackAndEnd();
+    // The joint runs to B's picked end itself: the click only picked it.
+    joined.push_back(AsFlatLinePoint(b.front()));
+    joined.insert(joined.end(), b.begin() + 1, b.end());
   } else {
-    a.push_back(AsFlatLinePoint(s));
+    joined.push_back(AsFlatLinePoint(s));
   }
   // The joined contour takes A's place in the layer.
-  DrawRecords(a, kCopyMode, PaperColor);
-  if (InsertRecordsIntoLayer(layer, a, place, true)) {
-    // A second contour that could not be read goes back after it.
-    if (b.empty()) PutStoreBack(layer, place < 0 ? -1 : place + int64_t(a.size()));
-    else ClearVectorStore();
-  } else {
-    // The layer stays as it was without the picked contours: they stay
-    // the selection, as they were taken.
-    ShowMessageNumber(kMsgWriteFailed);
-    if (AppendVectorRecordsWhole(kVectorStoreName, taken.data(), taken.size())) StoreHoldsData = 1;
-  }
+  DrawRecords(joined, kCopyMode, PaperColor);
+  if (!AppendRecordsToLayer(joined, true)) ReturnStoreToLayer();
+  EndEditCommand(false);
 }
 
 void RunAppendPointCommand() {
   std::string layer;
   int64_t place = -1;
   if (!TakeContourAtPickedEnd(layer, place)) return;
+  BeginEditAt(layer, place);
   std::vector<TVectorRecord> a;
-  if (ReadStore(a)) {
-    const TVectorRecord e = a.back();
-    TVectorRecord k{};
-    const uint8_t state = TrackEditRubberBand(
-        GetMessageText(kMsgSecondCorner, -39),
-        [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, true, k);
-    if (state == 2) {
-      const TVectorRecord line{kRecLinePoint, k.x, k.y, 0.0f};
-      if (!WriteVectorRecords(kVectorStoreName, &line, 1, true)) ShowMessageNumber(kMsgWriteFailed);
-    }
-  }
-  PutStoreBack(layer, place);
+  if (!ReadStore(a)) return PutStoreBackAndEnd();
+  const TVectorRecord e = a.back();
+  TVectorRecord k{};
+  const uint8_t state = TrackEditRubberBand(
+      GetMessageText(kMsgSecondCorner, -39),
+      [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, true, k);
+  if (state != 2) return PutStoreBackAndEnd();
+  a.push_back(TVectorRecord{kRecLinePoint, k.x, k.y, 0.0f});
+  if (!AppendRecordsToLayer(a, true)) ReturnStoreToLayer();
+  EndEditCommand(false);
 }
-
-namespace {
-
-// Contours taken out of the layer that could not go back: message 8, and
-// they become the selection (after what the store holds), drawn in colour
-// 12. False when even the store could not take them.
-bool KeepAsSelection(const std::vector<TVectorRecord>& records) {
-  ShowMessageNumber(kMsgWriteFailed);
-  if (!AppendVectorRecordsWhole(kVectorStoreName, records.data(), records.size())) return false;
-  StoreHoldsData = 1;
-  DrawRecords(ReadAllVectorRecords(kVectorStoreName), kCopyMode, kEditHighlightColour);
-  return true;
-}
-
-}  // namespace
 
 void RunConnectEndsCommand() {
   if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
@@ -365,40 +336,37 @@ void RunConnectEndsCommand() {
   TakeUndoSnapshot(kUndoCurrentLayer);
   const std::string layer = GetCurrentLayerFileName();
   ClearVectorStore();
-  // A: the contour whose end is nearest by |dx| + |dy|, into "VekAR2.TMP";
-  // the result takes its place in the layer.
+  // A: the contour whose end is nearest by |dx| + |dy|, into the store; the
+  // result takes its place in the layer.
   uint8_t typeA = 0;
   int64_t place = -1;
-  MoveContourByNearestEndManhattan(layer, kRectangleRestName, point, typeA, kManhattanEverywhere, &place);
+  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeA, kManhattanEverywhere, &place);
   if (typeA == 0) return;
+  BeginEditAt(layer, place);
   std::vector<TVectorRecord> a;
-  if (!ReadVectorRecords(kRectangleRestName, -1, a) || a.size() < 2) {
-    // Nothing to connect: A goes back where it stood.
-    if (a.empty()) CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
-    else if (!InsertRecordsIntoLayer(layer, a, place, true) && !KeepAsSelection(a)) return;
-    CreateEmptyFile(kRectangleRestName);
-    return;
-  }
+  // Nothing to connect: A goes back where it stood.
+  if (!ReadStore(a) || a.size() < 2) return PutStoreBackAndEnd();
   const TVectorRecord& other = typeA == kRecContourStart ? a.back() : a.front();
   const double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
   uint8_t typeB = 0;
-  const int32_t layerBefore = CountVectorRecordsQuiet(layer);
   int64_t placeB = -1;
-  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d, &placeB);
-  // B taken from before A's place moves that place up by B's length.
-  if (typeB != 0 && place >= 0 && placeB >= 0 && placeB < place)
-    place -= layerBefore - CountVectorRecordsQuiet(layer);
+  // B follows A in the store.
+  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d, &placeB, true);
   std::vector<TVectorRecord> result;
   if (typeB != 0) {
+    std::vector<TVectorRecord> b;
+    if (!SecondContourOfStore(a.size(), b)) return PutStoreBackAndEnd();
+    // B taken from before A's place moves that place up by B's length.
+    if (placeB >= 0 && placeB < place) BeginEditAt(layer, place - int64_t(b.size()));
     const bool startA = typeA == kRecContourStart;
     bool startB = typeB == kRecContourStart;
     if (startA == startB) {
-      ConvertStoreCurvesToLines();
-      ReverseStoreFile();
+      std::vector<TVectorRecord> lines;
+      if (!RecordsAsLines(b, lines)) return PutStoreBackAndEnd();
+      TurnIntoLinePoints(lines);
+      b.swap(lines);
       startB = !startB;
     }
-    std::vector<TVectorRecord> b;
-    ReadVectorRecords(kVectorStoreName, -1, b);
     std::vector<TVectorRecord>& first = startB ? a : b;
     const std::vector<TVectorRecord>& second = startB ? b : a;
     if (!first.empty() && !second.empty()) FlashJoint(first.back(), second.front());
@@ -410,12 +378,8 @@ void RunConnectEndsCommand() {
     CloseContourEnds(result);
   }
   DrawRecords(a, kCopyMode, PaperColor);
-  if (InsertRecordsIntoLayer(layer, result, place, true)) {
-    ClearVectorStore();
-  } else if (!KeepAsSelection(a)) {
-    return;  // A stays in "VekAR2.TMP", B in the store: nothing more can be written
-  }
-  CreateEmptyFile(kRectangleRestName);
+  if (!AppendRecordsToLayer(result, true)) ReturnStoreToLayer();
+  EndEditCommand(false);
 }
 
 void RunCloseContourCommand() {

@@ -33,9 +33,8 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
 // they were.
 void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
                              bool& startIsNearest, bool& found, double limit, int64_t* place = nullptr);
-// "VekAR1.TMP" in reverse record order (the first record type 11, every
-// other type 10), through "VekAR3.TMP".
-void ReverseStoreFile();
+// The records in reverse order, the first of type 11, every other type 10.
+void TurnIntoLinePoints(std::vector<TVectorRecord>& records);
 
 // first followed by second: second's first record is left out when the
 // ends lie within kMergeGap, else it becomes the connecting line point.

@@ -1,6 +1,7 @@
 // Splitting contours and inserting points: the record transforms.
 #include "cad/contour_splitting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/contour_direction.h"
@@ -194,24 +195,27 @@ void MarkNewStart(float x, float y) {
 
 void ShowNotClosed() { ShowErrorText(GetMessageText(kMessageNotClosed, -39)); }
 
-// Bridges the contour (already out of the layer) to the closed contour at
-// the layer's vertex; both go back unchanged when that one is open or the
-// orientation loses one of them.
+// Bridges the contour (out of the layer, in the store) to the closed
+// contour at the layer's vertex, taken into the store after it; the result
+// takes that one's place. Both go back unchanged when it is open, the
+// orientation loses one of them or the result cannot be written: until
+// then they stay in the store, whole.
 void BridgeContours(const std::vector<TVectorRecord>& first, const TVectorRecord& v1, const TPointRecord& atVertex) {
-  if (!PickContourForEdit(atVertex, 0)) {
-    AppendRecordsToLayer(first, true);
+  if (!PickContourForEdit(atVertex, kPickAppend)) {
+    // Nothing there: the contour goes to the layer's end.
+    BeginEditAt(GetCurrentLayerFileName(), -1);
+    ReturnStoreToLayer();
     return;
   }
-  std::vector<TVectorRecord> second;
-  LoadEditStore(second);
+  std::vector<TVectorRecord> both;
+  LoadEditStore(both);
+  const std::vector<TVectorRecord> second(both.begin() + std::ptrdiff_t(std::min(first.size(), both.size())),
+                                          both.end());
   if (!IsContourClosed(second.data(), int32_t(second.size()))) {
-    AppendRecordsToLayer(first, true);
     ReturnStoreToLayer();
     ShowNotClosed();
     return;
   }
-  std::vector<TVectorRecord> both = first;
-  both.insert(both.end(), second.begin(), second.end());
   std::vector<TVectorRecord> oriented;
   const bool written = WriteVectorRecords(kEditScratchName, both.data(), both.size(), false) &&
                        WriteVectorRecords(kOrientedName, nullptr, 0, false);
@@ -238,15 +242,11 @@ void BridgeContours(const std::vector<TVectorRecord>& first, const TVectorRecord
   }
   CreateEmptyFile(kOrientedName);
   if (out.empty()) {
-    AppendRecordsToLayer(first, true);
     ReturnStoreToLayer();
     return;
   }
   EraseEditStore();
-  if (!AppendRecordsToLayer(out, true)) {
-    AppendRecordsToLayer(first, true);
-    ReturnStoreToLayer();
-  }
+  if (!AppendRecordsToLayer(out, true)) ReturnStoreToLayer();
 }
 
 // The loaded record nearest to (x, y) within limit (types 10, 11, 12); -1 when none.
@@ -316,11 +316,10 @@ void RunSplitContourCommand() {
     return;
   }
   MarkVertex(contour[size_t(w)].x, contour[size_t(w)].y);
-  WriteVectorRecords(kEditScratchName, contour.data(), contour.size(), false);
-  ClearVectorStore();
+  // The contour stays in the store until its pieces are written.
   TPointRecord second{};
   if (!PromptEditPoint(kMessageSecondVertex, second, false)) {
-    AppendRecordsToLayer(contour, true);
+    ReturnStoreToLayer();
     EndEditCommand(false);
     return;
   }
@@ -340,8 +339,7 @@ void RunSplitContourCommand() {
   }
   std::vector<TVectorRecord> out;
   if (c >= 0) MarkVertex(contour[size_t(c)].x, contour[size_t(c)].y);
-  if (c < 0 || !SplitAlongChord(contour, w, c, out) || !AppendRecordsToLayer(out, true))
-    AppendRecordsToLayer(contour, true);
+  if (c < 0 || !SplitAlongChord(contour, w, c, out) || !AppendRecordsToLayer(out, true)) ReturnStoreToLayer();
   EndEditCommand(false);
 }
 

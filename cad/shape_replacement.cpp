@@ -156,8 +156,8 @@ bool PickShapeContours(const TPointRecord& click, bool& isWindow) {
   isWindow = DragPickWindow(window);
   TakeUndoSnapshot(kUndoCurrentLayer);
   if (!isWindow) return PickContourForEdit(click, kPickBySegment);
-  if (StoreHoldsData != 0) FlushVectorStoreToCurrentLayer();
-  ClearVectorStore();
+  // A selection that cannot go back into the layer stays the selection.
+  if (!FlushSelectionBeforeEdit()) return false;
   uint8_t found = 0;
   TakeContoursInRectangle(GetCurrentLayerFileName(), PickWindowExtents(window), 0, found);
   if (found == 0 || CountVectorRecordsQuiet(kVectorStoreName) <= 0) return false;

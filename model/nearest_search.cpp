@@ -1,12 +1,14 @@
 // Nearest-record searches.
 #include "model/nearest_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/layer_colours.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
@@ -179,8 +181,12 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
 
   const size_t begin = static_cast<size_t>(winner);
   const size_t end = ContourRangeEnd(records.data(), records.size(), begin);
-  if (!WriteVectorRecords(target, records.data() + begin, end - begin, false)) {
-    WriteVectorRecords(target, nullptr, 0, false);  // no part of a contour is left behind
+  const bool append = (flags & kPickAppend) != 0;
+  const int64_t targetBytes = append ? std::max<int64_t>(GetFileByteSizeQuiet(target), 0) : 0;
+  const bool written = append ? AppendVectorRecordsWhole(target, records.data() + begin, end - begin)
+                              : WriteVectorRecords(target, records.data() + begin, end - begin, false);
+  if (!written) {
+    if (!append) WriteVectorRecords(target, nullptr, 0, false);  // no part of a contour is left behind
     ShowMessageNumber(8);
     type = 0;
     return;
@@ -189,9 +195,10 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
     // A disk that fills keeps the old source whole (message 8); the target
-    // is emptied again so that nothing stands twice.
+    // is put back as it was so that nothing stands twice.
     if (!RewriteFileWhole(source, records)) {
-      EmptyVectorFile(target);
+      if (append) CutFileBack(target, targetBytes);
+      else EmptyVectorFile(target);
       type = 0;
     }
   }

@@ -33,9 +33,10 @@ void FindNearestRecordInLayers(TVectorRecord& record, int flags);
 // Nearest segment from 10000 mm; index -1 when none.
 void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point, int32_t& index, double& distance);
 // The contour whose start or end point is nearest (|dx| + |dy| strictly
-// below the tolerance) goes into the target file (created new); type is 11
-// when its start won, else the end record's type (0: nothing found). Flag 4
-// removes it from the source. The tolerance becomes the winning distance;
+// below the tolerance) goes into the target file (created new, or after
+// what it holds with kPickAppend); type is 11 when its start won, else the
+// end record's type (0: nothing found). Flag 4 removes it from the source
+// (a source that cannot give it up leaves the target as it was). The tolerance becomes the winning distance;
 // place (when given) gets the source index the contour stood at.
 // A contour begins at a start (11 or 27) and runs, its arcs and curves with
 // it, to the next start or the next record of a path block's frame.

@@ -46,6 +46,7 @@ constexpr int kPickBySegment = 1;   // nearest segment instead of nearest vertex
 constexpr int kPickDraw = 2;        // draw the taken records in colour 12
 constexpr int kPickRemove = 4;      // remove the contour from the source
 constexpr int kPickErase = 8;       // draw in the background colour
+constexpr int kPickAppend = 16;     // MoveContourNearestEnd: append to the target
 // Flags of TakeContoursInRectangle.
 constexpr int kRectAnyPoint = 1;    // any point inside (else wholly inside)
 constexpr int kRectCopy = 4;        // the source stays unchanged

@@ -709,6 +709,46 @@ TEST(ContourPlace, ConnectedEndsStayWhereThePickedContourStood) {
   }
 }
 
+// A disk that fills at any point of joining, connecting or lengthening
+// loses no contour: until the result is written the picked contours stay
+// in the store, and a result the layer cannot take leaves them there as
+// the selection, said.
+TEST(ContourJoiningCommands, AFullDiskAtAnyPointLosesNoContour) {
+  std::vector<TVectorRecord> fillers;
+  for (int i = 0; i < 6; ++i) {
+    const std::vector<TVectorRecord> square = Closed({{20.0f * i, 200}, {20.0f * i + 10, 200}, {20.0f * i + 10, 210}});
+    fillers.insert(fillers.end(), square.begin(), square.end());
+  }
+  const std::vector<TVectorRecord> a = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 35, 10),
+                                        Rec(kRecLinePoint, 60, 10)};
+  const std::vector<TVectorRecord> b = {Rec(kRecContourStart, 100, 10), Rec(kRecLinePoint, 100, 60)};
+  const std::vector<TVectorRecord> near = {Rec(kRecContourStart, 60.03f, 10), Rec(kRecLinePoint, 110, 10)};
+  const auto join = [](std::initializer_list<std::vector<TVectorRecord>> parts) {
+    std::vector<TVectorRecord> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    std::string script;
+    void (*run)();
+  } cases[] = {
+      {"join, B after A", join({fillers, a, b}), "", [] { RunJoinContoursCommand(); }},
+      {"join, B before A", join({b, fillers, a}), "", [] { RunJoinContoursCommand(); }},
+      {"connect ends", join({near, fillers, a}), "", [] { RunConnectEndsCommand(); }},
+      {"append a point", join({fillers, a, b}), "", [] { RunAppendPointCommand(); }},
+  };
+  TEditScreen layout(a);  // the clicks need the screen's layout
+  cases[0].script = cases[1].script = TEditScreen::Click(59, 10) + TEditScreen::Click(100, 11);
+  cases[2].script = TEditScreen::Click(59, 11);
+  cases[3].script = TEditScreen::Click(59, 10) + TEditScreen::Click(80, 30);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    edittest::ExpectNoContourLostOnAFullDisk(c.layer, c.script, c.run);
+  }
+}
+
 }  // namespace
 
 }  // namespace contour_joining_edit_test

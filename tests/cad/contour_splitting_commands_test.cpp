@@ -7,6 +7,7 @@
 
 #include "cad/contour_splitting.h"
 #include "construction_screen.h"
+#include "contour_edit_screen.h"
 #include "frame/defaults.h"
 #include "geometry_test_support.h"
 
@@ -174,6 +175,50 @@ TEST(SplitCommands, InsertCancelledAtThePickLeavesErrorCodeOne) {
   ExpectRecords(screen.Layer(), c);
   EXPECT_EQ(ErrorCode, 1);
   ErrorCode = 0;
+}
+
+// A disk that fills at any point of a split, a bridge, a cut or an insert
+// loses no contour: it stays in the store until its pieces are written,
+// and pieces the layer cannot take leave it there as the selection, said.
+TEST(SplitCommands, AFullDiskAtAnyPointLosesNoContour) {
+  std::vector<TVectorRecord> fillers;
+  for (int i = 0; i < 5; ++i) {
+    const std::vector<TVectorRecord> square = Square(150.0f + 20 * i, 200, 10);
+    fillers.insert(fillers.end(), square.begin(), square.end());
+  }
+  const std::vector<TVectorRecord> chord{Rec(11, 0, 0),   Rec(10, 20, 0),  Rec(10, 40, 0),  Rec(10, 60, 20),
+                                         Rec(10, 60, 40), Rec(10, 40, 60), Rec(10, 20, 60), Rec(10, 0, 0)};
+  std::vector<TVectorRecord> ring = Square(0, 0, 100);
+  ring.push_back(Rec(11, 70, 50));
+  for (int i = 1; i <= 8; ++i) {
+    const double a = 2 * M_PI * i / 8;
+    ring.push_back(Rec(10, float(50 + 20 * std::cos(a)), float(50 + 20 * std::sin(a))));
+  }
+  ring.back() = Rec(10, 70, 50);
+  const auto with = [&](std::vector<TVectorRecord> records) {
+    records.insert(records.end(), fillers.begin(), fillers.end());
+    return records;
+  };
+  edittest::TEditScreen layout(chord);  // the clicks need the screen's layout
+  using edittest::TEditScreen;
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    std::string script;
+    void (*run)();
+  } cases[] = {
+      {"split along a chord", with(chord), TEditScreen::Click(40, 0) + TEditScreen::Click(40, 60),
+       [] { RunSplitContourCommand(); }},
+      {"bridge to the square around", with(ring), TEditScreen::Click(100, 0) + TEditScreen::Click(70, 50),
+       [] { RunSplitContourCommand(); }},
+      {"cut at a foot", with(chord), TEditScreen::Click(30, 1), [] { RunCutSegmentCommand(); }},
+      {"insert a point", with(chord), TEditScreen::Click(30, 1) + TEditScreen::Click(30, -10),
+       [] { RunInsertPointCommand(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    edittest::ExpectNoContourLostOnAFullDisk(c.layer, c.script, c.run);
+  }
 }
 
 }  // namespace contour_splitting_commands_test

@@ -8,6 +8,7 @@
 #include "cad/shape_replacement.h"
 #include "model/arcs_to_points.h"
 #include "construction_screen.h"
+#include "contour_edit_screen.h"
 #include "geometry_test_support.h"
 
 namespace shape_replacement_commands_test {
@@ -130,6 +131,29 @@ TEST(ShapeCommands, ALoneStartMakesNoShapeAndStaysInTheLayer) {
   RunReplaceByShapeCommand(kShapeRectangle);
   ExpectRecords(screen.Layer(), layer);
   EXPECT_EQ(StoreHoldsData, 0);
+}
+
+// A disk that fills at any point of a shape or drill-point replacement, by
+// a click or a window, loses no contour, nor the selection the store held
+// when the command began: what the layer cannot take stays the selection.
+TEST(ShapeCommands, AFullDiskAtAnyPointLosesNoContour) {
+  std::vector<TVectorRecord> layer = Box(20, 20, 30, 30);
+  for (const auto& b : {Box(40, 25, 45, 50, true), Box(100, 100, 110, 110), Box(120, 100, 130, 110)})
+    layer.insert(layer.end(), b.begin(), b.end());
+  const std::vector<TVectorRecord> held = Box(150, 150, 160, 170);
+  edittest::TEditScreen layout(layer);  // the clicks need the screen's layout
+  struct TCase {
+    const char* what;
+    std::string script;
+    void (*run)();
+  } cases[] = {
+      {"a rectangle for a click", TLineScreen::Click(25, 20), [] { RunReplaceByShapeCommand(kShapeRectangle); }},
+      {"drill points for a window", TLineScreen::Window(10, 10, 60, 60), [] { RunDrillPointsCommand(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    edittest::ExpectNoContourLostOnAFullDisk(layer, c.script, c.run, held);
+  }
 }
 
 }  // namespace shape_replacement_commands_test
