@@ -58,4 +58,6 @@ if [ "${CI:-}" = true ]; then
 fi
 # No program function grows past 150 lines.
 { python3 scripts/long-functions.py --self-test && python3 scripts/long-functions.py; } || status=1
+# The count of hooks and module state reads the sources as the compiler does.
+{ python3 scripts/house-state.py --self-test && python3 scripts/house-state.py --check build; } || status=1
 exit $status
