@@ -24,6 +24,7 @@ constexpr int32_t kCurveOutputRecords = 8 * kSlotBlockRecords;
 
 struct TCurveConversion {
   uint8_t options = 0;
+  std::vector<TVectorRecord>* memory = nullptr;  // set: the output goes here, not to a file
   int outSlot = 0;
   TRecordBuffer out;
   int32_t outFilled = 0;
@@ -47,7 +48,7 @@ bool WithinMergeTolerance(const TVectorRecord& a, const TVectorRecord& b) {
 }
 
 void FlushOutput(TCurveConversion& c) {
-  if (c.outFilled == 0 || c.writeFailed) return;
+  if (c.memory != nullptr || c.outFilled == 0 || c.writeFailed) return;
   int32_t count = 0;
   WriteDataFileSlot(c.outSlot, c.out, c.outFilled, count);
   if (count != c.outFilled) c.writeFailed = true;
@@ -56,6 +57,11 @@ void FlushOutput(TCurveConversion& c) {
 }
 
 void PutOutput(TCurveConversion& c, const TVectorRecord& r) {
+  if (c.memory != nullptr) {
+    c.memory->push_back(r);
+    ++c.written;
+    return;
+  }
   if (c.writeFailed) return;
   std::memcpy(&c.out.bytes[size_t(c.outFilled) * kVectorRecordSize], &r, kVectorRecordSize);
   if (++c.outFilled == kCurveOutputRecords) FlushOutput(c);
@@ -160,6 +166,17 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
   }
 }
 
+// The settings of one conversion; the pen set up when it draws.
+void StartConversion(TCurveConversion& c, int16_t colour, uint8_t options) {
+  c.options = options;
+  c.draw = colour >= 0;
+  c.walk.pointsAs3D = (options & kCurvesAs3DPoints) != 0;
+  if (c.draw) {
+    SetLinePenMode(kCopyMode, colour);
+    MovePenToWorldPoint(0.0f, 0.0f);
+  }
+}
+
 }  // namespace
 
 bool HoldsCurveRecords(const TVectorRecord* records, int64_t count) {
@@ -173,9 +190,6 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   OpenDataFileSlot(inputFile, 1, inSlot, 0);
   if (inSlot == 0) return 0;
   TCurveConversion c;
-  c.options = options;
-  c.draw = colour >= 0;
-  c.walk.pointsAs3D = (options & kCurvesAs3DPoints) != 0;
   const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
   OpenDataFileSlot(outputFile, 2, c.outSlot, 0);
   if (c.outSlot == 0) {
@@ -186,10 +200,7 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   AllocRecordBuffer(1, in, 1);
   AllocRecordBuffer(2, c.out, 1);
   c.out.bytes.resize(size_t(kCurveOutputRecords) * kVectorRecordSize);
-  if (c.draw) {
-    SetLinePenMode(kCopyMode, colour);
-    MovePenToWorldPoint(0.0f, 0.0f);
-  }
+  StartConversion(c, colour, options);
   int32_t read = 0;
   do {
     read = 0;
@@ -209,20 +220,34 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   return c.written;
 }
 
-// The work file of LoadRecordsAsLines.
-constexpr const char* kCurveLinesFile = "VekCvLn.TMP";
+std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, int64_t count, int16_t colour,
+                                                 uint8_t options) {
+  std::vector<TVectorRecord> out;
+  TCurveConversion c;
+  c.memory = &out;
+  const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
+  StartConversion(c, colour, options);
+  out.reserve(size_t(std::max<int64_t>(count, 0)));
+  for (int64_t begin = 0; begin < count; begin += kSlotBlockRecords) {
+    const int64_t end = std::min<int64_t>(count, begin + kSlotBlockRecords);
+    for (int64_t i = begin; i < end; ++i) ConvertRecord(c, sink, records[i]);
+    // Esc is asked after every whole block, as the file's conversion asks it.
+    if (end - begin == kSlotBlockRecords && CheckEscapeHook() != 0) break;
+  }
+  FinishCurveWalk(c.walk, sink);
+  return out;
+}
 
 bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t colour, bool* curves) {
   if (curves != nullptr) *curves = false;
   if (!LoadRecordArrayWhole(name, array)) return false;
   if (!HoldsCurveRecords(array.records, array.count)) return true;
   if (curves != nullptr) *curves = true;
+  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(array.records, array.count, colour, 0);
   FreeRecordArray(array);
-  QuietFileError = 0;  // the conversion's own failures only, not one an earlier step left
-  ConvertCurvesToLines(name, kCurveLinesFile, colour, 0);
-  const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kCurveLinesFile, array);
-  DeleteFileQuiet(kCurveLinesFile);
-  return loaded;
+  if (lines.size() > size_t(INT32_MAX) || !AllocRecordArray(array, int32_t(lines.size()))) return false;
+  std::copy(lines.begin(), lines.end(), array.records);
+  return true;
 }
 
 std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records) {
@@ -236,7 +261,9 @@ std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord
                         }};
   d.out.reserve(records.size());
   for (const TVectorRecord& r : records) {
-    if (WalkRecordAsLines(d.walker, r, sink, true)) continue;
+    // Builder curves too: left as records they would drop out of their
+    // contours, which the conversion of a file makes points of as well.
+    if (WalkRecordAsLines(d.walker, r, sink, false)) continue;
     d.out.push_back(r);
     if (IsContourPointType(r.type) || r.type == kRecAltContourStart) d.walker.current = r;
   }

@@ -46,15 +46,25 @@ inline bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
   return HoldsCurveRecords(records.data(), int64_t(records.size()));
 }
 
-// Loads a whole vector file with its arcs and curves as the line points
-// along them (ConvertCurvesToLines through a work file, removed again, each
-// line drawn in colour; a negative colour draws nothing); false when it
-// cannot be loaded. A file without curves is loaded as it stands. curves,
-// when given, tells whether the file held any.
+// The records converted in memory as ConvertCurvesToLines converts a file:
+// the same points by the same rules. Esc is asked after every 5000 records,
+// as after each block of a file; the output then holds what was converted.
+std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, int64_t count, int16_t colour,
+                                                 uint8_t options);
+inline std::vector<TVectorRecord> ConvertRecordsToLines(const std::vector<TVectorRecord>& records,
+                                                        int16_t colour = -1, uint8_t options = 0) {
+  return ConvertRecordsToLines(records.data(), int64_t(records.size()), colour, options);
+}
+
+// Loads a whole vector file (read once) with its arcs and curves as the
+// line points along them (ConvertRecordsToLines, each line drawn in colour;
+// a negative colour draws nothing); false when it cannot be loaded. A file
+// without curves is loaded as it stands. curves, when given, tells whether
+// the file held any.
 bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t colour = -1, bool* curves = nullptr);
 
-// The records of a drawing with their arcs, curves (13-18, 20, 21) and arcs
-// about a centre (19) as the points the view draws them with; every other
-// record stays as it is, in its place, and nothing is merged. A curve before
-// any point has no start and is left out.
+// The records of a drawing with their arcs, curves (13-18, 20, 21), builder
+// curves (25, 26) and arcs about a centre (19) as the points the conversion
+// gives them; every other record stays as it is, in its place, and nothing
+// is merged. A curve before any point has no start and is left out.
 std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records);

@@ -5,6 +5,7 @@
 // space curve's resolution limit, its two-point case and a straight line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "model/model_hooks.h"
 #include "platform/files.h"
 #include "support/record_bytes.h"
 #include "support/record_folder.h"
@@ -246,7 +249,8 @@ TEST_F(CurvesToLines, AJobKeepsTheRecordsItsMachineReads) {
 // The drawing's records in memory as the clearing takes them: arcs, arcs
 // about a centre and Bezier segments become their points (the same points
 // the file conversion writes), every other record stays where it stands,
-// repeated points too; builder records belong to fonts and stay records.
+// repeated points too; a builder point waits for its piece's end and is no
+// record of its own.
 TEST_F(CurvesToLines, DrawingRecordsAsLinesKeepsEveryOtherRecordInPlace) {
   const std::vector<TVectorRecord> drawing = {Rec(132, 1, 2, 3), Rec(11, 5, 0),     Rec(19, 0, 0, 1),
                                               Rec(10, -5, 0),    Rec(10, -5, 0),    Rec(22, 7, 7, 7),
@@ -268,18 +272,96 @@ TEST_F(CurvesToLines, DrawingRecordsAsLinesKeepsEveryOtherRecordInPlace) {
   ASSERT_LT(i + 2, out.size());
   EXPECT_TRUE(Near(out[i + 1], Rec(10, -5, 0)));
   EXPECT_TRUE(Near(out[i + 2], Rec(22, 7, 7, 7)));
-  // The quarter arc from (-5, 0) down to (0, -5), then the builder record,
-  // then the Bezier's points to its end.
-  size_t builder = i + 3;
-  while (builder < out.size() && out[builder].type != 25) ++builder;
-  ASSERT_LT(builder, out.size());
-  EXPECT_TRUE(Near(out[builder - 1], Rec(10, 0, -5))) << Show(out[builder - 1]);
+  // The quarter arc from (-5, 0) down to (0, -5), then the Bezier's points
+  // to its end.
+  size_t arcEnd = i + 3;
+  while (arcEnd < out.size() && !Near(out[arcEnd], Rec(10, 0, -5), 1e-3)) ++arcEnd;
+  ASSERT_LT(arcEnd + 1, out.size());
+  EXPECT_GT(out[arcEnd + 1].y, -5.0f) << "the Bezier leaves the arc's end upwards: " << Show(out[arcEnd + 1]);
   EXPECT_TRUE(Near(out.back(), Rec(10, 4, 0)));
-  for (const TVectorRecord& r : out) EXPECT_FALSE(r.type >= 13 && r.type <= 21) << Show(r);
+  for (const TVectorRecord& r : out) EXPECT_FALSE((r.type >= 13 && r.type <= 21) || r.type == 25) << Show(r);
   // The file conversion writes the same points for the arc about the centre.
   const std::vector<TVectorRecord> converted = Convert({Rec(11, 5, 0), Rec(19, 0, 0, 1), Rec(10, -5, 0)}, 0);
   ASSERT_EQ(converted.size(), i);
   for (size_t k = 0; k < converted.size(); ++k) EXPECT_TRUE(Near(converted[k], out[k + 1], 0)) << k;
+}
+
+// Builder curves (a piece from the current point over its list points to its
+// end: two points a line, three a quadratic, four to eight a spline) are
+// points in both conversions, the same points: the file's and the drawing's
+// in memory.
+TEST_F(CurvesToLines, BuilderCurvesGiveTheSamePointsInBothConversions) {
+  const std::vector<TVectorRecord> drawing = {Rec(11, 0, 0),  Rec(25, 3, 6),  Rec(26, 6, 0),  Rec(10, 8, 0),
+                                              Rec(25, 9, 2),  Rec(25, 11, 3), Rec(25, 13, 1), Rec(26, 14, 0),
+                                              Rec(26, 16, 0), Rec(10, 16, 4)};
+  const std::vector<TVectorRecord> converted = Convert(drawing, 0);
+  const std::vector<TVectorRecord> inMemory = DrawingRecordsAsLines(drawing);
+  ASSERT_EQ(converted.size(), inMemory.size());
+  for (size_t k = 0; k < converted.size(); ++k) EXPECT_TRUE(Near(converted[k], inMemory[k], 0)) << k;
+  ASSERT_GT(converted.size(), drawing.size());
+  EXPECT_TRUE(Near(converted.front(), Rec(11, 0, 0)));
+  EXPECT_TRUE(Near(converted.back(), Rec(10, 16, 4)));
+  // The quadratic from (0, 0) over (3, 6) to (6, 0) is y = x (6 - x) / 3.
+  int onQuadratic = 0;
+  for (const TVectorRecord& r : converted) {
+    EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << Show(r);
+    if (r.x > 0 && r.x < 6) {
+      EXPECT_NEAR(r.y, r.x * (6 - r.x) / 3, 1e-3) << Show(r);
+      ++onQuadratic;
+    }
+  }
+  EXPECT_GE(onQuadratic, 2);
+  for (const TVectorRecord& end : {Rec(10, 6, 0), Rec(10, 8, 0), Rec(10, 14, 0), Rec(10, 16, 0)})
+    EXPECT_TRUE(std::any_of(converted.begin(), converted.end(), [&](const TVectorRecord& r) { return Near(r, end); }))
+        << "the curve reaches " << Show(end);
+}
+
+// The conversion in memory writes what the file's conversion writes, byte
+// for byte, for every case of the table and the hostile files, and after Esc
+// both hold the same first block.
+TEST_F(CurvesToLines, InMemoryConversionWritesWhatTheFileConversionWrites) {
+  std::vector<std::pair<std::vector<TVectorRecord>, uint8_t>> inputs;
+  for (const TConversionCase& c : kConversionCases) inputs.push_back({c.input, c.options});
+  inputs.push_back({{Rec(11, 0, 0), Rec(25, 3, 6), Rec(26, 6, 0), Rec(19, 3, 0, 1), Rec(10, 0, 0), Rec(132, 1, 1)},
+                    kCurvesAs3DPoints | kCurvesSnapArcEnds});
+  inputs.push_back({{Rec(16, std::nanf(""), 0), Rec(26, 1, 1), Rec(25, 1, 1), Rec(26, 2, 2)}, 0});
+  inputs.push_back({{Rec(11, 0, 0), Rec(19, 0, 0, 1), Rec(10, 1, 1), Rec(158, 0, 0, 1)}, kCurvesKeepJobRecords});
+  std::vector<TVectorRecord> large{Rec(11, 0, 0)};
+  for (int i = 1; i <= 12000; ++i) large.push_back(i % 3000 == 0 ? Rec(13, 1, 0, 1) : Rec(10, float(i) * 0.01f, 0));
+  inputs.push_back({large, 0});
+  for (size_t f = 0; f < inputs.size(); ++f) {
+    SCOPED_TRACE(f);
+    const std::vector<TVectorRecord> file = Convert(inputs[f].first, inputs[f].second);
+    const std::vector<TVectorRecord> memory = ConvertRecordsToLines(inputs[f].first, 7, inputs[f].second);
+    EXPECT_EQ(torvtest::RecordFileBytes(memory), torvtest::RecordFileBytes(file));
+  }
+  const auto kept = CheckEscapeHook;
+  CheckEscapeHook = [] {
+    ErrorCode = 1;
+    return uint8_t(1);
+  };
+  const std::vector<TVectorRecord> file = Convert(large, 0);
+  const std::vector<TVectorRecord> memory = ConvertRecordsToLines(large, 7, 0);
+  CheckEscapeHook = kept;
+  EXPECT_EQ(torvtest::RecordFileBytes(memory), torvtest::RecordFileBytes(file));
+  EXPECT_LT(memory.size(), 5100u) << "stopped after the first block";
+  EXPECT_GT(memory.size(), 4900u);
+}
+
+// A quiet error word left over from an earlier operation is no failure of
+// the load: a file with curves loads as one without.
+TEST_F(CurvesToLines, LoadRecordsAsLinesIgnoresAStaleQuietError) {
+  Write("ARC.LG1", {Rec(11, 5, 0), Rec(13, 5, 0, float(kPi)), Rec(10, -5, 3)});
+  QuietFileError = 1;
+  TVectorArray array;
+  bool curves = false;
+  EXPECT_TRUE(LoadRecordsAsLines("ARC.LG1", array, -1, &curves));
+  QuietFileError = 0;
+  EXPECT_TRUE(curves);
+  ASSERT_GT(array.count, 4);
+  EXPECT_TRUE(Near(array.records[array.count - 2], Rec(10, -5, 0), 1e-3));
+  EXPECT_TRUE(Near(array.records[array.count - 1], Rec(10, -5, 3)));
+  FreeRecordArray(array);
 }
 
 // One rule says which records a conversion turns into points: every curve
