@@ -68,8 +68,12 @@ struct TBoundBox {
 // its control points; a curve through points (17, 18) strays from each
 // chord by less than the chord's length (its spans are cubic Hermite pieces
 // whose tangent parts are at most 1: at most 8/27 of the chord); an arc
-// about a centre (19) lies on the circle through its start. A curve before
-// the first point draws nothing. Where a curve starts is itself a box: an
+// about a centre (19) lies on the circle through its start; a builder piece
+// (26) inside the box of the current point, the list points (25) since the
+// last piece and its end (a line, a quadratic Bezier or a B-spline over
+// them), and the next curve starts somewhere in that box (a piece refused
+// for too many points leaves the current point). A curve before the first
+// point draws nothing. Where a curve starts is itself a box: an
 // arc of more than a turn may end short of its end angle (a turn takes at
 // most 1000 points), so the next one starts anywhere on the circle.
 struct TDrawingBound {
@@ -80,6 +84,7 @@ struct TDrawingBound {
   bool curveOpen = false;
   int curvePoints = 0;
   TBoundBox curve;  // the open curve's start and points
+  TBoundBox builderList;  // the builder's list points since its last piece
   double longestChord = 0;
   TVectorRecord lastCurvePoint{};
 
@@ -144,6 +149,15 @@ struct TDrawingBound {
         }
         break;
       case kRecSplinePoint: CurvePoint(r); break;
+      case kRecCurveListPoint: if (start) builderList.Add(r.x, r.y, r.x, r.y); break;
+      case kRecCurvePieceEnd:
+        if (!start) break;
+        builderList.Add(current);
+        builderList.Add(r.x, r.y, r.x, r.y);
+        box.Add(builderList);
+        current = builderList;
+        builderList = TBoundBox{};
+        break;
       default: break;
     }
   }

@@ -498,10 +498,10 @@ constexpr const char* kNcCurveLinesName = "NCLINES.TMP";
 // True when the job holds a curve the moves have no words for: arcs from the
 // current point (13), Bezier segments, curves through points, elliptic arcs
 // (the record form of circles and ellipses) and builder curves. Arc centres
-// (19) are written as circle moves.
+// (19) are written as circle moves. The job is read block by block up to its
+// first curve: a large job is never held whole for the question.
 bool JobHoldsCurves(const std::string& name) {
-  const std::vector<TVectorRecord> records = ReadAllVectorRecords(name);
-  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) { return IsCurveRecordType(r.type); });
+  return VectorFileHoldsRecord(name, [](const TVectorRecord& r) { return IsCurveRecordType(r.type); });
 }
 
 // The job with its curves as the line points along them, in the scratch

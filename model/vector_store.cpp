@@ -142,6 +142,49 @@ bool ReadVectorRecords(const std::string& name, int64_t limit, std::vector<TVect
   return got == count;
 }
 
+bool AppendVectorRecordsFrom(const std::string& name, int64_t first, std::vector<TVectorRecord>& records) {
+  if (name.empty() || !plat::FileExists(name)) return true;
+  TFileRec file;
+  AssignFileChecked(file, name);
+  ResetFileChecked(file, kVectorRecordSize, 0);
+  if (file.state < plat::kFileInput) return false;
+  first = std::max<int64_t>(first, 0);
+  const int64_t room = std::max<int64_t>(INT32_MAX / int64_t(kVectorRecordSize) - int64_t(records.size()), 0);
+  const int64_t count = std::clamp<int64_t>(plat::FileSize(file) - first, 0, room);
+  int32_t got = 0;
+  if (count > 0) {
+    plat::Seek(file, first);
+    const size_t at = records.size();
+    records.resize(at + size_t(count));
+    got = ReadBlockLongChecked(file, records.data() + at, static_cast<int32_t>(count));
+    records.resize(at + size_t(std::max(got, 0)));
+  }
+  CloseFileChecked(file);
+  return got == count;
+}
+
+bool VectorFileHoldsRecord(const std::string& name, bool (*holds)(const TVectorRecord&)) {
+  if (name.empty() || !plat::FileExists(name)) return false;
+  TFileRec file;
+  AssignFileChecked(file, name);
+  ResetFileChecked(file, kVectorRecordSize, 0);
+  if (file.state < plat::kFileInput) return false;
+  constexpr int32_t kBlock = 5000;
+  std::vector<TVectorRecord> block(kBlock);
+  int64_t left = plat::FileSize(file);
+  bool found = false;
+  while (left > 0 && !found) {
+    const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, kBlock));
+    const int32_t got = ReadBlockLongChecked(file, block.data(), want);
+    if (got <= 0) break;
+    found = std::any_of(block.begin(), block.begin() + got, holds);
+    if (got < want) break;
+    left -= got;
+  }
+  CloseFileChecked(file);
+  return found;
+}
+
 std::vector<TVectorRecord> ReadAllVectorRecords(const std::string& name) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(name, -1, records)) records.clear();

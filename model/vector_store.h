@@ -60,6 +60,13 @@ constexpr int kSelectNoUndo = 16;   // no undo snapshot
 // Records of a vector file, at most limit of them (limit < 0: all); a
 // missing file gives none. False when the file could not be read.
 bool ReadVectorRecords(const std::string& name, int64_t limit, std::vector<TVectorRecord>& records);
+// Appends the records of a vector file from record first on (a missing file
+// or one no longer than that adds none). False when they could not be read.
+bool AppendVectorRecordsFrom(const std::string& name, int64_t first, std::vector<TVectorRecord>& records);
+// Whether some record of a vector file satisfies holds, read block by block
+// (a large file is never held whole) up to the first that does; false when
+// none does or the file is missing or cannot be read.
+bool VectorFileHoldsRecord(const std::string& name, bool (*holds)(const TVectorRecord&));
 // All records of a vector file; none when it is missing or unreadable.
 std::vector<TVectorRecord> ReadAllVectorRecords(const std::string& name);
 // Writes the records (append: at the file's end, else the file anew); false

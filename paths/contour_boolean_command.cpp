@@ -171,11 +171,10 @@ namespace {
 // shape, as line points in a copy of its own, so that a combination that
 // stops gives the drawn records back.
 std::string OperandAsLines(const std::string& name, const char* linesName) {
-  TVectorArray a;
-  const bool curves = LoadRecordArrayWhole(name, a) && HoldsCurveRecords(a.records, a.count);
-  FreeRecordArray(a);
-  if (!curves) return name;
-  ConvertCurvesToLines(name, linesName, -1, 0);
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(name, -1, records) || !HoldsCurveRecords(records)) return name;
+  records = ConvertRecordsToLines(records);
+  WriteVectorRecords(linesName, records.data(), records.size(), false);
   return linesName;
 }
 

@@ -461,12 +461,7 @@ void ThinContoursInFile(const std::string& inputName, const std::string& outputN
   // Arcs and curves are thinned as the line points along them; read as
   // they stand, a circle drawn as arcs would be lost and an arc given by
   // its centre cut as its chord.
-  if (HoldsCurveRecords(records.data(), int64_t(records.size()))) {
-    TVectorArray lines;
-    records.clear();
-    if (LoadRecordsAsLines(inputName, lines)) records.assign(lines.records, lines.records + lines.count);
-    FreeRecordArray(lines);
-  }
+  if (HoldsCurveRecords(records)) records = ConvertRecordsToLines(records);
   OpenSink(run.sink, outputName);
   ThinRecords(run, records, mode, factor, tolerance);
   CloseSink(run.sink);

@@ -305,10 +305,9 @@ void EngraveRings(const std::string& source, const std::string& output, TCompens
 // A file holding arcs or curves rewritten with them as line points.
 void RewriteCurvesAsLines(const std::string& name) {
   std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(name, -1, records) || !HoldsCurveRecords(records.data(), int64_t(records.size()))) return;
-  TVectorArray lines;
-  if (LoadRecordsAsLines(name, lines)) WriteVectorRecords(name, lines.records, size_t(lines.count), false);
-  FreeRecordArray(lines);
+  if (!ReadVectorRecords(name, -1, records) || !HoldsCurveRecords(records)) return;
+  records = ConvertRecordsToLines(records);
+  WriteVectorRecords(name, records.data(), records.size(), false);
 }
 
 }  // namespace

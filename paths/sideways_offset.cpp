@@ -22,10 +22,8 @@ constexpr int16_t kRejectedCornersMessage = 4030;
 constexpr double kDropDistance = 0.001;
 constexpr double kShortestCleanedSegment = 0.0002;
 constexpr int kStepPasses = 5;
-// The lines of a source holding curves, made for one offset and deleted;
-// they are drawn as they are made, in the colour of the selection, where
-// the sources come from.
-constexpr const char* kSidewaysLinesFile = "VekSwLn.TMP";
+// The lines of a source holding curves are drawn as they are made, in the
+// colour of the selection, where the sources come from.
 constexpr int16_t kSidewaysLinesColour = 12;
 
 struct TSidePoint {
@@ -398,18 +396,19 @@ bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool dra
   FreeRecordArray(lines);
   LoadRecordArray(source, lines);
   if (HoldsCurveRecords(lines.records, lines.count)) {
-    FreeRecordArray(lines);
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;
-    ConvertCurvesToLines(source, kSidewaysLinesFile, draw ? kSidewaysLinesColour : int16_t(-1), 0);
-    const bool stopped = ErrorCode == 1;
-    if (!stopped) {
-      if (ErrorCode == 0) ErrorCode = before;
-      LoadRecordArray(kSidewaysLinesFile, lines);
-    }
-    DeleteFileQuiet(kSidewaysLinesFile);
+    const std::vector<TVectorRecord> converted =
+        ConvertRecordsToLines(lines.records, lines.count, draw ? kSidewaysLinesColour : int16_t(-1), 0);
+    FreeRecordArray(lines);
     // After Esc the lines so far are part of the paths only.
-    if (stopped) return false;
+    if (ErrorCode == 1) return false;
+    if (ErrorCode == 0) ErrorCode = before;
+    if (converted.size() > size_t(INT32_MAX) || !AllocRecordArray(lines, int32_t(converted.size()))) {
+      ErrorCode = 1011;
+      return false;
+    }
+    std::copy(converted.begin(), converted.end(), lines.records);
   }
   if (std::any_of(lines.records, lines.records + std::max(lines.count, 0),
                   [](const TVectorRecord& r) { return r.type == kRec3DPoint; }))

@@ -193,16 +193,16 @@ void PromptMarkContours(int mode, int16_t prompt) {
 
 bool ReadRecordsAsLines(const std::string& name, int64_t limit, std::vector<TVectorRecord>& records) {
   if (!ReadVectorRecords(name, limit, records)) return false;
-  if (!HoldsCurveRecords(records.data(), int64_t(records.size()))) return true;
-  records.clear();
-  TVectorArray lines;
-  const bool loaded = LoadRecordsAsLines(name, lines);
-  if (loaded) {
-    const int64_t n = limit < 0 ? int64_t(lines.count) : std::min<int64_t>(lines.count, limit);
-    records.assign(lines.records, lines.records + n);
+  if (!HoldsCurveRecords(records)) return true;
+  // The first points may need records past the limit (the end of a curve,
+  // points that merge): the rest is read on, and the limit taken after.
+  if (limit >= 0 && int64_t(records.size()) == limit && !AppendVectorRecordsFrom(name, limit, records)) {
+    records.clear();
+    return false;
   }
-  FreeRecordArray(lines);
-  return loaded;
+  records = ConvertRecordsToLines(records);
+  if (limit >= 0 && int64_t(records.size()) > limit) records.resize(size_t(limit));
+  return true;
 }
 
 namespace {

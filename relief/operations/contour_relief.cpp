@@ -164,9 +164,10 @@ std::vector<double> ContourReliefDistances(double s, double length) {
 void PrepareContourReliefContours(uint8_t outerSide) {
   // Arcs and curves are thinned and oriented as the line points the view draws.
   std::vector<TVectorRecord> records;
-  if (ReadVectorRecords(kVectorStoreName, -1, records) && HoldsCurveRecords(records.data(), int64_t(records.size())) &&
-      ReadRecordsAsLines(kVectorStoreName, -1, records))
+  if (ReadVectorRecords(kVectorStoreName, -1, records) && HoldsCurveRecords(records)) {
+    records = ConvertRecordsToLines(records);
     WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);
+  }
   ReduceContourPoints(kVectorStoreName, kContourReliefThinnedFile, kContourThinColour, kContourThinTolerance,
                       kContourThinMode, kContourThinMinStep, 0);
   WriteVectorRecords(kVectorStoreName, nullptr, 0, false);

@@ -43,8 +43,6 @@ constexpr const char* kGuidePromptFirst = "Leitkurve 1 ausw\x84hlen";
 constexpr const char* kGuidePromptSecond = "Leitkurve 2 ausw\x84hlen";
 constexpr const char* kGuidePromptZ = "!optionales Z-Profil - Abbruch <R>";
 constexpr const char* kGuideDialogTitle = "Leitkurven Fl\x84" "che";
-// The work file of a guide's arcs turned into line points.
-constexpr const char* kGuideLinesFile = "VekLkLn.TMP";
 constexpr int16_t kMsgGuideChooseProfile = 1951, kMsgGuideLower = 1969;
 constexpr int kGuideCaptionMax = 49;
 constexpr int kGuideSelectFlags = kSelectNoFlush;
@@ -455,17 +453,10 @@ bool FillGuideSurface(TReliefGrid& g, const TGuidePolyline& guide1, const TGuide
 
 namespace {
 
-// A guide with arcs or curves as the line points the view draws of them
-// (through a work file); one of points alone as it is.
+// A guide with arcs or curves as the line points along them; one of points
+// alone as it is.
 std::vector<TVectorRecord> GuideRecordsAsLines(const std::vector<TVectorRecord>& records) {
-  if (!HoldsCurveRecords(records.data(), int64_t(records.size()))) return records;
-  std::vector<TVectorRecord> lines;
-  if (!WriteVectorRecords(kGuideLinesFile, records.data(), records.size(), false)) return lines;
-  TVectorArray array;
-  if (LoadRecordsAsLines(kGuideLinesFile, array)) lines.assign(array.records, array.records + array.count);
-  FreeRecordArray(array);
-  DeleteFileQuiet(kGuideLinesFile);
-  return lines;
+  return HoldsCurveRecords(records) ? ConvertRecordsToLines(records) : records;
 }
 
 }  // namespace

@@ -87,14 +87,9 @@ bool ProfileFileUsable(const std::string& name) {
 // (the stamping knows only points); empty when that cannot be written.
 std::string StorePathsFile() {
   std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(kVectorStoreName, -1, records) || !HoldsCurveRecords(records.data(), int64_t(records.size())))
-    return kVectorStoreName;
-  const int16_t earlier = QuietFileError;
-  QuietFileError = 0;
-  if (ConvertCurvesToLines(kVectorStoreName, kPathLinesFile, -1, 0) > 0 && QuietFileError == 0) {
-    QuietFileError = earlier;
-    return kPathLinesFile;
-  }
+  if (!ReadVectorRecords(kVectorStoreName, -1, records) || !HoldsCurveRecords(records)) return kVectorStoreName;
+  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records);
+  if (!lines.empty() && WriteVectorRecords(kPathLinesFile, lines.data(), lines.size(), false)) return kPathLinesFile;
   DeleteFileQuiet(kPathLinesFile);
   return {};
 }

@@ -671,9 +671,14 @@ std::vector<double> AxisValues(const std::string& all, char letter) {
 
 // Curves with no words of their own are cut along the points of the curve:
 // a record-form circle all round, an arc from the current point over its
-// top; not skipped, not cut as the chord from its start to the next point.
+// top; not skipped, not cut as the chord from its start to the next point;
+// an arc far into a large job too (the job is scanned block by block).
 TEST_F(NcWriterRun, CurvesAreCutAlongThem) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  std::vector<TVectorRecord> late{Rec(11, 10, -8, 0)};
+  for (int i = 1; i <= 12000; ++i) late.push_back(Rec(10, 10, float(-8 + ((i + 1) % 2) * 8), 0));  // ends at (10, 0)
+  late.push_back(Rec(13, 10, 0, float(std::numbers::pi)));
+  late.push_back(Rec(10, -10, -5, 0));
   const struct {
     const char* what;
     std::vector<TVectorRecord> body;
@@ -685,6 +690,7 @@ TEST_F(NcWriterRun, CurvesAreCutAlongThem) {
        'X', -10},
       {"arc from the current point, then a line",
        {Rec(11, 10, 0, 0), Rec(13, 10, 0, float(std::numbers::pi)), Rec(10, -10, -5, 0)}, 'Y', 10},
+      {"an arc past the first blocks of the job", late, 'Y', 10},
   };
   SetArcFitTolerance(0.0f);
   for (const auto& c : cases) {

@@ -252,6 +252,48 @@ TEST_F(VectorStoreTest, ParkingTheStoreKeepsTheSelection) {
   EXPECT_EQ(GetFileByteSize(kVectorStoreName), 0);
 }
 
+// The rest of a file from a record on joins what was read before it; a
+// start at or past the end adds nothing; a missing file adds none and is no
+// failure.
+TEST_F(VectorStoreTest, AppendingFromARecordReadsTheRestOnce) {
+  TRecs file;
+  for (int i = 0; i < 7000; ++i) file.push_back(Rec(kRecLinePoint, float(i), float(-i)));
+  Put("BIG.TMP", file);
+  const struct {
+    int64_t first;
+    size_t before;  // records already held
+  } cases[] = {{0, 0}, {3, 3}, {5000, 5000}, {6999, 2}, {7000, 4}, {9000, 0}, {-5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::vector<TVectorRecord> records(file.begin(), file.begin() + c.before);
+    ASSERT_TRUE(AppendVectorRecordsFrom("BIG.TMP", c.first, records));
+    const size_t from = size_t(std::clamp<int64_t>(c.first, 0, int64_t(file.size())));
+    ASSERT_EQ(records.size(), c.before + file.size() - from);
+    EXPECT_TRUE(SameRecords(TRecs(records.begin() + c.before, records.end()), TRecs(file.begin() + from, file.end())));
+  }
+  std::vector<TVectorRecord> none{Rec(kRecLinePoint, 1, 1)};
+  EXPECT_TRUE(AppendVectorRecordsFrom("NONE.TMP", 0, none));
+  EXPECT_EQ(none.size(), 1u);
+}
+
+// Whether a file holds a record of a kind, read up to it: the first, the
+// last of a file of several blocks, none; a missing file holds none.
+TEST_F(VectorStoreTest, AFileIsScannedForARecordBlockByBlock) {
+  const auto isArc = [](const TVectorRecord& r) { return r.type == kRecArc; };
+  const struct {
+    const char* name;
+    int64_t arcAt;  // -1: no arc
+  } cases[] = {{"first", 0}, {"in the second block", 5000}, {"the last", 11999}, {"none", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecs file(12000, Rec(kRecLinePoint, 1, 2));
+    if (c.arcAt >= 0) file[size_t(c.arcAt)] = Rec(kRecArc, 1, 0, 1);
+    Put("SCAN.TMP", file);
+    EXPECT_EQ(VectorFileHoldsRecord("SCAN.TMP", isArc), c.arcAt >= 0);
+  }
+  EXPECT_FALSE(VectorFileHoldsRecord("NONE.TMP", isArc));
+}
+
 TEST_F(VectorStoreTest, FlushAppendsTheStoreToTheLayerAndDropsEmptyRecords) {
   const TRecs a = Square(0, 0, 10), b = Square(50, 0, 10);
   Put(Layer(0), b);

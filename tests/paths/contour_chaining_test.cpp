@@ -1,6 +1,7 @@
 // Joining open pieces into closed chains, and thinning contour points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/quiet_files.h"
+#include "support/arc_sampler_settings.h"
 #include "paths/contour_chaining.h"
 #include "support/record_folder.h"
 
@@ -147,6 +150,31 @@ TEST_F(ContourChainingTest, StraightLineThinsAwayAndShortContoursAreDropped) {
   ThinContoursInFile("IN.TMP", "OUT.TMP", 0, -5.0f, 1.0f, 0.0001f);
   EXPECT_TRUE(plat::FileExists("OUT.TMP"));
   EXPECT_TRUE(Read("OUT.TMP").empty());
+}
+
+// A circle drawn as two arcs is thinned as its points, also when an earlier
+// operation left the quiet error word set: its contour is not lost.
+TEST_F(ContourChainingTest, ArcsAreThinnedAsTheirPointsWhateverTheQuietErrorWord) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::acos(-1.0));
+  Write("IN.TMP", {R(11, 10, 0), R(13, 10, 0, pi), R(13, 10, pi, pi)});
+  for (const int16_t before : {int16_t(0), int16_t(1), int16_t(1011)}) {
+    SCOPED_TRACE(before);
+    QuietFileError = before;
+    ThinContoursInFile("IN.TMP", "OUT.TMP", 0, -5.0f, 1.0f, 0.0001f);
+    QuietFileError = 0;
+    const std::vector<TVectorRecord> out = Read("OUT.TMP");
+    ASSERT_GT(out.size(), 8u);
+    EXPECT_EQ(out.front().type, kRecContourStart);
+    float top = 0, bottom = 0;
+    for (const TVectorRecord& r : out) {
+      EXPECT_NEAR(std::hypot(r.x, r.y), 10.0, 1e-3);
+      top = std::max(top, float(r.y));
+      bottom = std::min(bottom, float(r.y));
+    }
+    EXPECT_NEAR(top, 10.0f, 0.05f);
+    EXPECT_NEAR(bottom, -10.0f, 0.05f);
+  }
 }
 
 TEST_F(ContourChainingTest, ModeMinusSixCopiesByteForByte) {

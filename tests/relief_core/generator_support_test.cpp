@@ -9,7 +9,9 @@
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/record_bytes.h"
+#include "view/curves_to_lines.h"
 
 namespace generator_support_test {
 
@@ -164,6 +166,38 @@ TEST_F(GeneratorSupportTest, JoinedSecondPartSplitsOffAgain) {
             torvtest::RecordFileBytes(first));
   EXPECT_EQ(Get("B.TMP"),
             torvtest::RecordFileBytes(second));
+}
+
+// The store with its curves as the conversion's points, up to a limit: the
+// first points of the whole conversion, also where they need records past
+// the limit (the Bezier's end); a store without curves within the limit as
+// it stands; a quiet error word left from before fails nothing.
+TEST_F(GeneratorSupportTest, RecordsAsLinesUpToALimit) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> store = {{11, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0, 0}, {14, 2, 4, 0},
+                                            {15, 6, 4, 0}, {16, 6, 0, 0}, {10, 8, 0, 0}};
+  ASSERT_TRUE(WriteVectorRecords(kVectorStoreName, store.data(), store.size(), false));
+  const std::vector<TVectorRecord> whole = ConvertRecordsToLines(store);
+  ASSERT_GT(whole.size(), store.size());
+  const struct {
+    int64_t limit;
+    std::vector<TVectorRecord> want;
+  } cases[] = {{-1, whole},
+               {100, whole},
+               {5, std::vector<TVectorRecord>(whole.begin(), whole.begin() + 5)},
+               {3, std::vector<TVectorRecord>(store.begin(), store.begin() + 3)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    QuietFileError = 1;
+    std::vector<TVectorRecord> records;
+    EXPECT_TRUE(ReadRecordsAsLines(kVectorStoreName, c.limit, records));
+    QuietFileError = 0;
+    EXPECT_EQ(torvtest::RecordFileBytes(records), torvtest::RecordFileBytes(c.want));
+  }
+  // Within the limit of 5 the curve already leaves the line: its points rise.
+  EXPECT_EQ(+whole[3].type, 10);
+  EXPECT_GT(+whole[3].y, 0.0f);
+  EXPECT_GT(+whole[4].y, +whole[3].y);
 }
 
 TEST_F(GeneratorSupportTest, ProjectCurveNames) {

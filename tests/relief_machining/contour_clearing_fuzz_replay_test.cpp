@@ -85,6 +85,8 @@ TEST(ContourClearingExtent, CurvesCountByTheirGeometry) {
        -2, -2, 6, 2},
       {"a curve through one point is a line to it", {{11, 0, 0, 0}, {17, -1, 0, 0}, {18, 2, 0, 0}, {17, 3, 0, 0}},
        0, 0, 2, 0},
+      {"a builder piece within its points", {{11, 0, 0, 0}, {25, 3, 6, 0}, {26, 6, 0, 0}, {10, 6, -1, 0}},
+       0, -1, 6, 6},
       {"a curve before any point draws nothing", {{13, 5, 0, 1}, {11, 1, 1, 0}, {10, 2, 1, 0}}, 1, 1, 2, 1},
       {"after more than a turn the next arc may start anywhere on the circle",
        {{11, 10, 0, 0}, {13, 10, 0, 7}, {13, 1, 0, pi}}, -12, -11, 10, 11},
