@@ -124,29 +124,6 @@ int RecordColour(const TVectorRecord& r, bool inColour, bool& changes) {
 // page is drawn from.
 constexpr const char* kPrintLinesFile = "VekPrLn.TMP";
 
-// Whether the file holds a record that ConvertCurvesToLines turns into points.
-bool FileHoldsCurves(const std::string& name) {
-  int slot = 0;
-  OpenDataFileSlot(name, 1, slot, 0);
-  if (slot == 0) return false;
-  TRecordBuffer buffer;
-  AllocRecordBuffer(1, buffer, 1);
-  bool curves = false;
-  int32_t read = 0;
-  do {
-    read = 0;
-    ReadDataFileSlot(slot, buffer, kPrintBlockRecords, read);
-    for (int32_t i = 0; i < read && !curves; ++i) {
-      TVectorRecord r;
-      std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
-      curves = HoldsCurveRecords(&r, 1);
-    }
-  } while (!curves && read == kPrintBlockRecords);
-  CloseDataFileSlot(slot);
-  AllocRecordBuffer(1, buffer, 0);
-  return curves;
-}
-
 template <typename F>
 bool ForEachRecordBlockAsStored(const std::string& name, F f);
 
@@ -154,7 +131,7 @@ bool ForEachRecordBlockAsStored(const std::string& name, F f);
 // the line points along them. False when it cannot be opened.
 template <typename F>
 bool ForEachRecordBlock(const std::string& name, F f) {
-  if (!FileHoldsCurves(name)) return ForEachRecordBlockAsStored(name, f);
+  if (!FileHoldsCurveRecords(name)) return ForEachRecordBlockAsStored(name, f);
   QuietFileError = 0;
   ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
   const bool read = QuietFileError == 0 && ForEachRecordBlockAsStored(kPrintLinesFile, f);
@@ -494,7 +471,7 @@ void DrawFilledFile(const std::string& name, const TPrintSettings& s) {
 
 void DrawFileWithToolWidth(const std::string& name, const TPrintSettings& s) {
   const int colour = s.inColour == 'N' ? kFixedBlack : kPageBlack;
-  if (!FileHoldsCurves(name)) {
+  if (!FileHoldsCurveRecords(name)) {
     PreviewToolWidth(name, kToolWidthFlags, colour);
     return;
   }

@@ -42,12 +42,6 @@ TVectorRecord Point3D(float x, float y, float z) { return TVectorRecord{kRec3DPo
 // Work file of the curves of a source turned into line points.
 constexpr const char* kSourceLinesName = "VekPrLn.TMP";
 
-// Whether the vector file holds arcs, curves or arc centres.
-bool FileHoldsCurves(const std::string& name) {
-  std::vector<TVectorRecord> records;
-  return ReadVectorRecords(name, -1, records) && HoldsCurveRecords(records);
-}
-
 TInputField YesNoField(int16_t caption, bool yes) {
   TInputField f;
   f.caption = GetMessageText(caption, -39);
@@ -75,7 +69,7 @@ void PrepareProjectionSource(char kind) {
     AssembleLayerOutputFile(kProjectionSourceName, int16_t(CurrentLayer), false);
     // The units walk points: arcs and curves of the drawing become the points
     // along them, so that they are projected along their shape.
-    if (FileHoldsCurves(kProjectionSourceName) &&
+    if (FileHoldsCurveRecords(kProjectionSourceName) &&
         ConvertCurvesToLines(kProjectionSourceName, kSourceLinesName, -1, 0) > 0)
       RenameFileReplacing(kSourceLinesName, kProjectionSourceName);
     DeleteFileQuiet(kSourceLinesName);
@@ -242,7 +236,7 @@ void InsertZMoves(const std::string& name, float plungeDepth, float retractZ) {
   // the depth of the line points, not in the air at the retract height of
   // the start before it.
   std::string source = name;
-  if (FileHoldsCurves(name)) {
+  if (FileHoldsCurveRecords(name)) {
     if (ConvertCurvesToLines(name, kSourceLinesName, -1, 0) <= 0) return;  // the source stays as it was
     source = kSourceLinesName;
   }

@@ -63,27 +63,7 @@ bool OpenForAppend(TFileRec& f, const std::string& name) {
 }
 
 namespace {
-
 constexpr const char* kProjectionLinesName = "PROJLIN.TMP";
-constexpr uint32_t kCurveScanBlock = 5000;
-
-// Whether the file holds an arc or curve record, read block by block.
-bool FileHoldsCurves(const std::string& name) {
-  plat::TPasFile f{};
-  plat::Assign(f, name);
-  int64_t bytes = 0;
-  if (!OpenExistingToReadQuiet(f, kVectorRecordSize, bytes)) return false;
-  std::vector<TVectorRecord> block(kCurveScanBlock);
-  bool found = false;
-  for (uint32_t count = 0; !found;) {
-    BlockReadQuiet(f, block.data(), kCurveScanBlock, count);
-    found = HoldsCurveRecords(block.data(), count);
-    if (count < kCurveScanBlock) break;
-  }
-  CloseFileQuiet(f);
-  return found;
-}
-
 }  // namespace
 
 bool OpenProjectionWalk(TProjectionWalkFiles& w, const std::string& source, const std::string& target,
@@ -92,7 +72,7 @@ bool OpenProjectionWalk(TProjectionWalkFiles& w, const std::string& source, cons
   // point would move the path there and cut the curve as a chord.
   std::string walked = source;
   w.linesCopy = false;
-  if (FileHoldsCurves(source)) {
+  if (FileHoldsCurveRecords(source)) {
     std::vector<TVectorRecord> records;
     if (!ReadVectorRecords(source, -1, records)) {
       if (ErrorCode == 0) ErrorCode = 1011;

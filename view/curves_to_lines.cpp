@@ -14,6 +14,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "view/curve_records.h"
 #include "view/world_lines.h"
 
@@ -218,6 +219,10 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   CloseDataFileSlot(c.outSlot);
   CloseDataFileSlot(inSlot);
   return c.written;
+}
+
+bool FileHoldsCurveRecords(const std::string& name) {
+  return VectorFileHoldsRecord(name, [](const TVectorRecord& r) { return HoldsCurveRecords(&r, 1); });
 }
 
 std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, int64_t count, int16_t colour,

@@ -46,6 +46,11 @@ inline bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
   return HoldsCurveRecords(records.data(), int64_t(records.size()));
 }
 
+// Whether a vector file holds such a record, read block by block up to the
+// first (a large file is never held whole); false when it is missing or
+// cannot be read.
+bool FileHoldsCurveRecords(const std::string& name);
+
 // The records converted in memory as ConvertCurvesToLines converts a file:
 // the same points by the same rules. Esc is asked after every 5000 records,
 // as after each block of a file; the output then holds what was converted.
