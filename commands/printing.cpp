@@ -133,8 +133,10 @@ template <typename F>
 bool ForEachRecordBlock(const std::string& name, F f) {
   if (!FileHoldsCurveRecords(name)) return ForEachRecordBlockAsStored(name, f);
   QuietFileError = 0;
-  ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
-  const bool read = QuietFileError == 0 && ForEachRecordBlockAsStored(kPrintLinesFile, f);
+  const bool converted = ConvertCurvesToLines(name, kPrintLinesFile, -1, 0) > 0 && QuietFileError == 0;
+  QuietFileError = 0;
+  // Without the copy (no file slot, a full disk) the lines are drawn as they stand.
+  const bool read = converted ? ForEachRecordBlockAsStored(kPrintLinesFile, f) : ForEachRecordBlockAsStored(name, f);
   DeleteFileQuiet(kPrintLinesFile);
   return read;
 }
@@ -476,8 +478,9 @@ void DrawFileWithToolWidth(const std::string& name, const TPrintSettings& s) {
     return;
   }
   QuietFileError = 0;
-  ConvertCurvesToLines(name, kPrintLinesFile, -1, 0);
-  if (QuietFileError == 0) PreviewToolWidth(kPrintLinesFile, kToolWidthFlags, colour);
+  const bool converted = ConvertCurvesToLines(name, kPrintLinesFile, -1, 0) > 0 && QuietFileError == 0;
+  QuietFileError = 0;
+  PreviewToolWidth(converted ? kPrintLinesFile : name, kToolWidthFlags, colour);
   DeleteFileQuiet(kPrintLinesFile);
 }
 

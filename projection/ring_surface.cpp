@@ -27,6 +27,7 @@
 #include "relief/operations/profile_curve_files.h"
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -108,6 +109,8 @@ std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& 
                                               double step) {
   std::vector<TVectorRecord> out;
   std::optional<TVectorRecord> lastEmitted, previous;
+  // Arcs and curves move with the points on them: a curve record kept as it
+  // stands would keep its size while its ends moved.
   float depth = 0;  // the y of the last type-156 record
   auto emit = [&](uint8_t type, double x, double y, double z) {
     MapPointOntoRing(profile, cx, cy, x, y);
@@ -117,7 +120,7 @@ std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& 
     lastEmitted = TVectorRecord{type, float(x), float(y), float(z)};
     out.push_back(*lastEmitted);
   };
-  for (TVectorRecord r : in) {
+  for (TVectorRecord r : DrawingRecordsAsLines(in)) {
     switch (r.type) {
       case kRecContourStart:
         r.z = 0;

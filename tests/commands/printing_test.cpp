@@ -15,6 +15,7 @@
 
 #include "commands/printing.h"
 #include "commands/raw_printing.h"
+#include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
@@ -95,6 +96,7 @@ class PrintingTest : public ::testing::Test {
   void SetUp() override {
     params_.Install();
     screen_ = std::make_unique<uitest::TScreen>("");
+    InitDataFileSlots();  // no slot an earlier test left open
     LayoutArea = TExtentsPair{{1, 0, 0}, {5, 200, 100}};
     HighestLayer = 10;
     CurrentLayer = 1;

@@ -14,6 +14,7 @@
 #include "platform/script.h"
 #include "platform/window.h"
 #include "support/arc_sampler.h"
+#include "support/arc_sampler_settings.h"
 #include "support/host_files.h"
 #include "ui/common_dialogs.h"
 #include "view/view_transform.h"
@@ -112,6 +113,43 @@ TEST_F(ProjectionPassTest, WorkerTable) {
       EXPECT_NEAR(got[i].z, c.out[i].z, 1e-5) << i;
     }
   }
+}
+
+// Circles and arcs of the source are draped along them: a record-form
+// circle about (5, 0) of radius 2 and an arc from a 3D point about its
+// centre come out as 3D points on the circles, each at the surface depth
+// under it plus the path's own depth, and no curve record goes out flat.
+TEST_F(ProjectionPassTest, CirclesAndArcsAreDrapedAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  slope = 0.5f;
+  level = 1;
+  TProjectionParams p = Params();
+  const float pi = float(M_PI);
+  const std::vector<TRec> got =
+      Work({{11, 7, 0, 0}, {20, 2, 2, -1}, {21, 0, 2 * pi, 0}, {10, 7, 0, 0},
+            {11, 14, 0, 0}, {12, 14, 0, 0.5f}, {19, 12, 0, 1}, {12, 10, 0, 0.5f}},
+           0.5f, 2, p);
+  int onCircle = 0, onArc = 0;
+  bool circleTop = false, arcTop = false;
+  for (const TRec& r : got) {
+    EXPECT_TRUE(r.type == 11 || r.type == 12) << int(r.type);
+    if (r.type != 12) continue;
+    if (std::fabs(std::hypot(r.x - 5, r.y) - 2) < 0.01) {
+      ++onCircle;
+      EXPECT_NEAR(r.z, DepthAt(r.x, r.y) + 2, 1e-4) << r.x << " " << r.y;
+      circleTop = circleTop || (std::fabs(r.x - 5) < 0.3 && std::fabs(r.y - 2) < 0.01);
+    } else if (std::fabs(std::hypot(r.x - 12, r.y) - 2) < 0.01) {
+      ++onArc;
+      EXPECT_NEAR(r.z, DepthAt(r.x, r.y) + 0.5f, 1e-4) << r.x << " " << r.y;
+      arcTop = arcTop || (std::fabs(r.x - 12) < 0.3 && std::fabs(r.y - 2) < 0.01);
+    } else {
+      ADD_FAILURE() << "off the curves: " << r.x << " " << r.y;
+    }
+  }
+  EXPECT_GT(onCircle, 12);
+  EXPECT_GT(onArc, 6);
+  EXPECT_TRUE(circleTop);
+  EXPECT_TRUE(arcTop);
 }
 
 TEST_F(ProjectionPassTest, ZMaxGrowsAndNeverDropsBelow0) {

@@ -4,6 +4,8 @@
 // draping's run of nearly equal depths, and the radial unrolling.
 #include <gtest/gtest.h>
 
+#include "support/arc_sampler_settings.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -137,6 +139,24 @@ TEST(RingUnrolling, PointsMoveToTheRadiusOfTheirProfileLength) {
     EXPECT_NEAR(out[i].y, want[i].y, 1e-5) << i;
     EXPECT_NEAR(out[i].z, want[i].z, 1e-5) << i;
   }
+}
+
+// A circle unrolls along the points on it: a record-form circle about the
+// ring centre of radius 2.5 (profile length 2.5) lands on the circle of
+// radius 1.5, all the way round; no curve record is carried over unchanged.
+TEST(RingUnrolling, ACircleUnrollsAlongItsPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> profile = Profile({{0, 0}, {3, 4}, {6, 4}});
+  const std::vector<TVectorRecord> out = MapRecordsOntoRing(
+      {{11, 2.5f, 0, 0}, {20, 2.5f, 2.5f, -1}, {21, 0, float(2 * M_PI), 0}, {10, 2.5f, 0, 0}}, profile, 0, 0, 0.5);
+  ASSERT_GT(out.size(), 12u);
+  bool top = false;
+  for (const TVectorRecord& r : out) {
+    EXPECT_TRUE(r.type == 10 || r.type == 11) << int(r.type);
+    EXPECT_NEAR(std::hypot(double(r.x), double(r.y)), 1.5, 1e-3) << float(r.x) << " " << float(r.y);
+    top = top || (std::fabs(r.x) < 0.2f && std::fabs(r.y - 1.5f) < 1e-3f);
+  }
+  EXPECT_TRUE(top);
 }
 
 }  // namespace
