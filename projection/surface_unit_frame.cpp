@@ -35,7 +35,6 @@
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
-#include "view/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
@@ -126,7 +125,7 @@ void ProjectPathFile(const std::string& source, const std::string& target, float
   float lastZ = 0;
   float current = depth;
   std::vector<TVectorRecord> block(kWorkerBlock);
-  // One record of the source (a point of a curve included).
+  // One record of the source (the walk has made its curves line points).
   const auto project = [&](TVectorRecord r) {
       switch (r.type) {
         case kRecContourStart:
@@ -192,33 +191,10 @@ void ProjectPathFile(const std::string& source, const std::string& target, float
       }
       previous = r;
   };
-  // Arcs and curves are draped along the points on them, of the kind of the
-  // point they start from (a curve in a 3D path keeps its depth).
-  struct TCurvePoints {
-    TCurveWalker walker;
-    const decltype(project)* handle;
-    uint8_t startType = 0;
-    bool fromCurve = false;
-  } curves{TCurveWalker{}, &project};
-  const TCurveSink sink{&curves, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
-                          TCurvePoints& c = *static_cast<TCurvePoints*>(context);
-                          for (int32_t k = 0; k < n; ++k) {
-                            TVectorRecord q = p[k];
-                            if (c.fromCurve && c.startType == kRec3DPoint) q.type = kRec3DPoint;
-                            c.walker.current = q;
-                            (*c.handle)(q);
-                          }
-                        }};
   for (;;) {
     const uint16_t got = ReadBlockChecked(out.in, block.data(), uint16_t(kWorkerBlock));
     for (uint16_t i = 0; i < got; ++i) {
-      const TVectorRecord r = block[i];
-      curves.startType = curves.walker.current.type;
-      curves.fromCurve = !IsContourPointType(r.type);
-      if (!WalkRecordAsLines(curves.walker, r, sink, false)) {
-        project(r);
-        if (IsContourPointType(r.type) || r.type == kRecAltContourStart) curves.walker.current = r;
-      }
+      project(block[i]);
       if (i % kEscapePollEvery == 0 && CheckEscapeAbort() != 0) {
         ProjectionPass.aborted = true;
         break;

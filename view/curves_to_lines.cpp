@@ -268,6 +268,8 @@ std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord
   for (const TVectorRecord& r : records) {
     // Builder curves too: left as records they would drop out of their
     // contours, which the conversion of a file makes points of as well.
+    // A curve continuing a 3D path keeps its start's depth.
+    d.walker.pointsAs3D = d.walker.current.type == kRec3DPoint;
     if (WalkRecordAsLines(d.walker, r, sink, false)) continue;
     d.out.push_back(r);
     if (IsContourPointType(r.type) || r.type == kRecAltContourStart) d.walker.current = r;

@@ -70,6 +70,7 @@ bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t co
 
 // The records of a drawing with their arcs, curves (13-18, 20, 21), builder
 // curves (25, 26) and arcs about a centre (19) as the points the conversion
-// gives them; every other record stays as it is, in its place, and nothing
-// is merged. A curve before any point has no start and is left out.
+// gives them (after a 3D point: 3D points at its depth); every other
+// record stays as it is, in its place, and nothing is merged. A curve
+// before any point has no start and is left out.
 std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records);

@@ -251,6 +251,24 @@ TEST_F(CurvesToLines, AJobKeepsTheRecordsItsMachineReads) {
 // the file conversion writes), every other record stays where it stands,
 // repeated points too; a builder point waits for its piece's end and is no
 // record of its own.
+// An arc that goes on from a 3D point of a path stays at that point's
+// depth (3D points along it), so a path's curve is not lifted to the top;
+// after a plain line point it gives plain line points.
+TEST_F(CurvesToLines, DrawingRecordsAsLinesKeepsAPathCurveAtItsDepth) {
+  const std::vector<TVectorRecord> path = {Rec(11, 5, 0), Rec(12, 5, 0, -2), Rec(13, 5, 0, float(kPi / 2)),
+                                           Rec(11, 20, 0), Rec(10, 25, 0), Rec(13, 5, 0, float(kPi / 2))};
+  const std::vector<TVectorRecord> out = DrawingRecordsAsLines(path);
+  size_t i = 2, second = 0;
+  for (; i < out.size() && out[i].type != 11; ++i) {
+    EXPECT_EQ(out[i].type, 12) << Show(out[i]);
+    EXPECT_FLOAT_EQ(out[i].z, -2.0f) << Show(out[i]);
+    EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5.0, 0.001) << Show(out[i]);
+  }
+  EXPECT_GT(i, 4u) << "points along the arc";
+  for (second = i + 2; second < out.size(); ++second) EXPECT_EQ(out[second].type, 10) << Show(out[second]);
+  EXPECT_GT(out.size(), i + 4) << "points along the second arc";
+}
+
 TEST_F(CurvesToLines, DrawingRecordsAsLinesKeepsEveryOtherRecordInPlace) {
   const std::vector<TVectorRecord> drawing = {Rec(132, 1, 2, 3), Rec(11, 5, 0),     Rec(19, 0, 0, 1),
                                               Rec(10, -5, 0),    Rec(10, -5, 0),    Rec(22, 7, 7, 7),
