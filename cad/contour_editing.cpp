@@ -1,4 +1,6 @@
 // The shared shape of the contour-editing commands.
+//
+// Sections: record helpers; files; interaction; nearest searches.
 #include "cad/contour_editing.h"
 
 #include <algorithm>
