@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "model/vector_records.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 constexpr int kCurveLineForm = 1;
 constexpr int kCurveRecordForm = 0;

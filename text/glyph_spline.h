@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "model/vector_records.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 constexpr int kGlyphSplinePointCapacity = 2 * kMaxCurveResolution;
 

@@ -14,7 +14,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/world_lines.h"
 
 namespace {
