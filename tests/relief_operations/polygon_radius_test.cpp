@@ -2,8 +2,8 @@
 // axis (between, before and past the profile's points, negative radii),
 // the half cylinder of a constant profile with the band around it set to
 // 0, a body that ends with its profile, the refusals (an axis closer than
-// 0.001: 1289 at the entry and the axis message at computation; OK without
-// a profile: 2693, the dialog stays) and the replay.
+// 0.001 or an arc: 1289 at the entry and the axis message at computation;
+// OK without a profile: 2693, the dialog stays) and the replay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,6 +149,26 @@ TEST_F(PolygonRadius, AnAxisCloserThan0001IsRefused) {
   EXPECT_TRUE(Shows(1289)) << Transcript();
   EXPECT_EQ(Records(kScratchStoreName).size(), close.size());
   EXPECT_EQ(Get(replaytest::kListName), "");
+}
+
+// A start and one arc record are two records too, but the second holds a
+// radius and angles: no axis, at the computation as at the entry.
+TEST_F(PolygonRadius, AnArcIsNoAxis) {
+  // From (35, 15) about (25, 15) over (25, 25) to (15, 15).
+  const TRecs arc = {Rec(kRecContourStart, 35, 15), Rec(kRecArc, 10, 0, 3.14159265f)};
+  PutRecords(kVectorStoreName, arc);
+  Script("key Enter\n");
+  ComputePolygonRadiusRelief(Project("CYL.PLI"), kRelCopy, false, 0);
+  EXPECT_TRUE(Shows(kMsgRadiusAxisInvalid)) << Transcript();
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  ClearVectorStore();
+  PutRecords(kScratchStoreName, arc);
+  Put("transcript.txt", "");
+  Script(ClickWorld(35, 15) + "key Enter\n");
+  ReliefOperationEntry(kPolygonRadiusKeyword, 1, 0);
+  EXPECT_TRUE(Shows(1289)) << Transcript();
+  EXPECT_EQ(Get(replaytest::kListName), "");
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
 }
 
 TEST_F(PolygonRadius, OkWithoutAProfileAsksForOneAndAProfileComputes) {
