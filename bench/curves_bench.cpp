@@ -22,6 +22,7 @@
 #include "frame/progress_bar.h"
 #include "model/vector_records.h"
 #include "view/curves_to_lines.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 
 namespace {

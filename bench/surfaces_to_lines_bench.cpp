@@ -45,6 +45,7 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/guide_curve_relief.h"
 #include "relief/operations/line_equalising.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 
 namespace {

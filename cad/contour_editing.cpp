@@ -13,6 +13,7 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/nearest_search.h"
@@ -361,23 +362,21 @@ bool FlushSelectionBeforeEdit() {
 namespace {
 
 // Distance of the point to a contour: its nearest vertex, or with bySegment
-// its nearest segment between consecutive position records.
+// its nearest segment, both as the contour is drawn: arcs and curves count
+// by the points along them, never their radii, control points or centres.
 double ContourDistance(const TVectorRecord* c, int32_t count, double x, double y, bool bySegment) {
   double best = std::numeric_limits<double>::max();
-  const TVectorRecord* previous = nullptr;
+  WalkDrawnSegments(c, count, [&](const TDrawnSegment& s) {
+    if (bySegment) best = std::min(best, DistancePointToSegment(x, y, s.ax, s.ay, s.bx, s.by));
+    else if (s.curve) best = std::min(best, std::hypot(s.bx - x, s.by - y));
+  });
+  if (bySegment) return best;
   for (int32_t i = 0; i < count; ++i) {
     const TVectorRecord& r = c[i];
-    if (!IsPositionRecordType(r.type) && r.type != kRecEmpty) continue;
-    double d;
-    if (bySegment) {
-      d = previous == nullptr ? std::numeric_limits<double>::max()
-                              : DistancePointToSegment(x, y, previous->x, previous->y, r.x, r.y);
-    } else {
-      d = std::hypot(r.x - x, r.y - y);
-      if (IsContourStartType(r.type)) d += kStartPenalty;
-    }
+    if (!IsLineOr3DPointType(r.type) && !IsContourStartType(r.type)) continue;
+    double d = std::hypot(r.x - x, r.y - y);
+    if (IsContourStartType(r.type)) d += kStartPenalty;
     best = std::min(best, d);
-    previous = &r;
   }
   return best;
 }

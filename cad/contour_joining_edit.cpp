@@ -14,6 +14,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/nearest_search.h"
@@ -229,28 +230,22 @@ bool CloseContourByLine(std::vector<TVectorRecord>& contour) {
 bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,
                           size_t& end) {
   double best = 0;
-  bool found = false;
-  // Only the segments of contours count, each from its start to its
-  // ContourRangeEnd: points after a block's frame or before the first start
-  // belong to no contour. Segments run between point records; arcs, layer
-  // and other records in between hold no point.
-  for (const TContourRange& range : SplitContourRanges(records)) {
-    const size_t first = size_t(range.first), last = first + size_t(range.count);
-    if (!IsContourStartType(records[first].type)) continue;
-    TVectorRecord a = records[first];
-    for (size_t i = first + 1; i < last; ++i) {
-      if (!IsLineOr3DPointType(records[i].type)) continue;
-      const double d = DistancePointToSegment(x, y, a.x, a.y, records[i].x, records[i].y);
-      a = records[i];
-      if (!found || d < best) {
-        best = d;
-        begin = first;
-        end = last;
-        found = true;
-      }
+  int64_t found = -1;
+  // Only the segments of contours count, as they are drawn: arcs and
+  // curves along their shape; points after a block's frame or before the
+  // first start belong to no contour.
+  WalkDrawnSegments(records.data(), int64_t(records.size()), [&](const TDrawnSegment& s) {
+    if (s.contour < 0) return;
+    const double d = DistancePointToSegment(x, y, s.ax, s.ay, s.bx, s.by);
+    if (found < 0 || d < best) {
+      best = d;
+      found = s.contour;
     }
-  }
-  return found;
+  });
+  if (found < 0) return false;
+  begin = size_t(found);
+  end = ContourRangeEnd(records.data(), records.size(), begin);
+  return true;
 }
 
 bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,

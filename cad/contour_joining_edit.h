@@ -45,8 +45,8 @@ void CloseContourEnds(std::vector<TVectorRecord>& contour);
 // Closes the contour when its last point differs from its start (exactly)
 // and it has more than two records; false when nothing was added.
 bool CloseContourByLine(std::vector<TVectorRecord>& contour);
-// The start index of the contour with the line or 3D point segment nearest
-// to (x, y); its end is its ContourRangeEnd (the next start, the next record
+// The start index of the contour with the segment nearest to (x, y), as it
+// is drawn (arcs and curves along their shape, model/drawn_segments.h); its end is its ContourRangeEnd (the next start, the next record
 // of a path block's frame or the file's end). Only segments of contours
 // count, as for marking: no segment runs across such a frame, and points
 // after a frame or before the first start belong to no contour. False when

@@ -30,7 +30,7 @@
 #include "ui/spin_value.h"
 #include "ui/zoom_commands.h"
 #include "view/cursor_tracking.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 

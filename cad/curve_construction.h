@@ -3,7 +3,7 @@
 // file.
 //
 // The curve is laid piece by piece with the plane engine of
-// view/curve_through_points.h: each new click emits the span ending at the
+// model/curve_through_points.h: each new click emits the span ending at the
 // click before it; the end emits the rest. A virtual point one degree
 // before the start (on the arc through the first three points) guides the
 // first span, one past the end the last.
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "model/vector_records.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 constexpr int kCurveLineForm = 1;
 constexpr int kCurveRecordForm = 0;

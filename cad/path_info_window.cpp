@@ -9,7 +9,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/panels.h"
 #include "view/character_cells.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 
 #include <cstring>
 #include <utility>

@@ -24,7 +24,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/cursor_tracking.h"
 #include "view/extents.h"

@@ -11,6 +11,7 @@
 #include "fuzz_inputs.h"
 #include "platform/files.h"
 #include "view/curves_to_lines.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 
 namespace fuzzinput {

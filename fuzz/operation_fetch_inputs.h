@@ -20,7 +20,7 @@
 #include "model/vector_store.h"
 #include "relief/core/relief_layer.h"
 #include "relief/operations/operation_dispatch.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 
 namespace fuzzinput {
 

@@ -18,7 +18,7 @@
 #include "machine/plotter_settings.h"
 #include "machine/serial_port.h"
 #include "model/vector_records.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 
 // The machine variant; -1 is plain HPGL (2D).
 using THpglVariant = int16_t;

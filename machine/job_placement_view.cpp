@@ -11,7 +11,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/view_transform.h"
 
 namespace {

@@ -46,7 +46,7 @@
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
 #include "ui/info_window.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 

@@ -23,7 +23,7 @@
 #include "ui/info_window.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 #include "view/view_transform.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "frame/quiet_files.h"
 #include "frame/layer_colours.h"
 #include "frame/window_draw.h"
+#include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
@@ -25,31 +26,40 @@ bool IsVertexType(uint8_t type) {
 bool IsSegmentType(uint8_t type) {
   return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplinePoint;
 }
+// The straight segment nearest to (px, py) as the records are drawn (its end
+// record, -1 when none is nearer than start); distance gets the nearest
+// piece's distance (start when none). An arc or curve nearer than every
+// straight segment gives -1: a click on it picks no segment beyond it.
+int64_t SearchNearestSegment(const TRecords& records, double px, double py, double start, double& distance) {
+  double best = start, bestCurve = start;
+  int64_t found = -1;
+  WalkDrawnSegments(records.data(), int64_t(records.size()), [&](const TDrawnSegment& s) {
+    const double d = DistancePointToSegment(px, py, s.ax, s.ay, s.bx, s.by);
+    if (s.straight && d < best) {
+      best = d;
+      found = s.record;
+    } else if (s.curve) {
+      bestCurve = std::min(bestCurve, d);
+    }
+  });
+  distance = std::min(best, bestCurve);
+  return bestCurve < best ? -1 : found;
+}
+
 // Index of the record nearest to (px, py), -1 when none is nearer than start.
 int64_t SearchNearest(const TRecords& records, double px, double py, int flags, double start) {
+  if (flags & kNearestSegment) {
+    double distance = start;
+    return SearchNearestSegment(records, px, py, start, distance);
+  }
   double best = start;
   int64_t found = -1;
-  double prevX = 0.0, prevY = 0.0;
-  bool prevIsPoint = false;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
-    double d;
-    bool candidate;
-    if (flags & kNearestSegment) {
-      // A segment runs from a point: after an arc, curve or any other
-      // record, whose x and y are radii, angles or control points, the
-      // point ends a curve, not a segment.
-      candidate = IsSegmentType(r.type) && prevIsPoint;
-      d = candidate ? DistancePointToSegment(px, py, prevX, prevY, r.x, r.y) : 0.0;
-      prevX = r.x;
-      prevY = r.y;
-      prevIsPoint = IsVertexType(r.type) || r.type == kRecAltContourStart;
-    } else {
-      candidate = IsVertexType(r.type);
-      d = std::hypot(r.x - px, r.y - py);
-      if (r.type == kRecContourStart && !(flags & kNearestNoPenalty)) d += kStartPenalty;
-    }
-    if (candidate && d < best) {
+    if (!IsVertexType(r.type)) continue;
+    double d = std::hypot(r.x - px, r.y - py);
+    if (r.type == kRecContourStart && !(flags & kNearestNoPenalty)) d += kStartPenalty;
+    if (d < best) {
       best = d;
       found = static_cast<int64_t>(i);
     }
@@ -137,15 +147,7 @@ void FindNearestRecordInLayers(TVectorRecord& record, int flags) {
 
 void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point, int32_t& index, double& distance) {
   const TRecords records = ReadAllVectorRecords(file);
-  const int64_t found = SearchNearest(records, point.x, point.y, kNearestSegment, kFileSearchStart);
-  index = static_cast<int32_t>(found);
-  distance = kFileSearchStart;
-  if (found < 0) return;
-  // The distance of the winner, measured as the search measured it.
-  const TVectorRecord& r = records[static_cast<size_t>(found)];
-  const double ax = found > 0 ? records[static_cast<size_t>(found - 1)].x : 0.0;
-  const double ay = found > 0 ? records[static_cast<size_t>(found - 1)].y : 0.0;
-  distance = DistancePointToSegment(point.x, point.y, ax, ay, r.x, r.y);
+  index = static_cast<int32_t>(SearchNearestSegment(records, point.x, point.y, kFileSearchStart, distance));
 }
 
 void MoveContourNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,

@@ -6,10 +6,13 @@
 // whole tool path block out of a path file.
 //
 // Vertex candidates: records of types 10, 11, 12, 18; a contour start counts
-// 0.0002 mm farther unless flag 4 is given. Segment candidates: records of
-// types 10, 12, 18, measured from the previous record's point (any type; the
-// first segment starts at the origin). Ties keep the earlier record. Record
-// indices count from 0; a result of type 0 means nothing was found.
+// 0.0002 mm farther unless flag 4 is given. Segment candidates: the
+// straight segments between two point records side by side, measured among
+// all the pieces the records are drawn with (model/drawn_segments.h): a
+// click nearer to an arc or curve than to any straight segment finds
+// nothing, as the result is the end record of a straight segment. Ties keep
+// the earlier record. Record indices count from 0; a result of type 0 means
+// nothing was found.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +33,9 @@ void FindNearestVectorPoint(const std::string& file, TPointRecord& point, int32_
 void FindNearestRecordInFile(const std::string& file, TVectorRecord& record, int32_t& index, int flags);
 void FindNearestPointInLayers(TPointRecord& point, int flags);
 void FindNearestRecordInLayers(TVectorRecord& record, int flags);
-// Nearest segment from 10000 mm; index -1 when none.
+// Nearest straight segment from 10000 mm; index -1 when none or when an arc
+// or curve is nearer. distance: the nearest piece's, arcs and curves
+// counted (10000 when there is none).
 void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point, int32_t& index, double& distance);
 // The contour whose start or end point is nearest (|dx| + |dy| strictly
 // below the tolerance) goes into the target file (created new, or after

@@ -13,6 +13,7 @@
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/nearest_search.h"
@@ -74,34 +75,33 @@ double PickTolerance() {
   return scale > 0.0f ? kPickTolerancePixels / scale : 0.0;
 }
 
-// Index of the start of the contour nearest to (px, py) within best, -1 for none.
+// Index of the start of the contour nearest to (px, py) within best, -1 for
+// none: by its segments as drawn (arcs and curves along their shape), or by
+// its points.
 int64_t FindContourAt(const TRecords& records, double px, double py, bool bySegment) {
   double best = PickTolerance();
-  int64_t found = -1, contour = -1;
-  double prevX = 0.0, prevY = 0.0;
+  int64_t found = -1;
+  if (bySegment) {
+    WalkDrawnSegments(records.data(), int64_t(records.size()), [&](const TDrawnSegment& s) {
+      const double d = DistancePointToSegment(px, py, s.ax, s.ay, s.bx, s.by);
+      if (d < best && s.contour >= 0) {
+        best = d;
+        found = s.contour;
+      }
+    });
+    return found;
+  }
+  int64_t contour = -1;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
     if (IsContourStartType(r.type)) contour = static_cast<int64_t>(i);
     // A frame record ends the contour before it: the points after it (up
-    // to the next start) belong to no contour, no segment runs across it.
+    // to the next start) belong to no contour.
     if (IsPathBlockFrameType(r.type)) contour = -1;
-    double d;
-    if (bySegment) {
-      if (IsContourStartType(r.type)) {
-        prevX = r.x;
-        prevY = r.y;
-        continue;
-      }
-      if (r.type != kRecLinePoint && r.type != kRec3DPoint && r.type != kRecSplinePoint) continue;
-      d = DistancePointToSegment(px, py, prevX, prevY, r.x, r.y);
-      prevX = r.x;
-      prevY = r.y;
-    } else {
-      if (r.type != kRecLinePoint && !IsContourStartType(r.type) && r.type != kRec3DPoint && r.type != kRecSplinePoint)
-        continue;
-      d = std::hypot(r.x - px, r.y - py);
-      if (IsContourStartType(r.type)) d += kStartPenalty;
-    }
+    if (r.type != kRecLinePoint && !IsContourStartType(r.type) && r.type != kRec3DPoint && r.type != kRecSplinePoint)
+      continue;
+    double d = std::hypot(r.x - px, r.y - py);
+    if (IsContourStartType(r.type)) d += kStartPenalty;
     if (d < best && contour >= 0) {
       best = d;
       found = contour;
@@ -436,7 +436,7 @@ void PickContourFromAnyLayerAt(int mode, const TPointRecord& point) {
     int32_t index = -1;
     double distance = kFileSearchStart;
     FindNearestSegmentInFile(BuildLayerFileName(layer), point, index, distance);
-    if (index >= 0 && distance < best) {
+    if (distance < best) {
       best = distance;
       bestLayer = layer;
     }

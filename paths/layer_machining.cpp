@@ -36,7 +36,7 @@
 #include "ui/prompt_line.h"
 #include "view/character_cells.h"
 #include "view/contour_file_tests.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/view_transform.h"
 
 namespace {

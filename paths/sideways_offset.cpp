@@ -10,7 +10,7 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 #include "ui/common_dialogs.h"

@@ -149,9 +149,11 @@ bool FileHoldsRecords(const std::string& name, uint8_t kind) {
   return TestFileExists(name) != 0 && CountFileRecords(name) > header;
 }
 
+// Records an array copy moves: extents corners and every record whose x, y
+// is a position (arc centres and curve control points with the points, so
+// that a copied arc or curve keeps its shape); radii and angles stay.
 bool IsShiftedType(uint8_t type) {
-  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecLinePoint || type == kRecContourStart ||
-         type == kRec3DPoint || type == kRecAltContourStart;
+  return type == kRecMinCorner || type == kRecMaxCorner || IsPositionRecordType(type);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ void ArrayLayerFiles(int mode, uint8_t kind);
 // or every layer when all layers are the scope (TransformAllLayers); tool
 // and path layer files repeat every file without its 12-record tool
 // header. Every copy but the first is appended to the file it comes from,
-// in ArrayCopyOrder. With kArrayWithTextLines the text lines of the
+// in ArrayCopyOrder, each position it holds moved (points, extents corners,
+// arc centres and curve control points; radii and angles stay). With kArrayWithTextLines the text lines of the
 // current layer (of every layer for that scope) are copied to every
 // position, the first included, each copy's serial number one step on;
 // more than 4000 lines in all: message 6190 and the rest dropped. Nothing

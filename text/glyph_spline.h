@@ -1,6 +1,6 @@
 // Spline chains of glyph outlines (a type-17 point, type-18 through-points,
 // a closing type-17 point) fed record by record into the curve engine of
-// view/curve_through_points.h.
+// model/curve_through_points.h.
 //
 // The opening type-17 point only guides the start direction: either it is
 // the guide point itself (LZ1 character sets) or its reflection through the
@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "model/vector_records.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 constexpr int kGlyphSplinePointCapacity = 2 * kMaxCurveResolution;
 

@@ -42,7 +42,7 @@
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
 #include "view/contour_area.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/view_transform.h"
 #include "view/wide_lines.h"
 

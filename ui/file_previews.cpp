@@ -36,7 +36,7 @@
 #include "ui/packed_relief_decoder.h"
 #include "ui/pictures.h"
 #include "ui/ui_hooks.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/pcx_rows.h"
 #include "view/view_transform.h"
 

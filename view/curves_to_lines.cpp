@@ -12,10 +12,10 @@
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/curve_records.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
-#include "view/curve_records.h"
 #include "view/world_lines.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "frame/system_services.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 
 namespace {
 constexpr int32_t kBlock = kSlotBlockRecords;

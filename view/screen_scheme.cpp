@@ -1,5 +1,4 @@
-// The screen scheme: band colours and curve preview points.
+// The screen scheme: band colours.
 #include "view/screen_scheme.h"
 
 int16_t BandColor = 12;
-uint8_t CurvePointCount = 40;

@@ -8,7 +8,7 @@
 #include "view/relief_palette.h"
 
 // --- rubber bands and previews --------------------------------------------------------
-// Colour of rubber bands, previews and markers drawn in xor, and the points
-// of a curve preview (settings of the screen scheme, fixed until it exists).
+// Colour of rubber bands, previews and markers drawn in xor (a setting of
+// the screen scheme, fixed until it exists). The points of a curve preview,
+// CurvePointCount, belong to the curve walk (model/curve_records.h).
 extern int16_t BandColor;
-extern uint8_t CurvePointCount;

@@ -18,7 +18,7 @@
 #include "frame/layer_colours.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 
 // --- view state -------------------------------------------------------------------
 extern float ViewScaleX;  // pixels per millimetre

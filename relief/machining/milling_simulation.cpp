@@ -25,7 +25,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/extents.h"
 #include "view/redraw.h"
 

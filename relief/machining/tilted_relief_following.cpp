@@ -34,7 +34,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "ui/common_dialogs.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/view_transform.h"
 
 namespace {

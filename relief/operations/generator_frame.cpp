@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -110,6 +111,16 @@ bool StoreGeneratorCentreObject(float x, float y) {
   if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty()) z = first[0].z;
   const TVectorRecord object[2] = {{kRecContourStart, x, y, z}, {kRecLinePoint, x, y, 0}};
   return WriteVectorRecords(kVectorStoreName, object, 2, false);
+}
+
+bool ReadStoreStraightAxis(double least, bool whole, TPointRecord& a, TPointRecord& b) {
+  std::vector<TVectorRecord> line;
+  if (!ReadVectorRecords(kVectorStoreName, whole ? 3 : 2, line) || line.size() != 2) return false;
+  const uint8_t first = line[0].type, second = line[1].type;
+  if (!(IsContourStartType(first) || IsLineOr3DPointType(first)) || !IsLineOr3DPointType(second)) return false;
+  a = TPointRecord{kRecLinePoint, line[0].x, line[0].y};
+  b = TPointRecord{kRecLinePoint, line[1].x, line[1].y};
+  return std::hypot(double(b.x) - a.x, double(b.y) - a.y) >= least;
 }
 
 void KeepEditedGeneratorObject(const TGeneratorRun& run, bool kept) {

@@ -220,6 +220,11 @@ bool RunGeneratorRows(const TGeneratorKind& kind, TGeneratorRun& run, TBuild bui
 // The point object into the store: its start keeps the z of the store's
 // first record (the object link), then a point at (x, y).
 bool StoreGeneratorCentreObject(float x, float y);
+// The straight axis of a kind along one line: the first two records of the
+// store, a start or point and a line or 3D point, at least least apart;
+// whole: the store holds nothing else. False for anything else: an arc or
+// curve (x and y a radius, an angle or a control point) is no axis.
+bool ReadStoreStraightAxis(double least, bool whole, TPointRecord& a, TPointRecord& b);
 // An edited operation kept: the store back into the operation list file
 // under the object link of its first record.
 void KeepEditedGeneratorObject(const TGeneratorRun& run, bool kept);

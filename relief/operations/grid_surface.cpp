@@ -39,7 +39,7 @@
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 

@@ -32,6 +32,7 @@
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 

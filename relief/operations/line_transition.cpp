@@ -119,11 +119,9 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
     FetchProfileTable(secondName, second->heights, second->length, second->step, second->endHeight);
   // A profile without length (gone, or empty) gives a band of no width.
   if (!TableHasLength(*first) || !TableHasLength(*second)) return;
-  std::vector<TVectorRecord> line;
-  if (!ReadVectorRecords(kVectorStoreName, 2, line) || line.size() < 2) return;
-  const TPointRecord a{kRecLinePoint, line[0].x, line[0].y}, b{kRecLinePoint, line[1].x, line[1].y};
+  TPointRecord a{}, b{};
+  if (!ReadStoreStraightAxis(kTransitionAxisLeast, false, a, b)) return;
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::hypot(dx, dy);
-  if (!(length >= kTransitionAxisLeast)) return;
   const double nx = -dy / length, ny = dx / length;
   const double w1 = first->length, w2 = second->length;
   std::vector<TVectorRecord> outline = {
@@ -223,9 +221,8 @@ bool TransitionRecord(TGeneratorRun& run, TLineTransitionDialog& d) {
 
 // Beyond the open line the frame checks: one line of two distinct points.
 bool TransitionSelection(const TGeneratorRun&) {
-  std::vector<TVectorRecord> line;
-  return ReadVectorRecords(kVectorStoreName, 3, line) && line.size() == 2 &&
-         std::hypot(double(line[1].x) - line[0].x, double(line[1].y) - line[0].y) >= kTransitionAxisLeast;
+  TPointRecord a{}, b{};
+  return ReadStoreStraightAxis(kTransitionAxisLeast, true, a, b);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "model/vector_store.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"

@@ -130,11 +130,7 @@ double PolygonRadiusHeightAt(const std::vector<TPointRecord>& profile, double rM
 }
 
 bool ReadRadiusAxis(TPointRecord& a, TPointRecord& b) {
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(kVectorStoreName, 3, records) || records.size() != 2) return false;
-  a = TPointRecord{kRecLinePoint, records[0].x, records[0].y};
-  b = TPointRecord{kRecLinePoint, records[1].x, records[1].y};
-  return std::hypot(double(b.x) - a.x, double(b.y) - a.y) >= kRadiusAxisLeast;
+  return ReadStoreStraightAxis(kRadiusAxisLeast, true, a, b);
 }
 
 // --- the computation -----------------------------------------------------------------------------------

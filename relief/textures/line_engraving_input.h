@@ -20,7 +20,7 @@
 
 #include "model/vector_records.h"
 #include "relief/textures/line_engraving_settings.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 constexpr int kLinePointBufferRecords = 100;
 constexpr const char* kFreehandStrokeFile = "VekAR3.TMP";

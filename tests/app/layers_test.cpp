@@ -436,7 +436,6 @@ TEST(Layers, TheNcWriterNeitherDrawsNorAsks) {
   const std::map<std::string, std::string> allowed = {
       {"ui/info_window.h", "the program's title and version lines of the program head"},
       {"view/view_transform.h", "the colour index of a layer, the default of a tool record"},
-      {"view/curve_records.h", "which record types are curves the moves have no words for"},
       {"view/curves_to_lines.h", "the job's curves as line points, converted without drawing (no colour)"}};
   const std::regex include(R"re(#include\s+"((ui|view)/[^"]+|frame/window_draw\.h)")re");
   const std::regex screenCall(

@@ -138,6 +138,52 @@ TEST(ContourJoining, SegmentPickEndsTheContourAtTheNextStart) {
   EXPECT_FALSE(FindContourBySegment({Rec(kRecContourStart, 0, 0)}, 0, 0, begin, end));
 }
 
+// The contour picks by segment and by nearest point measure a contour as
+// it is drawn: along its arcs and curves, never a chord across an arc, nor
+// its centre or control points.
+TEST(ContourJoining, ContourPicksMeasureArcsAndCurvesAsDrawn) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  using TRecs = std::vector<TVectorRecord>;
+  // Half circles of radius 10 (40) about the origin from (10, 0) counter-clockwise.
+  const TRecs arcRecord = {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, pi)};
+  const TRecs centreArc = {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, -10, 0)};
+  const TRecs bigCentreArc = {Rec(kRecContourStart, 40, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, -40, 0)};
+  // Controls at height 40; the curve rises to (20, 30).
+  const TRecs bezier = {Rec(kRecContourStart, 0, 0), Rec(kRecBezierControl1, 0, 40), Rec(kRecBezierControl2, 40, 40),
+                        Rec(kRecBezierEnd, 40, 0)};
+  const auto line = [](float x0, float y0, float x1, float y1) {
+    return TRecs{Rec(kRecContourStart, x0, y0), Rec(kRecLinePoint, x1, y1)};
+  };
+  const struct {
+    const char* what;
+    TRecs curve, other;
+    float x, y;
+    bool bySegment, curveWins;
+  } cases[] = {
+      {"bulge of an arc record", arcRecord, line(-30, 14, 30, 14), 0, 10.5f, true, true},
+      {"bulge of an arc about a centre", centreArc, line(-30, 14, 30, 14), 0, 10.5f, true, true},
+      {"chord of an arc about a centre", centreArc, line(-30, -3, 30, -3), 0, 0, true, false},
+      {"top of a Bezier", bezier, line(-30, 33, 30, 33), 20, 29.5f, true, true},
+      {"centre of an arc", bigCentreArc, line(-30, -5, 30, -5), 0, 0, false, false},
+      {"control point of a Bezier", bezier, line(0, 46, 30, 80), 0, 41, false, false},
+      {"a point along a Bezier", bezier, line(0, 46, 30, 80), 20, 29, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRecs records = c.other;
+    records.insert(records.end(), c.curve.begin(), c.curve.end());
+    const size_t curveBegin = c.other.size();
+    const int64_t k = FindNearestContourRange(records, SplitContourRanges(records), c.x, c.y, 100, c.bySegment);
+    EXPECT_EQ(k, c.curveWins ? 1 : 0);
+    if (!c.bySegment) continue;
+    size_t begin = 99, end = 99;
+    ASSERT_TRUE(FindContourBySegment(records, c.x, c.y, begin, end));
+    EXPECT_EQ(begin, c.curveWins ? curveBegin : 0u);
+    EXPECT_EQ(end, c.curveWins ? records.size() : curveBegin);
+  }
+}
+
 // --- the commands through scripted clicks ---------------------------------------------------
 
 TEST(ContourJoiningCommands, DeleteContourTakesItWhole) {

@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "support/contour_checker.h"
 #include "view/curves_to_lines.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 
 namespace curve_construction_test {

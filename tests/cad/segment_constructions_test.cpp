@@ -14,6 +14,7 @@
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler_settings.h"
 #include "support/param_image.h"
 #include "view/view_transform.h"
 
@@ -279,23 +280,37 @@ TEST(SegmentCommands, ParallelAtPlusAndMinusFive) {
 // An arc is no segment: the line point ending an arc record (radius 10,
 // start angle 0, half a turn about (20, 10)) and an elliptic arc makes no
 // segment with the record before it, whose x and y are a radius and angles.
-// A click where such a false segment would run picks the nearest line.
+// A click where such a false segment would run lies nearer to the arc than
+// to any line: no segment is picked there. A click nearer to a line than to
+// the arc picks the line.
 TEST(SegmentCommands, TheEndOfAnArcIsNoSegment) {
   const float pi = 3.14159265f;
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   const TRecords layer = {Rec(11, 0, 30),          Rec(10, 40, 30),          Rec(11, 30, 10),
                           Rz(13, 10, 0, pi),       Rec(10, 10, 10),          Rec(11, 60, 10),
                           Rec(20, 5, 5),           Rz(21, 0, 2 * pi, 0),     Rec(10, 60, 10)};
-  // (10, 3) lies on the line from (10, 0) to (10, 10), (2, 7) on the one
-  // from (0, 2 pi) to (60, 10).
-  for (const auto& [x, y] : {std::pair{10.0, 3.0}, std::pair{2.0, 7.0}}) {
-    SCOPED_TRACE(x);
+  const struct {
+    double x, y;
+    TRecords store;
+  } cases[] = {
+      // On the false segment from (10, 0) to (10, 10): 7 from the arc's end, 27 from the line.
+      {10, 3, {}},
+      // On the false segment from (0, 2 pi) to (60, 10): 8.5 from the arc's end, 23 from the line.
+      {2, 7, {}},
+      // 3 below the line, 7 above the arc's top.
+      {20, 27, {Rec(11, 0, 25), Rec(10, 40, 25)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
     TLineScreen screen;
     torvtest::TZeroedParamImage image;
     image.Install();
     screen.Write(GetCurrentLayerFileName(), layer);
-    screen.UseScript(TLineScreen::Click(x, y) + "wait 100\ntext 5\nkey Enter\n");
+    screen.UseScript(TLineScreen::Click(c.x, c.y) + "wait 100\ntext 5\nkey Enter\n");
     MakeParallelSegment();
-    ExpectRecords(screen.Read(kVectorStoreName), {Rec(11, 0, 25), Rec(10, 40, 25)});
+    ExpectRecords(screen.Read(kVectorStoreName), c.store);
+    EXPECT_EQ(StoreHoldsData, c.store.empty() ? 0 : 1);
+    ExpectRecords(screen.Layer(), layer);
     image.Restore();
   }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <tuple>
@@ -146,6 +147,41 @@ TEST_F(LayerArrays, DrawingLayersRepeatTheCurrentLayerOrEveryLayer) {
     EXPECT_EQ(LayerRecordCounts[0], 6);
     EXPECT_EQ(Get(BuildLayerBareName(2)).size(), all ? 6u : 2u);
   }
+}
+
+// Every position a record holds moves with its copy: an arc about a
+// centre, Bezier controls and curve points; radii and angles stay.
+TEST_F(LayerArrays, CopiesMoveArcCentresAndCurveControlsWithTheirPoints) {
+  const TRecords path = {Rec(kRecMinCorner, 0, 0),          Rec(kRecMaxCorner, 9, 9),
+                         Rec(kRecContourStart, 10, 0, 2),   Rec(kRecArcCentre, 5, 0, 1),
+                         Rec(kRecLinePoint, 0, 0, -1),      Rec(kRecArc, 5, 3.14159f, -1.5f),
+                         Rec(kRecBezierControl1, 1, 4),     Rec(kRecBezierControl2, 3, 4),
+                         Rec(kRecBezierEnd, 4, 0),          Rec(kRecSplineStartEnd, 5, 1),
+                         Rec(kRecSplinePoint, 6, 2),        Rec(kRecSplineStartEnd, 7, 1),
+                         Rec(kRecEllipseRadii, 2, 1),       Rec(kRecEllipticArc, 0.5f, 1),
+                         Rec(kRecPathEnd, 0, 0)};
+  TRecords layer = ToolLayer(1, 2);
+  layer.resize(12);
+  layer.insert(layer.end(), path.begin(), path.end());
+  Put(BuildWLayerBareName(2), layer);
+  RepeatLayerFiles(0, kArrayToolLayers, Grid(2, 1, 100, 0));
+  const TRecords r = Get(BuildWLayerBareName(2));
+  ASSERT_EQ(r.size(), 12 + 2 * path.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    const TVectorRecord& from = path[i];
+    const TVectorRecord& copy = r[12 + path.size() + i];
+    SCOPED_TRACE(int(from.type));
+    const bool moves = IsPositionRecordType(from.type) || from.type == kRecMinCorner || from.type == kRecMaxCorner;
+    EXPECT_EQ(copy.type, from.type);
+    EXPECT_EQ(+copy.x, moves ? from.x + 100.0f : from.x);
+    EXPECT_EQ(+copy.y, from.y);
+    EXPECT_EQ(+copy.z, from.z);
+  }
+  // The arc about the centre is cut about the moved centre: its start and
+  // end keep their distance 5 from it.
+  const TVectorRecord* c = &r[12 + path.size() + 2];
+  EXPECT_FLOAT_EQ(std::hypot(c[0].x - c[1].x, c[0].y - c[1].y), 5.0f);
+  EXPECT_FLOAT_EQ(std::hypot(c[2].x - c[1].x, c[2].y - c[1].y), 5.0f);
 }
 
 TEST_F(LayerArrays, TextLinesTravelWithTheirSerialNumbersAndOtherLayersStay) {

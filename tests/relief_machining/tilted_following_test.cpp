@@ -17,6 +17,7 @@
 #include "frame/program_state.h"
 #include "relief/machining/tilted_relief_following.h"
 #include "ui/common_dialogs.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 #include "relief_machining_support.h"
 #include "support/arc_sampler_settings.h"

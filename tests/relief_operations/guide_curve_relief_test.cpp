@@ -23,6 +23,7 @@
 #include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
 #include "support/property_line.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 

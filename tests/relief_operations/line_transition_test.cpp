@@ -3,7 +3,8 @@
 // blended along it (cells beyond the line's ends untouched), two equal
 // profiles giving one cross-section along the whole line, a replay whose
 // profile has gone writing nothing, and the refusals (a line of two points
-// closer than 0.001: 1289; OK without both profiles: 2693, the dialog stays).
+// closer than 0.001 or an arc: 1289; OK without both profiles: 2693, the
+// dialog stays).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,6 +131,25 @@ TEST_F(LineTransition, Refusals) {
          "key Esc\n");
   ReliefOperationEntry(kLineTransitionKeyword, 1, 0);
   EXPECT_TRUE(Shows(2693)) << Transcript();
+  EXPECT_EQ(Get(replaytest::kListName), "");
+  EXPECT_EQ(Get("RELAR0.TMR"), zero_);
+}
+
+// A contour of a start and one arc record is two records too, but its
+// second holds a radius and angles: no line. The entry refuses it, and a
+// computation from it writes nothing.
+TEST_F(LineTransition, AnArcIsNoLine) {
+  // From (35, 15) about (25, 15) over (25, 25) to (15, 15).
+  const TRecs arc = {Rec(kRecContourStart, 35, 15), Rec(kRecArc, 10, 0, 3.14159265f)};
+  PutRecords(kVectorStoreName, arc);
+  ComputeLineTransition(Project("TWO.PLI"), Project("FOUR.PLI"), kRelCopy, false, 0);
+  EXPECT_EQ(Get("RELAR0.TMR"), zero_);
+  ClearVectorStore();
+  PutRecords(kScratchStoreName, arc);
+  Put("transcript.txt", "");
+  Script(ClickWorld(35, 15) + "key Enter\n");
+  ReliefOperationEntry(kLineTransitionKeyword, 1, 0);
+  EXPECT_TRUE(Shows(1289)) << Transcript();
   EXPECT_EQ(Get(replaytest::kListName), "");
   EXPECT_EQ(Get("RELAR0.TMR"), zero_);
 }

@@ -2,8 +2,8 @@
 // axis (between, before and past the profile's points, negative radii),
 // the half cylinder of a constant profile with the band around it set to
 // 0, a body that ends with its profile, the refusals (an axis closer than
-// 0.001: 1289 at the entry and the axis message at computation; OK without
-// a profile: 2693, the dialog stays) and the replay.
+// 0.001 or an arc: 1289 at the entry and the axis message at computation;
+// OK without a profile: 2693, the dialog stays) and the replay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,22 +133,39 @@ TEST_F(PolygonRadius, HalfCylinderAndABodyEndingWithItsProfile) {
   for (int x = 17; x <= 34; ++x) EXPECT_EQ(CellAt(x, 15), 0) << "past the profile: no body, 0 in the band";
 }
 
-TEST_F(PolygonRadius, AnAxisCloserThan0001IsRefused) {
-  const TRecs close = {Rec(kRecContourStart, 10, 15), Rec(kRecLinePoint, 10.0005f, 15)};
-  PutRecords(kVectorStoreName, close);
-  Script("key Enter\n");
-  ComputePolygonRadiusRelief(Project("CYL.PLI"), kRelCopy, false, 0);
-  EXPECT_TRUE(Shows(kMsgRadiusAxisInvalid)) << Transcript();
-  EXPECT_NE(Transcript().find("RelVTR"), std::string::npos);
-  EXPECT_EQ(Get("RELAR0.TMR"), before_);
-  ClearVectorStore();
-  PutRecords(kScratchStoreName, close);
-  Put("transcript.txt", "");
-  Script(ClickWorld(10, 15) + "key Enter\n");
-  ReliefOperationEntry(kPolygonRadiusKeyword, 1, 0);
-  EXPECT_TRUE(Shows(1289)) << Transcript();
-  EXPECT_EQ(Records(kScratchStoreName).size(), close.size());
-  EXPECT_EQ(Get(replaytest::kListName), "");
+// Two points closer than 0.001 are no axis; nor is a start with one arc
+// record, though two records too: its second holds a radius and angles.
+// Refused at the computation as at the entry.
+TEST_F(PolygonRadius, AnAxisCloserThan0001OrAnArcIsRefused) {
+  const struct {
+    const char* what;
+    TRecs records;
+    float x, y;  // a click on it
+  } cases[] = {
+      {"closer than 0.001", {Rec(kRecContourStart, 10, 15), Rec(kRecLinePoint, 10.0005f, 15)}, 10, 15},
+      // From (35, 15) about (25, 15) over (25, 25) to (15, 15).
+      {"an arc", {Rec(kRecContourStart, 35, 15), Rec(kRecArc, 10, 0, 3.14159265f)}, 35, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearVectorStore();
+    Put("transcript.txt", "");
+    PutRecords(kVectorStoreName, c.records);
+    Script("key Enter\n");
+    ComputePolygonRadiusRelief(Project("CYL.PLI"), kRelCopy, false, 0);
+    EXPECT_TRUE(Shows(kMsgRadiusAxisInvalid)) << Transcript();
+    EXPECT_NE(Transcript().find("RelVTR"), std::string::npos);
+    EXPECT_EQ(Get("RELAR0.TMR"), before_);
+    ClearVectorStore();
+    PutRecords(kScratchStoreName, c.records);
+    Put("transcript.txt", "");
+    Script(ClickWorld(c.x, c.y) + "key Enter\n");
+    ReliefOperationEntry(kPolygonRadiusKeyword, 1, 0);
+    EXPECT_TRUE(Shows(1289)) << Transcript();
+    EXPECT_EQ(Records(kScratchStoreName).size(), c.records.size());
+    EXPECT_EQ(Get(replaytest::kListName), "");
+    EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  }
 }
 
 TEST_F(PolygonRadius, OkWithoutAProfileAsksForOneAndAProfileComputes) {

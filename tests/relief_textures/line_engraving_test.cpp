@@ -21,7 +21,7 @@
 #include "relief/textures/line_engraving.h"
 #include "relief/textures/line_engraving_input.h"
 #include "relief_textures/texture_test_support.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 namespace line_engraving_test {
 

@@ -34,7 +34,7 @@
 #include "text/font_file.h"
 #include "text/text_conversion.h"
 #include "ui/ui_screen.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
 

@@ -13,6 +13,7 @@
 #include "frame/param_file.h"
 #include "view/curves_to_lines.h"
 #include "view/extents.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 #include "view/view_screen.h"
 #include "support/arc_sampler_settings.h"

@@ -18,8 +18,9 @@
 #include "platform/files.h"
 #include "support/record_bytes.h"
 #include "support/record_folder.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 #include "view/curves_to_lines.h"
+#include "model/curve_records.h"
 #include "view/screen_scheme.h"
 #include "support/arc_sampler_settings.h"
 

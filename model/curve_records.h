@@ -21,7 +21,11 @@
 
 #include "model/arcs_to_points.h"
 #include "model/vector_records.h"
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
+
+// Points per span of Bezier segments and curves through points (a setting of
+// the screen scheme, fixed until it exists).
+extern uint8_t CurvePointCount;
 
 // An arc centre closer than this to the arc's start gives no arc: the
 // straight line to its end.

@@ -1,11 +1,11 @@
 // Curve records walked one at a time (see curve_records.h).
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "view/screen_scheme.h"
+uint8_t CurvePointCount = 40;
 
 namespace {
 

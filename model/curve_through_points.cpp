@@ -1,5 +1,5 @@
 // Smooth curves through points (see curve_through_points.h).
-#include "view/curve_through_points.h"
+#include "model/curve_through_points.h"
 
 #include <algorithm>
 #include <cmath>
