@@ -218,9 +218,14 @@ bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t co
   if (!HoldsCurveRecords(array.records, array.count)) return true;
   if (curves != nullptr) *curves = true;
   FreeRecordArray(array);
+  // Only a failure of this conversion counts; an error left by an earlier
+  // step is kept for its reader.
+  const int16_t earlier = QuietFileError;
+  QuietFileError = 0;
   ConvertCurvesToLines(name, kCurveLinesFile, colour, 0);
   const bool loaded = QuietFileError == 0 && LoadRecordArrayWhole(kCurveLinesFile, array);
   DeleteFileQuiet(kCurveLinesFile);
+  if (QuietFileError == 0) QuietFileError = earlier;
   return loaded;
 }
 

@@ -16,6 +16,7 @@
 #include "support/record_bytes.h"
 #include "support/record_folder.h"
 #include "view/curve_through_points.h"
+#include "frame/quiet_files.h"
 #include "view/curves_to_lines.h"
 #include "view/screen_scheme.h"
 #include "support/arc_sampler_settings.h"
@@ -309,6 +310,20 @@ TEST_F(CurvesToLines, HoldsCurveRecordsNamesEveryKindTheConversionTakes) {
   for (int32_t k = 1; k + 1 < array.count; ++k) EXPECT_LT(array.records[k].y, 0.0f) << "clockwise: below";
   FreeRecordArray(array);
   EXPECT_FALSE(plat::FileExists("VekCvLn.TMP")) << "the work file is removed";
+}
+
+// A quiet file error left over from an earlier step (a probe of a missing
+// file, say) does not make a file with arcs unloadable: the arcs still come
+// as their points, and the earlier error stays for whoever reads it.
+TEST_F(CurvesToLines, AnEarlierQuietErrorDoesNotStopTheLoad) {
+  Write("ARC.LG1", {Rec(11, 5, 0), Rec(19, 0, 0, 0), Rec(10, -5, 0)});
+  QuietFileError = 1001;
+  TVectorArray array;
+  EXPECT_TRUE(LoadRecordsAsLines("ARC.LG1", array));
+  EXPECT_GT(array.count, 3);
+  FreeRecordArray(array);
+  EXPECT_EQ(QuietFileError, 1001);
+  QuietFileError = 0;
 }
 
 // Hostile records end with whole records, a bounded output and finite
