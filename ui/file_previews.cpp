@@ -189,13 +189,12 @@ void DrawVectorRecords(const TVectorFit& fit, const uint8_t* bytes, int32_t coun
   std::vector<TPreviewDrawPoint> points;
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t* p = bytes + size_t(i) * recordSize;
-    const float x = F32(p + 1), y = F32(p + 5);
-    const float z = walker == nullptr ? 0.0f : F32(p + 9);
+    const TVectorRecord record{p[0], F32(p + 1), F32(p + 5), walker == nullptr ? 0.0f : F32(p + 9)};
     points.clear();
     if (walker == nullptr)
-      points.push_back({TVectorRecord{p[0], x, y, z}, false});
+      points.push_back({record, false});
     else
-      ExpandPreviewRecord(*walker, TVectorRecord{p[0], F32(p + 1), F32(p + 5), z}, points);
+      ExpandPreviewRecord(*walker, record, points);
     for (const TPreviewDrawPoint& point : points) {
       const TVectorRecord& r = point.record;
       if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;

@@ -20,28 +20,14 @@ constexpr int kHatchErrorBase = 20;  // hatch error e is reported as error e + 2
 constexpr const char* kBoundaryLinesName = "VekBdLn.TMP";
 
 // The boundary contours with their arcs and curves as the points along them
-// (hatching, rings and outlines work on points); the file to use, removed
-// again when it goes out of scope.
-class TBoundaryLines {
- public:
-  explicit TBoundaryLines(const std::string& contourName) : name_(contourName) {
-    std::vector<TVectorRecord> records;
-    if (!ReadVectorRecords(contourName, -1, records) || !HoldsCurveRecords(records)) return;
-    ConvertCurvesToLines(contourName, kBoundaryLinesName, -1, 0);
-    name_ = kBoundaryLinesName;
-    converted_ = true;
-  }
-  ~TBoundaryLines() {
-    if (converted_) EraseFileQuiet(kBoundaryLinesName);
-  }
-  TBoundaryLines(const TBoundaryLines&) = delete;
-  TBoundaryLines& operator=(const TBoundaryLines&) = delete;
-  const std::string& Name() const { return name_; }
-
- private:
-  std::string name_;
-  bool converted_ = false;
-};
+// (hatching, rings and outlines work on points): the file to use; the
+// caller erases kBoundaryLinesName when it is done.
+std::string BoundaryAsLines(const std::string& contourName) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(contourName, -1, records) || !HoldsCurveRecords(records)) return contourName;
+  ConvertCurvesToLines(contourName, kBoundaryLinesName, -1, 0);
+  return kBoundaryLinesName;
+}
 
 THatchParams MakeHatchParams(const TVectorRecord& low, const TVectorRecord& high, float angle, float s,
                              bool joined) {
@@ -81,13 +67,12 @@ void OrientClearingContours(const std::string& contourName, const TCompensationS
 
 }  // namespace
 
-void GenerateContourHatchClearing(const std::string& contourName, char direction, char letter,
-                                  const TVectorRecord& low, const TVectorRecord& high,
-                                  const TCompensationSettings& settings, float angle, float s,
-                                  const std::string& patternName) {
-  EmptyVectorFile(patternName);
-  const TBoundaryLines lines(contourName);
-  const std::string& contours = lines.Name();
+namespace {
+
+// GenerateContourHatchClearing on contours of points.
+void ClearInsidePointContours(const std::string& contours, char direction, char letter, const TVectorRecord& low,
+                              const TVectorRecord& high, const TCompensationSettings& settings, float angle, float s,
+                              const std::string& patternName) {
   if (letter == 'D') {
     OrientClearingContours(contours, settings);
     TCompensationSettings ring = settings;
@@ -108,12 +93,23 @@ void GenerateContourHatchClearing(const std::string& contourName, char direction
   if (letter == 'A' || letter == 'Z') AppendFileRecords(contours, patternName, -1, false);
 }
 
+}  // namespace
+
+void GenerateContourHatchClearing(const std::string& contourName, char direction, char letter,
+                                  const TVectorRecord& low, const TVectorRecord& high,
+                                  const TCompensationSettings& settings, float angle, float s,
+                                  const std::string& patternName) {
+  EmptyVectorFile(patternName);
+  ClearInsidePointContours(BoundaryAsLines(contourName), direction, letter, low, high, settings, angle, s,
+                           patternName);
+  EraseFileQuiet(kBoundaryLinesName);
+}
+
 void GenerateCombinedClearing(const std::string& contourName, char letter, const TCompensationSettings& settings,
                               const TVectorRecord& low, const TVectorRecord& high, float angle, float s,
                               const std::string& patternName) {
   EmptyVectorFile(patternName);
-  const TBoundaryLines lines(contourName);
-  const std::string& contours = lines.Name();
+  const std::string contours = BoundaryAsLines(contourName);
   const uint8_t result = HatchClearingContours(contours, MakeHatchParams(low, high, angle, s, letter == 'E'), patternName);
   if (result != kHatchOk) EmptyVectorFile(patternName);
   OrientClearingContours(contours, settings);
@@ -123,6 +119,7 @@ void GenerateCombinedClearing(const std::string& contourName, char letter, const
   if (ErrorCode == 100) ErrorCode = 0;  // the contours leave no ring: not an error
   SortContoursNearestFirst(kClearingRingsName, patternName, contours, false, ring.linkAlways != 0,
                            kPatternColour, s);
+  EraseFileQuiet(kBoundaryLinesName);
   if (result != kHatchOk) ErrorCode = int16_t(result + kHatchErrorBase);
 }
 

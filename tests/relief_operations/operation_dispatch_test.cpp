@@ -74,6 +74,18 @@ class OperationDispatch : public replaytest::ReliefOperationWindow {
     return args;
   }
   std::string CopyHost(int32_t n) const { return HostOf(CopyName(n)); }
+  // The copy of operation n that a recompute with reset computes (empty
+  // when it made none); afterwards the relief is as before and the copy is
+  // gone, so that the operation can be computed again from the store.
+  std::string RecomputedCopy(int32_t n) const {
+    const std::string start = Get("RELAR0.TMR");
+    ReplayReliefOperations(true);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::string copy = Exists(CopyName(n)) ? Get(CopyName(n)) : "";
+    std::filesystem::remove(CopyHost(n));
+    Put("RELAR0.TMR", start);
+    return copy;
+  }
 };
 
 TEST_F(OperationDispatch, EveryReliefKindHasOneRowWithItsKeyword) {
@@ -271,14 +283,8 @@ TEST_F(OperationDispatch, AComputedOperationAfterAMergedOneTakesItsOwnContours) 
   Put(kPropertyStoreName,
       "#000001\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 1\r\n#000002\r\nKOZYLI \"LIN.PLI\" 0 20 7 24 7 4\r\n");
   PutCopy(1, 61);
-  const std::string start = Get("RELAR0.TMR");
-  ReplayReliefOperations(true);
-  EXPECT_EQ(ErrorCode, 0);
-  ASSERT_TRUE(Exists("RO000002.TMR"));
-  const std::string replayed = Get("RO000002.TMR");
-
-  std::filesystem::remove(HostOf("RO000002.TMR"));
-  Put("RELAR0.TMR", start);
+  const std::string replayed = RecomputedCopy(2);
+  ASSERT_FALSE(replayed.empty());
   PutRecords(kVectorStoreName, second);
   ReplayContourCylinderOperation(2);
   EXPECT_EQ(ErrorCode, 0);
@@ -296,14 +302,8 @@ TEST_F(OperationDispatch, ARecomputedOperationOfArcsFollowsItsCircle) {
   circle[0].z = -1001.0f;
   PutRecords(replaytest::kListName, circle);
   Put(kPropertyStoreName, "#000001\r\nKOZYLI \"LIN.PLI\" 0 20 7 24 7 4\r\n");
-  const std::string start = Get("RELAR0.TMR");
-  ReplayReliefOperations(true);
-  EXPECT_EQ(ErrorCode, 0);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  const std::string replayed = Get("RO000001.TMR");
-
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", start);
+  const std::string replayed = RecomputedCopy(1);
+  ASSERT_FALSE(replayed.empty());
   TRecs points = replaytest::PointCircle(20, 15, 8);
   points[0].z = -1001.0f;
   PutRecords(kVectorStoreName, points);

@@ -19,6 +19,7 @@
 #include "support/record_bytes.h"
 #include "support/record_folder.h"
 #include "model/curve_through_points.h"
+#include "frame/quiet_files.h"
 #include "view/curves_to_lines.h"
 #include "model/curve_records.h"
 #include "view/screen_scheme.h"
@@ -368,13 +369,15 @@ TEST_F(CurvesToLines, InMemoryConversionWritesWhatTheFileConversionWrites) {
 }
 
 // A quiet error word left over from an earlier operation is no failure of
-// the load: a file with curves loads as one without.
+// the load: a file with curves loads as one without, and the error stays
+// for whoever reads it.
 TEST_F(CurvesToLines, LoadRecordsAsLinesIgnoresAStaleQuietError) {
   Write("ARC.LG1", {Rec(11, 5, 0), Rec(13, 5, 0, float(kPi)), Rec(10, -5, 3)});
   QuietFileError = 1;
   TVectorArray array;
   bool curves = false;
   EXPECT_TRUE(LoadRecordsAsLines("ARC.LG1", array, -1, &curves));
+  EXPECT_EQ(QuietFileError, 1) << "the earlier error stays for its reader";
   QuietFileError = 0;
   EXPECT_TRUE(curves);
   ASSERT_GT(array.count, 4);
