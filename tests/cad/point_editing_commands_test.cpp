@@ -238,22 +238,13 @@ TEST(PointEditingCommandsTest, AHeightThatCannotBeSavedKeepsTheContourSelected) 
 TEST(PointEditingCommandsTest, AFullDiskAtAnyPointLosesNoContour) {
   const std::vector<TVectorRecord> square = {Rec(S, 0, 0), Rec(L, 10, 0), Rec(L, 10, 10), Rec(L, 0, 10), Rec(L, 0, 0)};
   edittest::TEditScreen layout(kA);  // the clicks need the screen's layout
-  struct TCase {
-    const char* what;
-    std::vector<TVectorRecord> layer;
-    std::string script;
-    void (*run)();
-  } cases[] = {
+  edittest::ExpectNoContourLostOnAFullDisk({
       {"points of two contours deleted by a window", Joined({kA, kB, kC}),
        Drag(5, 5, 115, 15) + "wait 5\nkey Esc\nkey Esc\n", [] { RunDeletePointCommand(); }},
       {"a segment deleted", Joined({kA, kB, kC}), TLineScreen::Click(60, 50), [] { RunDeleteSegmentCommand(); }},
       {"the start moved", Joined({kB, square}), TLineScreen::Typed("5 0") + TLineScreen::Typed("10 10"),
        [] { RunStartPointCommand(); }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    edittest::ExpectNoContourLostOnAFullDisk(c.layer, c.script, c.run);
-  }
+  });
 }
 
 }  // namespace

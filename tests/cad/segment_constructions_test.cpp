@@ -431,21 +431,12 @@ TEST(SegmentCommands, IntersectKeepsTheLoopAndRefusesNeighbours) {
 TEST(SegmentCommands, AFullDiskAtAnyPointLosesNoContour) {
   const TRecords held = {Rec(11, 150, 150), Rec(10, 170, 150), Rec(10, 170, 170), Rec(10, 150, 150)};
   edittest::TEditScreen layout(kLoop);  // the clicks need the screen's layout
-  struct TCase {
-    const char* what;
-    std::string script;
-    void (*run)();
-    TRecords held;
-  } cases[] = {
-      {"intersect", TLineScreen::Click(30, 25) + TLineScreen::Click(22.5, 32.5), [] { RunIntersectSegmentsCommand(); },
-       {}},
-      {"parallel after a selection", TLineScreen::Click(25, 20) + "wait 100\ntext 3\nkey Enter\n",
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"intersect", Joined(kOther, kLoop), TLineScreen::Click(30, 25) + TLineScreen::Click(22.5, 32.5),
+       [] { RunIntersectSegmentsCommand(); }},
+      {"parallel after a selection", Joined(kOther, kLoop), TLineScreen::Click(25, 20) + "wait 100\ntext 3\nkey Enter\n",
        [] { MakeParallelSegment(); }, held},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    edittest::ExpectNoContourLostOnAFullDisk(Joined(kOther, kLoop), c.script, c.run, c.held);
-  }
+  });
 }
 
 TEST(SegmentCommands, SharpCornerFromThePointsInTheBox) {

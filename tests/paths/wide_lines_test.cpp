@@ -254,31 +254,23 @@ TEST(WideLineCommand, AFullDiskAtAnyPointLosesNoContour) {
   const std::vector<TVectorRecord> layer = {Rec(11, 25, -10), Rec(10, 25, 10), Rec(11, 10, 50), Rec(10, 60, 50),
                                             Rec(10, 60, 80), Rec(11, 0, 0),    Rec(10, 20, 0)};
   TEditScreen layout(layer);  // the clicks need the screen's layout
-  struct TCase {
-    const char* what;
-    std::string script;
-    void (*run)();
-  } cases[] = {
-      {"three passes", TEditScreen::Click(35, 50),
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"three passes", layer, TEditScreen::Click(35, 50),
        [] {
          PutBlock0(2, 3, 0.5f);
          RunWideLineCommand();
        }},
-      {"four passes", TEditScreen::Click(35, 50),
+      {"four passes", layer, TEditScreen::Click(35, 50),
        [] {
          PutBlock0(2, 4, 0.5f);
          RunWideLineCommand();
        }},
-      {"trim an end", TEditScreen::Click(20, 0) + "key Enter\n",
+      {"trim an end", layer, TEditScreen::Click(20, 0) + "key Enter\n",
        [] {
          PutBlock0(2, 5, 0.5f);
          RunTrimEndCommand();
        }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    edittest::ExpectNoContourLostOnAFullDisk(layer, c.script, c.run);
-  }
+  });
 }
 
 }  // namespace
