@@ -151,9 +151,11 @@ TEST_F(NearestSearchTest, AFullDiskWhileTheSourceIsRewrittenKeepsItWhole) {
     plat::gDiskBytesLeft = int64_t(contour + 100);  // the target fits, the source's rewrite does not
     double tolerance = 5;
     uint8_t type = 0;
-    MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, c.flags, tolerance);
+    bool failed = false;
+    MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, c.flags, tolerance, nullptr, &failed);
     plat::gDiskBytesLeft = -1;
     EXPECT_EQ(type, 0) << "nothing was taken";
+    EXPECT_TRUE(failed) << "a contour was found: the move failed";
     EXPECT_TRUE(SameRecords(Get("S.TMP"), source)) << Get("S.TMP").size() << " of " << source.size() << " records";
     EXPECT_TRUE(SameRecords(Get("D.TMP"), c.target)) << Get("D.TMP").size() << " records";
     EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
@@ -162,8 +164,11 @@ TEST_F(NearestSearchTest, AFullDiskWhileTheSourceIsRewrittenKeepsItWhole) {
   Put("D.TMP", held);
   double tolerance = 5;
   uint8_t type = 0;
-  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, kPickRemove | kPickAppend, tolerance);
+  bool failed = true;
+  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, kPickRemove | kPickAppend, tolerance,
+                        nullptr, &failed);
   EXPECT_EQ(type, kRecContourStart);
+  EXPECT_FALSE(failed);
   EXPECT_TRUE(SameRecords(Get("D.TMP"), Join({held, Square(0, 0, 5)})));
   EXPECT_EQ(Get("S.TMP").size(), source.size() - Square(0, 0, 5).size());
 }
