@@ -530,7 +530,8 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
                                       const TPointRecord& point, uint8_t& endType, double limit,
-                                      int64_t* place, bool append) {
+                                      int64_t* place, bool append, bool* failed) {
   double tolerance = limit;
-  MoveContourNearestEnd(source, target, point, endType, kPickRemove | (append ? kPickAppend : 0), tolerance, place);
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove | (append ? kPickAppend : 0), tolerance, place,
+                        failed);
 }

@@ -164,7 +164,8 @@ void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int
 // |dx| + |dy| (strictly below the limit) from the source to the target
 // (created new); endType 11 when its start won, else the type of its last
 // record, 0 when none lies within the limit. place (when given) gets the
-// source index it stood at. With append it goes after what the target holds.
+// source index it stood at. With append it goes after what the target
+// holds. failed (when given) tells a contour found that could not be moved.
 void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
                                       const TPointRecord& point, uint8_t& endType, double limit,
-                                      int64_t* place = nullptr, bool append = false);
+                                      int64_t* place = nullptr, bool append = false, bool* failed = nullptr);

@@ -166,9 +166,10 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
 }
 
 void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                             bool& startIsNearest, bool& found, double limit, int64_t* place) {
+                             bool& startIsNearest, bool& found, double limit, int64_t* place, bool* failed) {
   found = false;
   startIsNearest = false;
+  if (failed != nullptr) *failed = false;
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(source, -1, records)) return;
   size_t begin = 0, end = 0;
@@ -177,6 +178,7 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
   const int64_t targetBytes = plat::FileExists(target) ? std::max<int64_t>(plat::FileSizeBytes(target), 0) : 0;
   if (!AppendVectorRecordsWhole(target, contour.data(), contour.size())) {
     ShowMessageNumber(kMsgWriteFailed);
+    if (failed != nullptr) *failed = true;
     return;
   }
   records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
@@ -184,6 +186,7 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
     // The source keeps the contour: the target is cut back to what it held
     // (a cut needs no room on the disk).
     CutFileBack(target, targetBytes);
+    if (failed != nullptr) *failed = true;
     return;
   }
   DrawRecords(contour, kCopyMode, kEditHighlightColour);
@@ -278,9 +281,11 @@ void RunJoinContoursCommand() {
       [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, false, k);
   if (state != 2) return PutStoreBackAndEnd();
   const TPointRecord kp{kRecLinePoint, k.x, k.y};
-  bool startIsNearest = false, found = false;
+  bool startIsNearest = false, found = false, failed = false;
   int64_t placeB = -1;
-  MoveContourByNearestEnd(layer, kVectorStoreName, kp, startIsNearest, found, Gap(k, s), &placeB);
+  MoveContourByNearestEnd(layer, kVectorStoreName, kp, startIsNearest, found, Gap(k, s), &placeB, &failed);
+  // B could not be taken: A is not closed instead.
+  if (failed) return PutStoreBackAndEnd();
   std::vector<TVectorRecord> joined = a;
   if (found) {
     std::vector<TVectorRecord> taken, b;
@@ -345,8 +350,10 @@ void RunConnectEndsCommand() {
   const double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
   uint8_t typeB = 0;
   int64_t placeB = -1;
-  // B follows A in the store.
-  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d, &placeB, true);
+  bool failed = false;
+  // B follows A in the store; B that could not be taken does not close A instead.
+  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d, &placeB, true, &failed);
+  if (failed) return PutStoreBackAndEnd();
   std::vector<TVectorRecord> result;
   if (typeB != 0) {
     std::vector<TVectorRecord> b;

@@ -30,9 +30,10 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
 // Moves that contour from the source file to the end of the target file,
 // drawn in colour 12; place (when given) gets the source index it stood at.
 // A short write shows message 8 and keeps the source and the target as
-// they were.
+// they were (failed, when given, is set then).
 void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                             bool& startIsNearest, bool& found, double limit, int64_t* place = nullptr);
+                             bool& startIsNearest, bool& found, double limit, int64_t* place = nullptr,
+                             bool* failed = nullptr);
 // The records in reverse order, the first of type 11, every other type 10.
 void TurnIntoLinePoints(std::vector<TVectorRecord>& records);
 

@@ -167,9 +167,11 @@ bool PromptCornerPoint(TPointRecord& point) {
   return accepted;
 }
 
-void PutStoreBackIntoLayer(const std::string& layer) {
-  CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
-  ClearVectorStore();
+// The end of an edit that gave up or whose result could not be written:
+// the store goes back to the layer's end, or stays the selection.
+void PutStoreBackAndEnd() {
+  ReturnStoreToLayer();
+  EndEditCommand(false);
 }
 
 }  // namespace
@@ -404,6 +406,7 @@ void RunSegmentToolsCommand() {
 
 void MakeParallelSegment() {
   FlushVectorStoreToCurrentLayer();
+  if (StoreHoldsData != 0) return;  // the selection could not be put back: it stays
   TSegment picked{};
   if (!PickSegment(picked)) return;
   DrawSegmentWithArrow(picked, kEditHighlightColour);
@@ -426,6 +429,7 @@ void MakeParallelSegment() {
 
 void MakeSegmentCorner() {
   FlushVectorStoreToCurrentLayer();
+  if (StoreHoldsData != 0) return;  // the selection could not be put back: it stays
   TSegment a{}, b{};
   if (!PickSegment(a)) return;
   UnhighlightSegment(a, false);
@@ -448,6 +452,7 @@ void MakeSegmentCorner() {
 
 void CollectSegmentsToContour() {
   FlushVectorStoreToCurrentLayer();
+  if (StoreHoldsData != 0) return;  // the selection could not be put back: it stays
   std::vector<TVectorRecord> list;
   for (;;) {
     TSegment s{};
@@ -475,6 +480,7 @@ void RunIntersectSegmentsCommand() {
   uint8_t found = 0;
   PickContourIntoStore(layer, point, kPickBySegment | kPickRemove, found);
   if (found == 0) return;
+  BeginEditAt(layer, -1);
   // The contour comes whole, arcs and curves included: as line points its
   // segments run between points only.
   ConvertStoreCurvesToLines();
@@ -484,7 +490,7 @@ void RunIntersectSegmentsCommand() {
   FindNearestVectorPoint(kVectorStoreName, p1, i1, kNearestSegment);
   if (p1.type == 0 || i1 < 1 || !ReadVectorRecords(kVectorStoreName, -1, contour) ||
       i1 >= int32_t(contour.size())) {
-    PutStoreBackIntoLayer(layer);
+    PutStoreBackAndEnd();
     return;
   }
   DrawSegmentWithHead(contour[size_t(i1 - 1)], contour[size_t(i1)]);
@@ -498,7 +504,7 @@ void RunIntersectSegmentsCommand() {
   }
   if (!made) {
     DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
-    PutStoreBackIntoLayer(layer);
+    PutStoreBackAndEnd();
     // A second segment was picked: say why nothing was cut.
     if (picked) ShowErrorText(GetMessageText(std::abs(i1 - i2) <= 1 ? kMsgNeighbourSegments : kMsgNoCrossing, -39));
     return;
@@ -516,7 +522,7 @@ void RunIntersectSegmentsCommand() {
   if (!WriteVectorRecords(kRebuildName, rebuilt.data(), rebuilt.size(), false)) {
     ShowErrorText(GetMessageText(kMsgWriteShort, -39));
     DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
-    PutStoreBackIntoLayer(layer);
+    PutStoreBackAndEnd();
     return;
   }
   DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
@@ -526,10 +532,10 @@ void RunIntersectSegmentsCommand() {
   LineToWorldPoint(s2[1].x, s2[1].y);
   SetRopCopy();
   if (!AppendFileRecords(kRebuildName, layer, GetCurrentLayerColour(), false)) {
-    PutStoreBackIntoLayer(layer);
+    PutStoreBackAndEnd();
     return;
   }
-  ClearVectorStore();
+  EndEditCommand(false);
 }
 
 void RunCornerInWindowCommand() {

@@ -151,8 +151,9 @@ void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point
 }
 
 void MoveContourNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                           uint8_t& type, int flags, double& tolerance, int64_t* place) {
+                           uint8_t& type, int flags, double& tolerance, int64_t* place, bool* failed) {
   type = 0;
+  if (failed != nullptr) *failed = false;
   TRecords records = ReadAllVectorRecords(source);
   int64_t winner = -1;
   auto measure = [&](const TVectorRecord& r, int64_t start, uint8_t kind) {
@@ -191,6 +192,7 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
     if (!append) WriteVectorRecords(target, nullptr, 0, false);  // no part of a contour is left behind
     ShowMessageNumber(8);
     type = 0;
+    if (failed != nullptr) *failed = true;
     return;
   }
   if (flags & 4) {
@@ -202,6 +204,7 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
       if (append) CutFileBack(target, targetBytes);
       else EmptyVectorFile(target);
       type = 0;
+      if (failed != nullptr) *failed = true;
     }
   }
   if (type != 0 && place != nullptr) *place = int64_t(begin);

@@ -41,12 +41,14 @@ void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point
 // below the tolerance) goes into the target file (created new, or after
 // what it holds with kPickAppend); type is 11 when its start won, else the
 // end record's type (0: nothing found). Flag 4 removes it from the source
-// (a source that cannot give it up leaves the target as it was). The tolerance becomes the winning distance;
+// (a source that cannot give it up leaves the target as it was). failed
+// (when given) tells a contour found that could not be moved (message 8). The tolerance becomes the winning distance;
 // place (when given) gets the source index the contour stood at.
 // A contour begins at a start (11 or 27) and runs, its arcs and curves with
 // it, to the next start or the next record of a path block's frame.
 void MoveContourNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
-                           uint8_t& type, int flags, double& tolerance, int64_t* place = nullptr);
+                           uint8_t& type, int flags, double& tolerance, int64_t* place = nullptr,
+                           bool* failed = nullptr);
 // The tool path block with the segment nearest to the point (20 pixels):
 // its 12 header records into header, its path records into the target file
 // (created new). Flags 2 draw (colour 12), 8 draw in the background colour,

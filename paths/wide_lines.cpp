@@ -7,10 +7,12 @@
 
 #include "cad/contour_editing.h"
 #include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
+#include "model/model_hooks.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/sideways_offset.h"
@@ -28,6 +30,7 @@ constexpr int16_t kWideMsgWidth = 316;
 constexpr int16_t kWideMsgPasses = 317;
 constexpr int16_t kWideMsgGap = 318;
 constexpr int16_t kWideMsgNoCrossing = 437;
+constexpr int16_t kWideMsgWriteFailed = 8;
 constexpr float kWidthMin = 0.2f, kWidthMax = 50.0f;
 constexpr int kPassesMin = 2, kPassesMax = 50;
 constexpr float kGapMin = 0.01f, kGapMax = 99.999f;
@@ -35,6 +38,9 @@ constexpr uint8_t kWideFormEsc = 3;
 constexpr int kWideOffsetMode = kSidewaysDraw | kSidewaysClean;
 constexpr const char* kWideOtherSideName = "VekAR2.TMP";
 constexpr const char* kWideOffsetName = "VekAR3.TMP";
+// The side the passes are worked out on: the picked contour stays in the
+// store, whole, until the wide line is written.
+constexpr const char* kWideOneSideName = "VekAR4.TMP";
 constexpr double kWideParallelLimit = 1e-9;
 
 float ClampWide(float v, float low, float high) { return std::isfinite(v) ? std::clamp(v, low, high) : low; }
@@ -49,31 +55,43 @@ std::vector<TVectorRecord> WidePathRecords(const std::string& name) {
   return out;
 }
 
-void CopyWidePath(const std::string& source, const std::string& target) {
+// False when the target could not be written.
+bool CopyWidePath(const std::string& source, const std::string& target) {
   const std::vector<TVectorRecord> r = WidePathRecords(source);
-  WriteVectorRecords(target, r.data(), r.size(), false);
+  return WriteVectorRecords(target, r.data(), r.size(), false);
 }
 
+// The side's path offset by d; none when the offset could not be written
+// (no earlier offset is taken for it).
+std::vector<TVectorRecord> OffsetWidePass(const std::string& side, double d) {
+  EmptyVectorFile(kWideOffsetName);
+  OffsetPathsSideways(side, kWideOffsetName, kWideOffsetMode, d);
+  return WidePathRecords(kWideOffsetName);
+}
+
+void EraseWideSide() { DrawVectorFile(kWideOneSideName, kCopyMode, PaperColor, kDrawIgnoreColours); }
+
 // Offsets the current curve of each side outward count times by step; the
-// passes land at pass numbers firstOne + i - 1 (the store's side, offset by
-// -step) and firstOther - i + 1 ("VekAR2.TMP", offset by +step).
-void OffsetPassesOutward(std::vector<std::vector<TVectorRecord>>& passes, int count, int firstOne, int firstOther,
+// passes land at pass numbers firstOne + i - 1 ("VekAR4.TMP", offset by
+// -step) and firstOther - i + 1 ("VekAR2.TMP", offset by +step). False when
+// a side could not be written.
+bool OffsetPassesOutward(std::vector<std::vector<TVectorRecord>>& passes, int count, int firstOne, int firstOther,
                          double step) {
   const int16_t colour = GetCurrentLayerColour();
-  for (int i = 1; i <= count; ++i) {
-    OffsetPathsSideways(kVectorStoreName, kWideOffsetName, kWideOffsetMode, -step);
-    passes[size_t(firstOne + i - 1)] = WidePathRecords(kWideOffsetName);
+  bool written = true;
+  for (int i = 1; i <= count && written; ++i) {
+    passes[size_t(firstOne + i - 1)] = OffsetWidePass(kWideOneSideName, -step);
     if (i < count) {
-      CopyWidePath(kWideOffsetName, kVectorStoreName);
-      OptimizeVectorFileShown(kVectorStoreName, colour, step);
+      written = written && CopyWidePath(kWideOffsetName, kWideOneSideName);
+      OptimizeVectorFileShown(kWideOneSideName, colour, step);
     }
-    OffsetPathsSideways(kWideOtherSideName, kWideOffsetName, kWideOffsetMode, step);
-    passes[size_t(firstOther - i + 1)] = WidePathRecords(kWideOffsetName);
+    passes[size_t(firstOther - i + 1)] = OffsetWidePass(kWideOtherSideName, step);
     if (i < count) {
-      CopyWidePath(kWideOffsetName, kWideOtherSideName);
+      written = written && CopyWidePath(kWideOffsetName, kWideOtherSideName);
       OptimizeVectorFileShown(kWideOtherSideName, colour, step);
     }
   }
+  return written;
 }
 
 }  // namespace
@@ -151,6 +169,40 @@ void EditWideLineSettings() {
   WriteWideLineSettings(s);
 }
 
+namespace {
+
+// The n passes of the path in "VekAR4.TMP", each (passes 1 .. n) its
+// offset at its place across the width. False when a side or a pass could
+// not be written: the wide line would lack it.
+bool BuildWidePasses(int n, double step, std::vector<std::vector<TVectorRecord>>& passes) {
+  const int h = n / 2;
+  bool written = true;
+  OptimizeVectorFileShown(kWideOneSideName, GetCurrentLayerColour(), step);
+  passes.assign(size_t(n) + 2, {});
+  if (n % 2 == 1) {
+    passes[size_t(h + 1)] = WidePathRecords(kWideOneSideName);
+    written = CopyWidePath(kWideOneSideName, kWideOtherSideName) && OffsetPassesOutward(passes, h, h + 2, h, step);
+  } else {
+    // The path itself is no pass: the two passes nearest to it lie half a
+    // step to either side.
+    written = CopyWidePath(kWideOneSideName, kWideOtherSideName);
+    EraseWideSide();
+    passes[size_t(h + 1)] = OffsetWidePass(kWideOtherSideName, -step / 2);
+    passes[size_t(h)] = OffsetWidePass(kWideOtherSideName, step / 2);
+    if (written && h > 1) {
+      const std::vector<TVectorRecord> one = passes[size_t(h + 1)];
+      written = CopyWidePath(kWideOffsetName, kWideOtherSideName) &&
+                WriteVectorRecords(kWideOneSideName, one.data(), one.size(), false) &&
+                OffsetPassesOutward(passes, h - 1, h + 2, h - 1, step);
+    }
+  }
+  if (!written) ShowMessageNumber(kWideMsgWriteFailed);
+  for (int i = 1; i <= n; ++i) written = written && !passes[size_t(i)].empty();
+  return written;
+}
+
+}  // namespace
+
 void RunWideLineCommand() {
   if (!PrepareCurrentLayerForEdit(kWidePrepareFlags)) return;
   TakeUndoSnapshot(kUndoCurrentLayer);
@@ -161,37 +213,21 @@ void RunWideLineCommand() {
   if (!PickContourForEdit(point, kPickBySegment | kPickDraw)) return EndEditCommand(false);
   const TSidewaysNoticeOnce noticeOnce;  // every pass offsets the path again
   const int n = s.passes;
-  const double step = double(s.width) / (n - 1);
-  const int h = n / 2;
-  const int16_t colour = GetCurrentLayerColour();
-  OptimizeVectorFileShown(kVectorStoreName, colour, step);
-  std::vector<std::vector<TVectorRecord>> passes(size_t(n) + 2);
-  if (n % 2 == 1) {
-    passes[size_t(h + 1)] = WidePathRecords(kVectorStoreName);
-    CopyWidePath(kVectorStoreName, kWideOtherSideName);
-    OffsetPassesOutward(passes, h, h + 2, h, step);
-  } else {
-    // The path itself is no pass: the two passes nearest to it lie half a
-    // step to either side.
-    CopyWidePath(kVectorStoreName, kWideOtherSideName);
-    EraseEditStore();
-    OffsetPathsSideways(kWideOtherSideName, kWideOffsetName, kWideOffsetMode, -step / 2);
-    passes[size_t(h + 1)] = WidePathRecords(kWideOffsetName);
-    OffsetPathsSideways(kWideOtherSideName, kWideOffsetName, kWideOffsetMode, step / 2);
-    passes[size_t(h)] = WidePathRecords(kWideOffsetName);
-    if (h > 1) {
-      CopyWidePath(kWideOffsetName, kWideOtherSideName);
-      const std::vector<TVectorRecord> one = passes[size_t(h + 1)];
-      WriteVectorRecords(kVectorStoreName, one.data(), one.size(), false);
-      OffsetPassesOutward(passes, h - 1, h + 2, h - 1, step);
-    }
-  }
-  std::vector<std::vector<TVectorRecord>> ordered(passes.begin() + 1, passes.begin() + 1 + n);
-  const std::vector<TVectorRecord> joined = JoinPassesZigZag(ordered);
+  std::vector<std::vector<TVectorRecord>> passes;
+  // The passes are worked out beside the store: the picked contour stays
+  // there, whole, until the wide line is written, and goes back when it
+  // cannot be made whole.
+  const std::vector<TVectorRecord> picked = ReadAllVectorRecords(kVectorStoreName);
+  bool made = WriteVectorRecords(kWideOneSideName, picked.data(), picked.size(), false);
+  if (!made) ShowMessageNumber(kWideMsgWriteFailed);
+  made = made && BuildWidePasses(n, double(s.width) / (n - 1), passes);
+  EraseWideSide();
   EraseEditStore();
-  AppendRecordsToLayer(joined, true);
+  if (!made || !AppendRecordsToLayer(JoinPassesZigZag({passes.begin() + 1, passes.begin() + 1 + n}), true))
+    ReturnStoreToLayer();
   EmptyVectorFile(kWideOtherSideName);
   EmptyVectorFile(kWideOffsetName);
+  EmptyVectorFile(kWideOneSideName);
   EndEditCommand(false);
 }
 
@@ -259,14 +295,18 @@ void RunTrimEndCommand() {
   uint8_t endType = 0;
   MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, endType, 100000000.0);
   if (endType == 0) return EndEditCommand(false);
+  // The trimmed contour goes to the layer's end; until it is written the
+  // contour stays in the store as it was.
+  BeginEditAt(layer, -1);
   const double gap = ReadWideLineSettings().gap;
   std::vector<TVectorRecord> contour = ReadAllVectorRecords(kVectorStoreName);
   const TTrimResult result = TrimContourEnd(contour, endType == kRecContourStart, ReadAllVectorRecords(layer), gap);
   if (result == TTrimResult::kNoSegment || result == TTrimResult::kParallel) ShowMessageNumber(kWideMsgNoCrossing);
   if (result == TTrimResult::kTrimmed) {
     EraseEditStore();
-    WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false);
+    if (!AppendRecordsToLayer(contour, true)) ReturnStoreToLayer();
+  } else {
+    ReturnStoreToLayer();
   }
-  ReturnStoreToLayer();
   EndEditCommand(false);
 }

@@ -117,4 +117,20 @@ inline void ExpectNoContourLostOnAFullDisk(const std::vector<TVectorRecord>& lay
   EXPECT_GT(failures, 0) << "some budget makes a write fail";
 }
 
+// One command of a table for ExpectNoContourLostOnAFullDisk.
+struct TFullDiskCase {
+  const char* what;
+  std::vector<TVectorRecord> layer;
+  std::string script;
+  void (*run)();
+  std::vector<TVectorRecord> held = {};
+};
+
+inline void ExpectNoContourLostOnAFullDisk(const std::vector<TFullDiskCase>& cases) {
+  for (const TFullDiskCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectNoContourLostOnAFullDisk(c.layer, c.script, c.run, c.held);
+  }
+}
+
 }  // namespace edittest

@@ -774,25 +774,15 @@ TEST(ContourJoiningCommands, AFullDiskAtAnyPointLosesNoContour) {
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
   };
-  struct TCase {
-    const char* what;
-    std::vector<TVectorRecord> layer;
-    std::string script;
-    void (*run)();
-  } cases[] = {
-      {"join, B after A", join({fillers, a, b}), "", [] { RunJoinContoursCommand(); }},
-      {"join, B before A", join({b, fillers, a}), "", [] { RunJoinContoursCommand(); }},
-      {"connect ends", join({near, fillers, a}), "", [] { RunConnectEndsCommand(); }},
-      {"append a point", join({fillers, a, b}), "", [] { RunAppendPointCommand(); }},
-  };
   TEditScreen layout(a);  // the clicks need the screen's layout
-  cases[0].script = cases[1].script = TEditScreen::Click(59, 10) + TEditScreen::Click(100, 11);
-  cases[2].script = TEditScreen::Click(59, 11);
-  cases[3].script = TEditScreen::Click(59, 10) + TEditScreen::Click(80, 30);
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    edittest::ExpectNoContourLostOnAFullDisk(c.layer, c.script, c.run);
-  }
+  const std::string atAB = TEditScreen::Click(59, 10) + TEditScreen::Click(100, 11);
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"join, B after A", join({fillers, a, b}), atAB, [] { RunJoinContoursCommand(); }},
+      {"join, B before A", join({b, fillers, a}), atAB, [] { RunJoinContoursCommand(); }},
+      {"connect ends", join({near, fillers, a}), TEditScreen::Click(59, 11), [] { RunConnectEndsCommand(); }},
+      {"append a point", join({fillers, a, b}), TEditScreen::Click(59, 10) + TEditScreen::Click(80, 30),
+       [] { RunAppendPointCommand(); }},
+  });
 }
 
 }  // namespace

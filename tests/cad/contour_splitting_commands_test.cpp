@@ -201,12 +201,7 @@ TEST(SplitCommands, AFullDiskAtAnyPointLosesNoContour) {
   };
   edittest::TEditScreen layout(chord);  // the clicks need the screen's layout
   using edittest::TEditScreen;
-  struct TCase {
-    const char* what;
-    std::vector<TVectorRecord> layer;
-    std::string script;
-    void (*run)();
-  } cases[] = {
+  edittest::ExpectNoContourLostOnAFullDisk({
       {"split along a chord", with(chord), TEditScreen::Click(40, 0) + TEditScreen::Click(40, 60),
        [] { RunSplitContourCommand(); }},
       {"bridge to the square around", with(ring), TEditScreen::Click(100, 0) + TEditScreen::Click(70, 50),
@@ -214,11 +209,7 @@ TEST(SplitCommands, AFullDiskAtAnyPointLosesNoContour) {
       {"cut at a foot", with(chord), TEditScreen::Click(30, 1), [] { RunCutSegmentCommand(); }},
       {"insert a point", with(chord), TEditScreen::Click(30, 1) + TEditScreen::Click(30, -10),
        [] { RunInsertPointCommand(); }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    edittest::ExpectNoContourLostOnAFullDisk(c.layer, c.script, c.run);
-  }
+  });
 }
 
 }  // namespace contour_splitting_commands_test

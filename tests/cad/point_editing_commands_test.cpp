@@ -11,6 +11,7 @@
 #include "cad/contour_editing.h"
 #include "cad/point_editing.h"
 #include "construction_screen.h"
+#include "contour_edit_screen.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
@@ -230,6 +231,20 @@ TEST(PointEditingCommandsTest, AHeightThatCannotBeSavedKeepsTheContourSelected) 
   for (const std::string& box : uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")))
     told += box.find(uitest::TranscriptMessage(8)) != std::string::npos;
   EXPECT_EQ(told, 1) << screen.ReadFile("transcript.txt");
+}
+
+// A disk that fills at any point of a point edit loses no contour: what
+// the layer cannot take stays the selection, and the failure is said.
+TEST(PointEditingCommandsTest, AFullDiskAtAnyPointLosesNoContour) {
+  const std::vector<TVectorRecord> square = {Rec(S, 0, 0), Rec(L, 10, 0), Rec(L, 10, 10), Rec(L, 0, 10), Rec(L, 0, 0)};
+  edittest::TEditScreen layout(kA);  // the clicks need the screen's layout
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"points of two contours deleted by a window", Joined({kA, kB, kC}),
+       Drag(5, 5, 115, 15) + "wait 5\nkey Esc\nkey Esc\n", [] { RunDeletePointCommand(); }},
+      {"a segment deleted", Joined({kA, kB, kC}), TLineScreen::Click(60, 50), [] { RunDeleteSegmentCommand(); }},
+      {"the start moved", Joined({kB, square}), TLineScreen::Typed("5 0") + TLineScreen::Typed("10 10"),
+       [] { RunStartPointCommand(); }},
+  });
 }
 
 }  // namespace

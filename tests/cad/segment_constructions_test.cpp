@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "construction_screen.h"
+#include "contour_edit_screen.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/main_window.h"
@@ -437,6 +438,20 @@ TEST(SegmentCommands, IntersectKeepsTheLoopAndRefusesNeighbours) {
     EXPECT_EQ(StoreHoldsData, 0);
     EXPECT_TRUE(screen.Read(kVectorStoreName).empty());
   }
+}
+
+// A disk that fills at any point of an intersection or a parallel loses no
+// contour and no selection the store held: what the layer cannot take stays
+// the selection, and the failure is said.
+TEST(SegmentCommands, AFullDiskAtAnyPointLosesNoContour) {
+  const TRecords held = {Rec(11, 150, 150), Rec(10, 170, 150), Rec(10, 170, 170), Rec(10, 150, 150)};
+  edittest::TEditScreen layout(kLoop);  // the clicks need the screen's layout
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"intersect", Joined(kOther, kLoop), TLineScreen::Click(30, 25) + TLineScreen::Click(22.5, 32.5),
+       [] { RunIntersectSegmentsCommand(); }},
+      {"parallel after a selection", Joined(kOther, kLoop), TLineScreen::Click(25, 20) + "wait 100\ntext 3\nkey Enter\n",
+       [] { MakeParallelSegment(); }, held},
+  });
 }
 
 TEST(SegmentCommands, SharpCornerFromThePointsInTheBox) {

@@ -142,18 +142,11 @@ TEST(ShapeCommands, AFullDiskAtAnyPointLosesNoContour) {
     layer.insert(layer.end(), b.begin(), b.end());
   const std::vector<TVectorRecord> held = Box(150, 150, 160, 170);
   edittest::TEditScreen layout(layer);  // the clicks need the screen's layout
-  struct TCase {
-    const char* what;
-    std::string script;
-    void (*run)();
-  } cases[] = {
-      {"a rectangle for a click", TLineScreen::Click(25, 20), [] { RunReplaceByShapeCommand(kShapeRectangle); }},
-      {"drill points for a window", TLineScreen::Window(10, 10, 60, 60), [] { RunDrillPointsCommand(); }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    edittest::ExpectNoContourLostOnAFullDisk(layer, c.script, c.run, held);
-  }
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"a rectangle for a click", layer, TLineScreen::Click(25, 20), [] { RunReplaceByShapeCommand(kShapeRectangle); },
+       held},
+      {"drill points for a window", layer, TLineScreen::Window(10, 10, 60, 60), [] { RunDrillPointsCommand(); }, held},
+  });
 }
 
 }  // namespace shape_replacement_commands_test

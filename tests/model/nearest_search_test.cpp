@@ -131,23 +131,46 @@ TEST_F(NearestSearchTest, AContourMovesWithItsArcsAndWithoutItsBlocksFrame) {
 }
 
 // A disk that fills while the source is written back: the source keeps
-// every contour and the target none, so the contour is neither lost nor
-// doubled; the failure is said.
+// every contour and the target none of it (a target written anew is left
+// empty, one appended to keeps what it held), so the contour is neither lost
+// nor doubled; the failure is said.
 TEST_F(NearestSearchTest, AFullDiskWhileTheSourceIsRewrittenKeepsItWhole) {
   TRecs source;
   for (int i = 0; i < 40; ++i) source = Join({source, Square(float(10 * i), 0, 5)});
-  Put("S.TMP", source);
-  Put("D.TMP", {Rec(kRecContourStart, 1, 1), Rec(kRecLinePoint, 2, 2)});
-  const size_t contour = Square(0, 0, 5).size() * sizeof(TVectorRecord);
-  plat::gDiskBytesLeft = int64_t(contour + 100);  // the target fits, the source's rewrite does not
+  const TRecs held = {Rec(kRecContourStart, 1, 1), Rec(kRecLinePoint, 2, 2)};
+  const struct {
+    const char* what;
+    int flags;
+    TRecs target;
+  } cases[] = {{"written anew", kPickRemove, {}}, {"appended to", kPickRemove | kPickAppend, held}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("S.TMP", source);
+    Put("D.TMP", held);
+    const size_t contour = Square(0, 0, 5).size() * sizeof(TVectorRecord);
+    plat::gDiskBytesLeft = int64_t(contour + 100);  // the target fits, the source's rewrite does not
+    double tolerance = 5;
+    uint8_t type = 0;
+    bool failed = false;
+    MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, c.flags, tolerance, nullptr, &failed);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(type, 0) << "nothing was taken";
+    EXPECT_TRUE(failed) << "a contour was found: the move failed";
+    EXPECT_TRUE(SameRecords(Get("S.TMP"), source)) << Get("S.TMP").size() << " of " << source.size() << " records";
+    EXPECT_TRUE(SameRecords(Get("D.TMP"), c.target)) << Get("D.TMP").size() << " records";
+    EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
+  }
+  // With room the appended contour follows what the target held.
+  Put("D.TMP", held);
   double tolerance = 5;
   uint8_t type = 0;
-  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, 4, tolerance);
-  plat::gDiskBytesLeft = -1;
-  EXPECT_EQ(type, 0) << "nothing was taken";
-  EXPECT_TRUE(SameRecords(Get("S.TMP"), source)) << Get("S.TMP").size() << " of " << source.size() << " records";
-  EXPECT_TRUE(Get("D.TMP").empty());
-  EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
+  bool failed = true;
+  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, kPickRemove | kPickAppend, tolerance,
+                        nullptr, &failed);
+  EXPECT_EQ(type, kRecContourStart);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(SameRecords(Get("D.TMP"), Join({held, Square(0, 0, 5)})));
+  EXPECT_EQ(Get("S.TMP").size(), source.size() - Square(0, 0, 5).size());
 }
 
 TRecs PathBlock(float x, float y) {

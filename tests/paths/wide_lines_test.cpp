@@ -246,6 +246,33 @@ TEST(TrimEndCommand, TheClickedEndStopsBeforeTheNearestLine) {
   }
 }
 
+// A disk that fills at any point of a wide line or a trim loses no
+// contour: the picked one stays in the store, as it was, until the result
+// is written, and a result the layer cannot take leaves it there as the
+// selection, said.
+TEST(WideLineCommand, AFullDiskAtAnyPointLosesNoContour) {
+  const std::vector<TVectorRecord> layer = {Rec(11, 25, -10), Rec(10, 25, 10), Rec(11, 10, 50), Rec(10, 60, 50),
+                                            Rec(10, 60, 80), Rec(11, 0, 0),    Rec(10, 20, 0)};
+  TEditScreen layout(layer);  // the clicks need the screen's layout
+  edittest::ExpectNoContourLostOnAFullDisk({
+      {"three passes", layer, TEditScreen::Click(35, 50),
+       [] {
+         PutBlock0(2, 3, 0.5f);
+         RunWideLineCommand();
+       }},
+      {"four passes", layer, TEditScreen::Click(35, 50),
+       [] {
+         PutBlock0(2, 4, 0.5f);
+         RunWideLineCommand();
+       }},
+      {"trim an end", layer, TEditScreen::Click(20, 0) + "key Enter\n",
+       [] {
+         PutBlock0(2, 5, 0.5f);
+         RunTrimEndCommand();
+       }},
+  });
+}
+
 }  // namespace
 
 }  // namespace wide_lines_test
