@@ -27,6 +27,7 @@
 #include "relief/operations/profile_curve_files.h"
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -103,9 +104,11 @@ void MapPointOntoRing(const std::vector<TVectorRecord>& profile, double cx, doub
   y = cy + (y - cy) * scale;
 }
 
-std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& in,
+std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& drawing,
                                               const std::vector<TVectorRecord>& profile, double cx, double cy,
                                               double step) {
+  // An arc or curve does not keep its shape: it is unrolled along its points.
+  const std::vector<TVectorRecord> in = HoldsCurveRecords(drawing) ? DrawingRecordsAsLines(drawing) : drawing;
   std::vector<TVectorRecord> out;
   std::optional<TVectorRecord> lastEmitted, previous;
   float depth = 0;  // the y of the last type-156 record
