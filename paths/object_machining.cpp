@@ -39,6 +39,7 @@
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
 #include "view/contour_file_tests.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -173,6 +174,13 @@ bool PrepareObjectOperation(int16_t title, const char* picture, TObjectOperation
   EmptyVectorFile(kPathFile);
   CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
   RecountCurrentLayerRecords();
+  // The drawing keeps the marked contours as drawn; the operation cuts their
+  // arcs and curves along the points they are drawn with.
+  std::vector<TVectorRecord> marked;
+  if (ReadVectorRecords(kVectorStoreName, -1, marked) && HoldsCurveRecords(marked)) {
+    const std::vector<TVectorRecord> lines = DrawingRecordsAsLines(marked);
+    WriteVectorRecords(kVectorStoreName, lines.data(), lines.size(), false);
+  }
   return true;
 }
 
