@@ -149,9 +149,12 @@ bool FileHoldsRecords(const std::string& name, uint8_t kind) {
   return TestFileExists(name) != 0 && CountFileRecords(name) > header;
 }
 
+// Extents and every record that holds a position (points, starts, Bezier
+// and curve points, the marks that open and close a curve through points,
+// arc centres): a copy keeps the shape of its curves. An arc from the
+// current point and ellipse records are relative and stay.
 bool IsShiftedType(uint8_t type) {
-  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecLinePoint || type == kRecContourStart ||
-         type == kRec3DPoint || type == kRecAltContourStart;
+  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecSplineStartEnd || IsPositionRecordType(type);
 }
 
 }  // namespace
