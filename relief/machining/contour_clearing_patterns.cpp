@@ -12,6 +12,7 @@
 #include "paths/contour_order.h"
 #include "paths/hatching.h"
 #include "paths/radius_compensation.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -34,8 +35,16 @@ THatchParams MakeHatchParams(const TVectorRecord& low, const TVectorRecord& high
 }
 
 // Hatches the contours into the pattern (rewritten); the hatch result.
+// Whether the contours hold arcs or curves: the hatching and the outline
+// then take them as the points they are drawn with.
+bool ContoursHoldCurves(const std::string& contourName) {
+  std::vector<TVectorRecord> records;
+  return ReadVectorRecords(contourName, -1, records) && HoldsCurveRecords(records);
+}
+
 uint8_t HatchClearingContours(const std::string& contourName, THatchParams p, const std::string& patternName) {
-  CopyFileConvertingRecords(contourName, kHatchInputName, 1);
+  if (ContoursHoldCurves(contourName)) CopyContoursAsHatchPoints(contourName, kHatchInputName, -1);
+  else CopyFileConvertingRecords(contourName, kHatchInputName, 1);
   uint8_t result = kHatchOk;
   HatchContourFile(kHatchInputName, kHatchOutputName, kPatternColour, p, 1, result);
   EraseFileQuiet(kHatchInputName);
@@ -77,7 +86,14 @@ void GenerateContourHatchClearing(const std::string& contourName, char direction
     ErrorCode = int16_t(result + kHatchErrorBase);
     return;
   }
-  if (letter == 'A' || letter == 'Z') AppendFileRecords(contourName, patternName, -1, false);
+  if (letter != 'A' && letter != 'Z') return;
+  // The outline after the hatching.
+  if (ContoursHoldCurves(contourName)) {
+    const std::vector<TVectorRecord> lines = DrawingRecordsAsLines(ReadAllVectorRecords(contourName));
+    WriteVectorRecords(patternName, lines.data(), lines.size(), true);
+  } else {
+    AppendFileRecords(contourName, patternName, -1, false);
+  }
 }
 
 void GenerateCombinedClearing(const std::string& contourName, char letter, const TCompensationSettings& settings,
