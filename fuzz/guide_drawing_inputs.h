@@ -37,7 +37,8 @@ struct TGuideFuzzRun {
 inline bool GuideFuzzMapped(uint8_t type) {
   switch (type) {
     case kRecMinCorner: case kRecMaxCorner: case kRecLinePoint: case kRecContourStart: case kRec3DPoint:
-    case kRecArc: case kRecBezierControl1: case kRecBezierControl2: case kRecBezierEnd: case kRecSplinePoint:
+    case kRecArc: case kRecBezierControl1: case kRecBezierControl2: case kRecBezierEnd: case kRecSplineStartEnd:
+    case kRecSplinePoint:
     case kRecArcCentre: case kRecEllipseRadii: case kRecEllipticArc: case kRecCurveListPoint:
     case kRecCurvePieceEnd: case kRecAltContourStart:
       return true;

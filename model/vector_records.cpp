@@ -223,7 +223,9 @@ bool IsPositionRecordType(uint8_t type) {
 
 void MapRecordAxes(TVectorRecord& record, double ax, double bx, double ay, double by) {
   const bool mirrors = ax * ay < 0.0;
-  if (IsPositionRecordType(record.type)) {
+  // The mark that opens or closes a curve through points holds the point
+  // its end direction is taken from: it moves as a position.
+  if (IsPositionRecordType(record.type) || record.type == kRecSplineStartEnd) {
     record.x = static_cast<float>(ax * record.x + bx);
     record.y = static_cast<float>(ay * record.y + by);
     if (record.type == kRecArcCentre && mirrors) {
@@ -276,7 +278,7 @@ bool HoldsUnequalEllipse(const TVectorRecord* records, int32_t count) {
 }
 
 void RotateRecordAbout(TVectorRecord& record, double cx, double cy, double angle) {
-  if (IsPositionRecordType(record.type)) {
+  if (IsPositionRecordType(record.type) || record.type == kRecSplineStartEnd) {
     const double dx = record.x - cx, dy = record.y - cy;
     const double r = std::hypot(dx, dy);
     const double a = std::atan2(dy, dx) + angle;

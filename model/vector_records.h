@@ -154,14 +154,14 @@ bool IsPenUpPoint(const TVectorRecord& record);
 // 18, 19, 25, 26, 27.
 bool IsPositionRecordType(uint8_t type);
 // Applies x' = ax x + bx, y' = ay y + by to a record by the meaning of its
-// type: positions move; an arc (13) keeps its shape (radius scaled by
+// type: positions and the marks of a curve through points (17) move; an arc (13) keeps its shape (radius scaled by
 // sqrt|ax ay|, start angle mapped, sweep reversed when the map mirrors); an
 // arc centre (19) reverses its direction when mirrored; ellipse radii (20)
 // scale and elliptic arcs (21) map their angles. Extents corners (1, 5),
 // headers, tool, layer and angle records stay.
 void MapRecordAxes(TVectorRecord& record, double ax, double bx, double ay, double by);
 // Turns a record about (cx, cy) by angle (radians) by the meaning of its
-// type: positions turn, the start angles of arcs (13) and elliptic arcs (21)
+// type: positions and curve marks (17) turn, the start angles of arcs (13) and elliptic arcs (21)
 // turn, ellipse radii (20) swap under an odd number of quarter turns;
 // everything else stays. An ellipse's records stay axis-parallel, so they
 // turn exactly only on equal radii or by quarter turns: before any other

@@ -26,6 +26,7 @@
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 
 namespace {
@@ -105,13 +106,16 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
   AssignFileChecked(in, source);
   ResetFileChecked(in, kVectorRecordSize, 0);
   if (!plat::IsOpen(in)) return;
-  TPathRecordWriter out;
-  if (!OpenPathRecordWriter(out, kCuttingDepthResult, false, -1, false, kPassWriterBlock)) {
-    CloseFileChecked(in);
+  CloseFileChecked(in);
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(source, -1, records)) {
+    if (ErrorCode == 0) ErrorCode = 1;
     return;
   }
-  TRecordFileReader reader;
-  StartRecordFileReader(reader, in, kVectorRecordSize, 1000, ReadBlockCheckedCall);
+  // Arcs and curves are cut along their points: the passes lower points.
+  if (HoldsCurveRecords(records)) records = DrawingRecordsAsLines(records);
+  TPathRecordWriter out;
+  if (!OpenPathRecordWriter(out, kCuttingDepthResult, false, -1, false, kPassWriterBlock)) return;
 
   std::vector<TVectorRecord> group;
   bool open = false;
@@ -167,8 +171,8 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
     PutPathRecord(out, r);
   };
 
-  TVectorRecord r{};
-  while (aborted == 0 && GetRecord(reader, &r)) {
+  for (size_t i = 0; aborted == 0 && i < records.size(); ++i) {
+    TVectorRecord r = records[i];
     switch (r.type) {
       case kRecLinePoint:
         open = true;
@@ -196,7 +200,6 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
     }
   }
   if (aborted == 0 && open) cut();
-  CloseFileChecked(in);
   ClosePathRecordWriter(out);
   if (aborted == 0 && !counts.empty()) PatchBlockCounts(kCuttingDepthResult, counts);
 }

@@ -14,7 +14,6 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
-#include "frame/quiet_files.h"
 #include "paths/machining_messages.h"
 #include "frame/param_file.h"
 #include "model/geometry_2d.h"
@@ -65,33 +64,24 @@ TDepthPassParams PassParams(const TObjectOperation& op, const TMachiningValues& 
 // operation that stops later gives it up, or it would go back a second time.
 void GiveUpSelection() { ClearVectorStore(); }
 
-constexpr const char* kStoreLinesFile = "VekObLn.TMP";
-
 // The cutting steps follow line points: a selection drawn with arcs or
 // curves (a circle as the circle commands write it) is taken as the points
 // along them. The drawing keeps its curves (the selection went into the
-// layer as it was). False when the points could not be written.
+// layer as it was). False, said, when the points could not be written.
 bool TakeStoreAsLinePoints() {
   std::vector<TVectorRecord> records;
   ReadVectorRecords(kVectorStoreName, -1, records);
   if (!HoldsCurveRecords(records)) return true;
-  QuietFileError = 0;
-  const int64_t written = ConvertCurvesToLines(kVectorStoreName, kStoreLinesFile, -1, 0);
-  if (written <= 0 || QuietFileError != 0) {
-    QuietFileError = 0;
-    DeleteFileQuiet(kStoreLinesFile);
-    ShowMessageNumber(8);
-    return false;
-  }
-  RenameFileReplacing(kStoreLinesFile, kVectorStoreName);
-  return true;
+  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records);
+  if (!lines.empty() && WriteVectorRecords(kVectorStoreName, lines.data(), lines.size(), false)) return true;
+  ShowMessageNumber(8);
+  return false;
 }
 
 void CutOut(bool outside) {
   TObjectOperation op;
   if (!PrepareObjectOperation(outside ? kObjMsgOutside : kObjMsgInside, outside ? "_UmfraesungBild" : "AusbruchBild", op))
     return;
-  if (!TakeStoreAsLinePoints()) return GiveUpSelection();
   TMachiningValues v;
   ReadMachiningValues(v);
   float r = op.r;
@@ -198,6 +188,10 @@ bool PrepareObjectOperation(int16_t title, const char* picture, TObjectOperation
   EmptyVectorFile(kPathFile);
   CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
   RecountCurrentLayerRecords();
+  if (!TakeStoreAsLinePoints()) {
+    GiveUpSelection();
+    return false;
+  }
   return true;
 }
 
@@ -329,7 +323,6 @@ void RunPocketMilling() {
   };
   TPropertyField none[kPropertyFieldsMax];
   if (!PrepareObjectOperation(kObjMsgPocket, "TascheBild", op, none, 0, nullptr, hasRadius)) return;
-  if (!TakeStoreAsLinePoints()) return GiveUpSelection();
   TMachiningValues v;
   ReadMachiningValues(v);
   float r = op.r;
@@ -365,7 +358,6 @@ void RunLineMachining() {
   const TObjectSelection s = ClassifyObjectSelection();
   TObjectOperation op;
   if (!PrepareObjectOperation(kObjMsgLine, "StreckeBild", op)) return;
-  if (!TakeStoreAsLinePoints()) return GiveUpSelection();
   TMachiningValues v;
   ReadMachiningValues(v);
   TDepthPassParams p = PassParams(op, v);

@@ -31,6 +31,7 @@
 #include "ui/input_form.h"
 #include "ui/prompt_strip.h"
 #include "view/contour_sorting.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/world_lines.h"
 
@@ -538,6 +539,9 @@ void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t) {
   JoinOpenEndCount = 0;
   TRecords source, joined;
   ReadVectorRecords(name, -1, source);
+  // Paths are joined at their ends and turned round point by point: arcs
+  // and curves take part as the points they are drawn with.
+  if (HoldsCurveRecords(source)) source = DrawingRecordsAsLines(source);
   if (JoinAndFinish(source, flags, drawFlag, t, LaterPassLeast(name), joined) && !SaveRecordsWhole(name, joined))
     ErrorCode = 102;
   if (ErrorCode > 0) ReportGlobalError();

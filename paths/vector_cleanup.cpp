@@ -28,6 +28,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
 #include "ui/prompt_strip.h"
+#include "view/curves_to_lines.h"
 #include "view/duplicate_contours.h"
 #include "view/redraw.h"
 #include "frame/quiet_files.h"
@@ -314,6 +315,13 @@ void FinishContour(TOptimizeRun& run, int64_t endIndex) {
 
 void OptimizeVectorFile(const std::string& name, int16_t minRecords, uint8_t closeAll, int16_t display, double tolA,
                         double tolB, double tolC, double tolD, double tolE) {
+  // The thinning keeps points alone: arcs and curves are thinned as the
+  // points they are drawn with instead of being dropped for their chords.
+  std::vector<TVectorRecord> held;
+  if (ReadVectorRecords(name, -1, held) && HoldsCurveRecords(held) &&
+      !ReplaceVectorFileWhole(name, DrawingRecordsAsLines(held)))
+    return;
+  held = {};
   TOptimizeRun run;
   if (!OpenInPlace(run.file, name, kOptimizeWindow)) return;
   run.minRecords = std::min<int16_t>(minRecords, kOptimizeWindow - 1);

@@ -149,11 +149,12 @@ bool FileHoldsRecords(const std::string& name, uint8_t kind) {
   return TestFileExists(name) != 0 && CountFileRecords(name) > header;
 }
 
-// Records an array copy moves: extents corners and every record whose x, y
-// is a position (arc centres and curve control points with the points, so
-// that a copied arc or curve keeps its shape); radii and angles stay.
+// Extents and every record that holds a position (points, starts, Bezier
+// and curve points, the marks that open and close a curve through points,
+// arc centres): a copy keeps the shape of its curves. An arc from the
+// current point and ellipse records are relative and stay.
 bool IsShiftedType(uint8_t type) {
-  return type == kRecMinCorner || type == kRecMaxCorner || IsPositionRecordType(type);
+  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecSplineStartEnd || IsPositionRecordType(type);
 }
 
 }  // namespace

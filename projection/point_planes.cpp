@@ -18,6 +18,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "ui/common_dialogs.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -157,6 +158,9 @@ bool ProjectFileOntoPlane(const std::string& source, const std::string& target, 
   if (walk.aborted) return true;
   std::vector<TVectorRecord> in;
   if (!ReadVectorRecords(source, -1, in)) return false;
+  // Arcs and curves go onto the plane along the points they are drawn with:
+  // their depth changes along them, and an arc record holds no point.
+  if (HoldsCurveRecords(in)) in = DrawingRecordsAsLines(in);
   std::vector<TVectorRecord> out;
   out.reserve(in.size() + 16);
   SetDrawColorAndMode(kCopyMode, kPlaneWalkColour);

@@ -87,7 +87,8 @@ struct TPlaneWalk {
   float smallest = 0, largest = 0;  // of the depths written
 };
 // source into the target (appended); no subdivision: a plane keeps straight
-// segments straight. Returns false on a file error.
+// segments straight. Arcs and curves go on as the points they are drawn
+// with. Returns false on a file error.
 bool ProjectFileOntoPlane(const std::string& source, const std::string& target, float depth, TPlaneWalk& walk);
 
 // --- distribution by change station ------------------------------------------------------------

@@ -10,11 +10,13 @@
 #include "model/record_files.h"
 #include "model/record_stream.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "projection/projection_panels.h"
 #include "projection/projection_sources.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_units.h"
 #include "ui/common_dialogs.h"
+#include "view/curves_to_lines.h"
 
 namespace radius_unit {
 
@@ -176,28 +178,32 @@ void WrapDrawingOntoCylinder(const TProjectionParams& p) {
     ShowErrorText(GetMessageLine(kMsgWrapNoRadius));
     return;
   }
-  TFileRec in, out;
+  TFileRec in;  // a missing or locked source is reported as the checked open reports it
   AssignFileChecked(in, kProjectionSourceName);
   ResetFileChecked(in, kVectorRecordSize, 0);
   if (ErrorCode != 0) return;
-  AssignFileChecked(out, kProjectionCopyName);
-  RewriteFileChecked(out, kVectorRecordSize);
-  if (ErrorCode != 0) {
-    CloseFileChecked(in);
+  CloseFileChecked(in);
+  std::vector<TVectorRecord> drawing;
+  if (!ReadVectorRecords(kProjectionSourceName, -1, drawing)) {
+    if (ErrorCode == 0) ErrorCode = 1;
     return;
   }
+  // An arc or curve does not keep its shape on the cylinder: it is wrapped
+  // along its points.
+  if (HoldsCurveRecords(drawing)) drawing = DrawingRecordsAsLines(drawing);
+  TFileRec out;
+  AssignFileChecked(out, kProjectionCopyName);
+  RewriteFileChecked(out, kVectorRecordSize);
+  if (ErrorCode != 0) return;
   TWrapper w;
   w.alongX = p.RadiusAxis == 1;
   w.position = p.RadiusAxisPosition;
   w.radius = p.RadiusRadius;
   w.step = std::max(double(std::fmin(p.StepX, p.StepY)), 0.001);
   StartRecordFileWriter(w.writer, out, kVectorRecordSize, kWrapOutputBlock, WriteBlockCheckedCall);
-  TRecordFileReader reader;
-  StartRecordFileReader(reader, in, kVectorRecordSize, kWrapOutputBlock, ReadBlockCheckedCall);
   TVectorRecord previous{kRecContourStart, 0, 0, 0};
   float depth = 0;
-  TVectorRecord r;
-  while (GetRecord(reader, &r)) {
+  for (TVectorRecord r : drawing) {
     switch (r.type) {
       case kRecLinePoint:
         if (previous.type == kRec3DPoint) {
@@ -228,7 +234,6 @@ void WrapDrawingOntoCylinder(const TProjectionParams& p) {
     }
   }
   FlushRecordFileWriter(w.writer);
-  CloseFileChecked(in);
   CloseFileChecked(out);
   if (ErrorCode == 0 && !w.writer.failed)
     CopyOrAppendRecordFile(kProjectionCopyName, kProjectionSourceName, kCopyNew, 0);

@@ -47,7 +47,8 @@ TRingSurface MakeRingSurface(const std::vector<TVectorRecord>& profile, double t
 double RingDepth(const TRingSurface& ring, double x, double y);
 // The radial unrolling of one point (x, y moved, z kept).
 void MapPointOntoRing(const std::vector<TVectorRecord>& profile, double cx, double cy, double& x, double& y);
-// The records of a drawing unrolled radially (step: the segment cut).
+// The records of a drawing unrolled radially (step: the segment cut); arcs
+// and curves go as their points.
 std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& in,
                                               const std::vector<TVectorRecord>& profile, double cx, double cy,
                                               double step);

@@ -23,6 +23,7 @@
 #include "relief/operations/depth_profile_editor.h"
 #include "ui/common_dialogs.h"
 #include "view/cursor_tracking.h"
+#include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
@@ -404,7 +405,12 @@ void EngravePathsByDistance(const std::string& paths, const std::string& output,
 void HatchContoursForProfile(const std::string& contours, float step) {
   EmptyVectorFile(kProfileHatchLines);
   if (CountFileRecords(contours) < 4) return;
-  ConvertVectorFileToPointFile(contours, kProfileContourPoints, false);
+  // The hatching reads points: arcs and curves go in as their points.
+  std::vector<TVectorRecord> records;
+  if (ReadVectorRecords(contours, -1, records) && HoldsCurveRecords(records))
+    CopyContoursAsHatchPoints(contours, kProfileContourPoints, -1);
+  else
+    ConvertVectorFileToPointFile(contours, kProfileContourPoints, false);
   THatchParams params;
   params.spacing = step;
   params.safety = 0.1f * step;

@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "support/arc_sampler_settings.h"
 #include "support/data_file_folder.h"
+#include "view/curves_to_lines.h"
 #include <stdlib.h>
 
 #include <cmath>
@@ -362,6 +364,38 @@ TEST(RecordMaps, ArcsKeepTheirGeometryUnderMirrorsAndUniformScales) {
     ASSERT_NEAR(after.ey, fy * before.ey + by, 1e-3) << trial;
     ASSERT_GE(+mapped.y, 0.0f);
     ASSERT_LT(+mapped.y, 6.2832f);
+  }
+}
+
+// A curve through points takes its end directions from the marks that open
+// and close it (17): moved, scaled, mirrored or turned with the drawing, the
+// curve is the curve moved, point for point (a quarter turn keeps the
+// sampling steps).
+TEST(RecordMaps, CurvesThroughPointsKeepTheirShape) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> curve = {Rec(11, 0, 0, 0), Rec(17, -3, 1, 0), Rec(18, 5, 5, 0), Rec(18, 10, 0, 0),
+                                            Rec(17, 13, 2, 0)};
+  const std::vector<TVectorRecord> drawn = DrawingRecordsAsLines(curve);
+  ASSERT_GT(drawn.size(), 6u);
+  struct TCase {
+    double fx, bx, fy, by, turn;
+  } cases[] = {{1, 100, 1, 50, 0}, {2, 0, 2, 0, 0}, {-1, 5, 1, 0, 0}, {1, 0, 1, 0, M_PI / 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.fx);
+    auto map = [&](TVectorRecord r) {
+      if (c.turn != 0) RotateRecordAbout(r, 1, 2, c.turn);
+      else MapRecordAxes(r, c.fx, c.bx, c.fy, c.by);
+      return r;
+    };
+    std::vector<TVectorRecord> moved;
+    for (const TVectorRecord& r : curve) moved.push_back(map(r));
+    const std::vector<TVectorRecord> got = DrawingRecordsAsLines(moved);
+    ASSERT_EQ(got.size(), drawn.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      const TVectorRecord want = map(drawn[i]);
+      EXPECT_NEAR(+got[i].x, +want.x, 2e-3) << i;
+      EXPECT_NEAR(+got[i].y, +want.y, 2e-3) << i;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -377,6 +378,28 @@ TEST_F(CuttingDepth, LevelByLevelOrContourByContour) {
 
 // Fixed steps (pass mode 2), a flat group with the mirror depth, and a
 // group ended by another tool block.
+// A contour with an arc (a half circle about (40, 10), radius 10, from
+// (40, 0) to (40, 20)) is cut along the arc at every level: no arc record
+// stands after the passes, and each level reaches round to x 50.
+TEST_F(CuttingDepth, ArcsAreCutAlongTheirPointsAtEveryLevel) {
+  const pathstest::TProgramArcSampling sampling;
+  const TRecords file = Block(1.0f, {Rec(11, 0, 0), Rec(10, 40, 0), Rec(13, 10, float(-kPi / 2), float(kPi)),
+                                     Rec(10, 0, 20), Rec(10, 0, 0)});
+  const TRecords out = Cut(file, 0.5f, 'J');
+  std::map<double, int> farSide;  // level -> points round the arc beyond x 49
+  for (const TVectorRecord& r : out) {
+    EXPECT_NE(int(r.type), int(kRecArc));
+    if (r.type != kRec3DPoint || !(r.z > 0)) continue;
+    if (r.x > 40.001f) {
+      EXPECT_NEAR(std::hypot(r.x - 40.0, r.y - 10.0), 10, 1e-3) << r.x << " " << r.y;
+    }
+    if (r.x > 49) ++farSide[std::round(r.z * 1000) / 1000];
+  }
+  ASSERT_EQ(farSide.size(), 2u);
+  EXPECT_GT(farSide[0.5], 0);
+  EXPECT_GT(farSide[1.0], 0);
+}
+
 TEST_F(CuttingDepth, FixedStepsMirrorDepthAndTwoBlocks) {
   const TRecords fixed = Cut(Block(1.0f, Square(0, 0)), 0.3f, 'J', 2);
   const std::vector<double> levels = CornerLevels(fixed, 40, 40);

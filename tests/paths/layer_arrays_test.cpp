@@ -182,6 +182,29 @@ TEST_F(LayerArrays, CopiesMoveArcCentresAndCurveControlsWithTheirPoints) {
   const TVectorRecord* c = &r[12 + path.size() + 2];
   EXPECT_FLOAT_EQ(std::hypot(c[0].x - c[1].x, c[0].y - c[1].y), 5.0f);
   EXPECT_FLOAT_EQ(std::hypot(c[2].x - c[1].x, c[2].y - c[1].y), 5.0f);
+
+// A copy keeps the shape of every curve: the positions of Bezier points,
+// curve points and arc centres move with it; an arc from the current point
+// (radius and angles) and ellipse records stay as they are.
+TEST_F(LayerArrays, CurvesMoveWholeWithTheirCopy) {
+  const TRecords a = {Rec(kRecContourStart, 0, 0),     Rec(kRecBezierControl1, 1, 2), Rec(kRecBezierControl2, 3, 2),
+                      Rec(kRecBezierEnd, 4, 0),        Rec(kRecArc, 2, 1.5f, 3.0f),   Rec(kRecArcCentre, 5, 5, 1),
+                      Rec(kRecLinePoint, 6, 5),        Rec(kRecSplineStartEnd, 6, 6), Rec(kRecSplinePoint, 7, 8),
+                      Rec(kRecSplineStartEnd, 8, 6),   Rec(kRecEllipseRadii, 3, 2),   Rec(kRecEllipticArc, 0.5f, 1)};
+  Put(BuildLayerBareName(0), a);
+  TransformAllLayersFlag = 0;
+  RepeatLayerFiles(0, kArrayDrawingLayers, Grid(2, 1, 10, 0));
+  const TRecords layer = Get(BuildLayerBareName(0));
+  ASSERT_EQ(layer.size(), 2 * a.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    const TVectorRecord& was = a[i];
+    const TVectorRecord& copy = layer[a.size() + i];
+    const bool position = was.type != kRecArc && was.type != kRecEllipseRadii && was.type != kRecEllipticArc;
+    EXPECT_EQ(copy.type, was.type) << i;
+    EXPECT_FLOAT_EQ(+copy.x, +was.x + (position ? 10.0f : 0.0f)) << i;
+    EXPECT_FLOAT_EQ(+copy.y, +was.y) << i;
+    EXPECT_FLOAT_EQ(+copy.z, +was.z) << i;
+  }
 }
 
 TEST_F(LayerArrays, TextLinesTravelWithTheirSerialNumbersAndOtherLayersStay) {

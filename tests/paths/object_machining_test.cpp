@@ -229,6 +229,53 @@ TEST_F(ObjectMachining, CirclesDrawnAsArcsAreCutOutAlongThem) {
       EXPECT_GT(cuts, 20);
       EXPECT_EQ(std::count(reached.begin(), reached.end(), false), 0) << "the cut goes all the way round";
     }
+
+// A marked contour with arcs is cut along its arcs: a slot of two straight
+// sides and two half circles (centres (0, 10) and (40, 10), radius 10). Every
+// cut at the tool's depth keeps its distance from the outline (on it with no
+// tip radius, outside it by the radius on an outside cut-out), and the cut
+// reaches round the arcs' far sides (x -10 and 50) instead of their chords.
+TEST_F(ObjectMachining, ArcsOfTheMarkedContourAreCutAlongTheirCurve) {
+  const pathstest::TProgramArcSampling sampling;
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> slot = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0),
+                                           Rec(kRecArc, 10, -pi / 2, pi), Rec(kRecLinePoint, 0, 20),
+                                           Rec(kRecArc, 10, pi / 2, pi)};
+  // The signed distance from the slot's outline, positive outside.
+  auto outward = [](double x, double y) { return std::hypot(x - std::clamp(x, 0.0, 40.0), y - 10) - 10; };
+  struct TCase {
+    const char* name;
+    void (*run)();
+    float tipRadius;
+    double distance;
+  } cases[] = {{"line", RunLineMachining, 3, 0}, {"inside, no radius", RunInsideCutOut, 0, 0},
+               {"outside", RunOutsideCutOut, 3, 3}};
+  bool fresh = true;
+  for (const TCase& c : cases) {
+    if (!fresh) {  // each operation in a fresh folder
+      TearDown();
+      SetUp();
+    }
+    fresh = false;
+    tool_.tipRadius = c.tipRadius;
+    UseTool();
+    Store(slot);
+    Script("key F1\n");
+    c.run();
+    double left = 1e9, right = -1e9;
+    int cuts = 0;
+    for (const auto& r : PathLayer()) {
+      if (r.type != kRec3DPoint || !(r.z > 0)) continue;
+      left = std::min(left, double(r.x));
+      right = std::max(right, double(r.x));
+      if (std::fabs(r.z - 5) > 1e-3f) continue;
+      ++cuts;
+      EXPECT_NEAR(outward(r.x, r.y), c.distance, 0.05) << c.name << " at " << float(r.x) << " " << float(r.y);
+    }
+    EXPECT_GT(cuts, 20) << c.name;
+    // Within the sampling of the arcs (a chord would stay at x 0 and 40).
+    EXPECT_NEAR(left, -10 - c.distance, 0.25) << c.name;
+    EXPECT_NEAR(right, 50 + c.distance, 0.25) << c.name;
   }
 }
 

@@ -201,6 +201,33 @@ TEST_F(PathJoining, SplitSendsClosedAndOpenPathsApart) {
   EXPECT_EQ(Paths(ReadVectors("J.TMP")).size(), 2u) << Show(ReadVectors("J.TMP"));
 }
 
+// A path that ends with an arc joins at the arc's end: the half circle
+// about (10, 5), radius 5, from (10, 0) ends at (10, 10), where the second
+// path starts. The joined path runs round the arc (x 15), in one piece.
+TEST_F(PathJoining, APathEndingInAnArcJoinsAtTheArcsEnd) {
+  const pathstest::TProgramArcSampling sampling;
+  WriteVectors("J.TMP", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-M_PI / 2), float(M_PI)), Rec(11, 10, 10),
+                         Rec(10, 0, 10)});
+  JoinPathEnds("J.TMP", 0, false, 0.01);
+  EXPECT_EQ(ErrorCode, 0);
+  const std::vector<TRecords> paths = Paths(ReadVectors("J.TMP"));
+  ASSERT_EQ(paths.size(), 1u) << Show(ReadVectors("J.TMP"));
+  double right = 0;
+  for (const TVectorRecord& r : paths[0]) {
+    EXPECT_TRUE(IsContourPointType(r.type)) << int(r.type);
+    right = std::max(right, double(r.x));
+    if (r.x > 10.001f) {
+      EXPECT_NEAR(std::hypot(r.x - 10.0, r.y - 5.0), 5, 1e-3);
+    }
+  }
+  EXPECT_NEAR(right, 15, 0.05);
+  const TVectorRecord a = paths[0].front(), b = paths[0].back();
+  // Either way round: from one free end to the other.
+  const bool forward = a.x == 0 && a.y == 0 && b.x == 0 && b.y == 10;
+  const bool backward = a.x == 0 && a.y == 10 && b.x == 0 && b.y == 0;
+  EXPECT_TRUE(forward || backward) << Show(paths[0]);
+}
+
 TEST_F(PathJoining, LooseLinesBecomeOneOrientedContour) {
   // A clockwise square of four lines in mixed directions, with a hole of
   // four counter-clockwise lines: the outer contour comes out counter-

@@ -95,6 +95,35 @@ TEST_F(VectorCleanupTest, OptimisationDropsAndClosesAsAsked) {
   }
 }
 
+// The optimisation keeps the course of arcs and curves: they are thinned as
+// the points they are drawn with, never dropped for their chord. A closed
+// slot end (half circle about (10, 5), radius 5, from (10, 0) to (10, 10))
+// and a Bezier segment from (20, 0) bulging up to y 7.5 at its middle.
+TEST_F(VectorCleanupTest, ArcsAndCurvesKeepTheirCourse) {
+  const pathstest::TProgramArcSampling sampling;
+  WriteVectors("OPT.TMP", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-M_PI / 2), float(M_PI)), Rec(10, 0, 10),
+                           Rec(10, 0, 0), Rec(11, 20, 0), Rec(14, 20, 10), Rec(15, 30, 10), Rec(16, 30, 0)});
+  OptimizeVectorFile("OPT.TMP", 2, 0, 256, 0.0022225, 0.0001, 0.0000044802778, 1.0, 0.0001);
+  const std::vector<TVectorRecord> out = ReadVectors("OPT.TMP");
+  double arcRight = 0, bezierTop = 0;
+  for (const TVectorRecord& r : out) {
+    EXPECT_TRUE(IsContourPointType(r.type)) << int(r.type);
+    if (r.x < 16) {
+      arcRight = std::max(arcRight, double(r.x));
+      if (r.x > 10.001f) {
+        EXPECT_NEAR(std::hypot(r.x - 10.0, r.y - 5.0), 5, 1e-3);
+      }
+    } else {
+      bezierTop = std::max(bezierTop, double(r.y));
+    }
+  }
+  EXPECT_NEAR(arcRight, 15, 0.05);
+  EXPECT_NEAR(bezierTop, 7.5, 0.1);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back().x, 30);
+  EXPECT_EQ(out.back().y, 0);
+}
+
 TEST_F(VectorCleanupTest, LongContoursPassThroughWindowsAndStayClosed) {
   // 1000 points on a circle with collinear extra points between them: the
   // file shrinks, the contour stays one closed contour with its start.

@@ -10,6 +10,7 @@
 
 #include "projection/point_planes.h"
 #include "tests/projection/projection_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace point_planes_test {
 
@@ -184,6 +185,47 @@ TEST_F(PlaneFiles, ASegmentGivesItsTwoEndsAndAPathFileKeepsItsHeader) {
     EXPECT_EQ(got[i].type, drawn[i].type) << i;
     EXPECT_NEAR(got[i].z, drawn[i].z, 1e-5) << i;
   }
+}
+
+// Arcs of a drawing are laid onto the plane along their points: a half
+// circle from a contour's start (radius 10, from the start at 180 degrees
+// through 270 to (20, 0)), and a clockwise one after a line point, each rising with the
+// plane. No arc record stays, and its radius and angles never become a point.
+TEST_F(PlaneFiles, ArcsAreLaidOntoThePlaneAlongTheirPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  Write("ARC.TMP", {{11, 0, 0, 0}, {13, 10, pi, pi}, {11, 40, 0, 0}, {10, 50, 0, 0}, {13, 10, pi, -pi}});
+  TPlaneWalk w = Walk(1, 0);
+  w.closeHeader = true;
+  ASSERT_TRUE(ProjectFileOntoPlane("ARC.TMP", "OUT.TMP", 0.5f, w));
+  const auto got = Read("OUT.TMP");
+  ASSERT_GT(got.size(), 12u);
+  EXPECT_EQ(got.front(), (projectiontest::TRec{11, 0, 0, 0}));
+  EXPECT_EQ(got.back().type, 9);
+  struct TArc {
+    float cx, cy, endX, endY, side;  // side: the sign of y the arc never takes
+  } const arcs[] = {{10, 0, 20, 0, 1}, {60, 0, 70, 0, -1}};
+  int arc = -1;
+  int onArc[2] = {0, 0};
+  for (size_t i = 0; i + 1 < got.size(); ++i) {
+    const projectiontest::TRec& r = got[i];
+    if (r.type == 11) {
+      ++arc;
+      continue;
+    }
+    ASSERT_EQ(r.type, 12) << i;
+    ASSERT_GE(arc, 0);
+    EXPECT_NEAR(r.z, 1 + 0.01 * r.x + 0.5, 1e-4) << i;
+    if (arc == 1 && r.x <= 50) continue;  // the line to the arc's start
+    EXPECT_NEAR(std::hypot(r.x - arcs[arc].cx, r.y - arcs[arc].cy), 10, 1e-3) << i;
+    EXPECT_LE(r.y * arcs[arc].side, 1e-4) << "on the side the sweep turns to: " << i;
+    ++onArc[arc];
+  }
+  EXPECT_EQ(arc, 1);
+  EXPECT_GT(onArc[0], 8);
+  EXPECT_GT(onArc[1], 8);
+  EXPECT_NEAR(got[got.size() - 2].x, arcs[1].endX, 1e-3);
+  EXPECT_NEAR(got[got.size() - 2].y, arcs[1].endY, 1e-3);
 }
 
 TEST_F(PlaneFiles, NegativeDepthsAreReportedBelowTheLimit) {

@@ -24,6 +24,7 @@
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
 #include "tests/projection/projection_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "tests/projection/surface_params.h"
 
 namespace projection_pass_test {
@@ -495,6 +496,31 @@ TEST_F(ProjectionPassTest, WrappingADrawing) {
     EXPECT_LE(s, 10 + 1e-4) << i;
   }
   EXPECT_NEAR(got.back().y, 50, 1e-4) << "beyond a quarter circumference: the edge line";
+}
+
+// An arc is wrapped along its points: a half circle about (5, 40), radius
+// 5, from (0, 40) through (5, 35). Unwrapped again (y = 40 + 10 asin((y' -
+// 40) / 10)) every point lies on the circle; no arc record stays.
+TEST_F(ProjectionPassTest, WrappingAnArcAlongItsPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  TProjectionParams p = Params();
+  SetCylinder(p, 1, 40, 10);
+  p.StepX = 1;
+  p.StepY = 1;
+  const float pi = float(M_PI);
+  Write("VekAR2.TMP", {{11, 0, 40, 0}, {13, 5, pi, pi}});
+  WrapDrawingOntoCylinder(p);
+  const std::vector<TRec> got = Read("VekAR2.TMP");
+  ASSERT_GT(got.size(), 8u) << testing::PrintToString(got);
+  EXPECT_EQ(got[0], (TRec{11, 0, 40, 0}));
+  for (size_t i = 1; i < got.size(); ++i) {
+    ASSERT_EQ(got[i].type, kRecLinePoint) << i;
+    const double y = 40 + 10 * std::asin((got[i].y - 40.0) / 10);
+    EXPECT_NEAR(std::hypot(got[i].x - 5.0, y - 40), 5, 1e-3) << i;
+    EXPECT_LE(got[i].y, 40 + 1e-4) << i;
+  }
+  EXPECT_NEAR(got.back().x, 10, 1e-3);
+  EXPECT_NEAR(got.back().y, 40, 1e-3);
 }
 
 // The record kinds of the wrapping: a 3D contour is divided with its depths

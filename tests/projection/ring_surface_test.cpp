@@ -16,6 +16,7 @@
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
 #include "tests/projection/projection_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace ring_surface_test {
 
@@ -157,6 +158,28 @@ TEST(RingUnrolling, ACircleUnrollsAlongItsPoints) {
     top = top || (std::fabs(r.x) < 0.2f && std::fabs(r.y - 1.5f) < 1e-3f);
   }
   EXPECT_TRUE(top);
+
+// Arcs and curves are unrolled along their points: on a flat profile (the
+// identity), a full circle about (5, 0) from (3, 0) keeps its radius at
+// every point; its record never becomes a point.
+TEST(RingUnrolling, ArcsGoAlongTheirPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> profile = Profile({{0, 0}, {20, 0}});
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> out =
+      MapRecordsOntoRing({{11, 3, 0, 0}, {13, 2, pi, 2 * pi}, {11, 12, 0, 0}, {10, 14, 0, 0}}, profile, 0, 0, 10);
+  ASSERT_GT(out.size(), 12u);
+  EXPECT_EQ(out[0].type, kRecContourStart);
+  EXPECT_NEAR(out[0].x, 3, 1e-5);
+  size_t i = 1;
+  for (; i < out.size() && out[i].type != kRecContourStart; ++i) {
+    EXPECT_EQ(out[i].type, kRecLinePoint) << i;
+    EXPECT_NEAR(std::hypot(out[i].x - 5.0, double(out[i].y)), 2, 1e-3) << i;
+  }
+  EXPECT_GT(i, 10u) << "the circle's points";
+  ASSERT_EQ(out.size(), i + 2) << "the second contour follows";
+  EXPECT_NEAR(out[i - 1].x, 3, 1e-3);
+  EXPECT_NEAR(out[i + 1].x, 14, 1e-5);
 }
 
 }  // namespace

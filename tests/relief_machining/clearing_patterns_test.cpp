@@ -400,6 +400,35 @@ TEST_F(ContourPatternTest, HatchingWithAndWithoutOutlines) {
   for (size_t i = 0; i + 1 < z.size(); i += 2) EXPECT_LT(+z[i].x, +z[i + 1].x);
 }
 
+// The boundary contours may hold arcs: a slot with round ends (centres
+// (10, 10) and (40, 10), radius 10). The hatching stays inside the round
+// ends and reaches into them, and the outline added for 'A' runs round the
+// arcs as points, no arc record among the pattern's records.
+TEST_F(ContourPatternTest, HatchingFollowsTheArcsOfTheContour) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> slot = {{11, 10, 0, 0}, {10, 40, 0, 0}, {13, 10, -pi / 2, pi}, {10, 10, 20, 0},
+                                           {13, 10, pi / 2, pi}};
+  WriteVectorRecords("CONT.TMP", slot.data(), slot.size(), false);
+  auto outward = [](double x, double y) { return std::hypot(x - std::clamp(x, 10.0, 40.0), y - 10) - 10; };
+  for (const char letter : {'a', 'A'}) {
+    SCOPED_TRACE(letter);
+    GenerateContourHatchClearing("CONT.TMP", 'A', letter, low_, high_, settings_, 0, 2, kClearingPatternName);
+    ASSERT_EQ(ErrorCode, 0);
+    const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
+    ASSERT_GT(r.size(), 10u);
+    double left = 1e9, right = -1e9;
+    for (const TVectorRecord& p : r) {
+      ASSERT_TRUE(IsContourPointType(p.type)) << int(p.type);
+      EXPECT_LT(outward(p.x, p.y), 1e-3) << +p.x << " " << +p.y;
+      left = std::min(left, double(p.x));
+      right = std::max(right, double(p.x));
+    }
+    EXPECT_LT(left, letter == 'A' ? 0.05 : 3.0);
+    EXPECT_GT(right, letter == 'A' ? 49.95 : 47.0);
+  }
+}
+
 TEST_F(ContourPatternTest, HatchErrorsAreReportedTwentyHigher) {
   Put("EMPTY.TMP", "");
   GenerateContourHatchClearing("EMPTY.TMP", 'A', 'A', low_, high_, settings_, 0, 2, kClearingPatternName);

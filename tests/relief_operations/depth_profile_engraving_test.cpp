@@ -27,6 +27,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "profile_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "relief/operations/depth_profile_editor.h"
 #include "relief/operations/depth_profile_engraving.h"
 
@@ -122,6 +123,33 @@ TEST_F(Engraving, EveryPointOfARectangleLiesAtTheTableDepthOfItsNearestEdge) {
     if (r.type == 11) EXPECT_EQ(float(r.z), 0);
     else EXPECT_TRUE(r.z >= 0 && r.z <= 4.0001f) << float(r.z);
   }
+}
+
+// A contour with arcs is hatched and engraved inside its arcs: a slot of
+// two straight sides and two half circles (centres (10, 10) and (40, 10),
+// radius 10). The lines reach into both round ends, never past them.
+TEST_F(Engraving, ArcsOfTheContourBoundTheHatchLines) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> slot = {V(11, 10, 0), V(10, 40, 0), {13, 10, -pi / 2, pi}, V(10, 10, 20),
+                                           {13, 10, pi / 2, pi}};
+  WriteVectorRecords(BuildLayerFileName(0), slot.data(), slot.size(), false);
+  Script("");
+  EngraveDepthProfile("OUT.TMP");
+  ASSERT_EQ(ErrorCode, 0);
+  auto outward = [](double x, double y) { return std::hypot(x - std::clamp(x, 10.0, 40.0), y - 10) - 10; };
+  double left = 1e9, right = -1e9;
+  int points = 0;
+  for (const TVectorRecord& r : Records("OUT.TMP")) {
+    if (!IsContourPointType(r.type)) continue;
+    ++points;
+    EXPECT_LT(outward(r.x, r.y), 0.01) << float(r.x) << " " << float(r.y);
+    left = std::min(left, double(r.x));
+    right = std::max(right, double(r.x));
+  }
+  EXPECT_GT(points, 50);
+  EXPECT_LT(left, 2);
+  EXPECT_GT(right, 48);
 }
 
 TEST_F(Engraving, ALineBeyondTheProfileLengthIsItsMoveAndTwoPoints) {
