@@ -77,13 +77,16 @@ def program_files():
 
 
 def split_top(text, sep):
-    """Parts of text split at sep outside (), [], {} and <>."""
-    parts, depth, start = [], 0, 0
+    """Parts of text split at sep outside (), [], {} and, before the first
+    initialiser, <> (an initialiser's < and > are operators)."""
+    parts, depth, start, angles = [], 0, 0, True
     for i, c in enumerate(text):
-        if c in "([{<":
+        if c in "([{" or c == "<" and angles:
             depth += 1
-        elif c in ")]}>":
+        elif c in ")]}" or c == ">" and angles:
             depth = max(0, depth - 1)
+        elif c == "=" and depth == 0:
+            angles = False
         elif c == sep and depth == 0:
             parts.append(text[start:i])
             start = i + 1
@@ -244,7 +247,8 @@ def scan_hooks(path, text):
 
 
 def door_entries(type_name, texts):
-    """Number of function-pointer members of the door's struct."""
+    """Number of members of the door's struct (function pointers or
+    structs of them)."""
     pattern = re.compile(r"\bstruct\s+" + re.escape(type_name) + r"\s*\{")
     for code in texts:
         m = pattern.search(code)
@@ -254,7 +258,11 @@ def door_entries(type_name, texts):
         while j < len(code) and depth:
             depth += {"{": 1, "}": -1}.get(code[j], 0)
             j += 1
-        return len(re.findall(r"\(\s*\*\s*\w+\s*\)\s*\(", code[m.end():j]))
+        body, depth, members = code[m.end():j - 1], 0, 0
+        for c in body:
+            depth += {"{": 1, "(": 1, "}": -1, ")": -1}.get(c, 0)
+            members += c == ";" and depth == 0
+        return members
     return 0
 
 
@@ -352,11 +360,12 @@ def self_test():
         "static int s[4];\n"
         "struct TKept { int x; } kept;\n"
         "namespace plat { inline bool flag = false; }\n"
+        "TDoor door = {.a = []() -> int { return 1; }, .b = [] {}};\n"
     )
     found = [(name, mutable) for name, mutable, _, _ in scan_state(blank_out(text))]
     expected = [("a", True), ("b", True), ("kC", False), ("p", True), ("q", False), ("FooHook", True),
                 ("m", True), ("lam", True), ("T::count", True), ("kPi", False), ("box", True), ("s", True), ("kept", True),
-                ("flag", True)]
+                ("flag", True), ("door", True)]
     hooks = [name for _, name, _, _ in scan_hooks("x.h", "extern void (*BarHook)(int);\nextern TProc BazHook;\n"
                                                   "extern TThingDoor ThingDoor;\n")]
     if found != expected or hooks != ["BarHook", "BazHook", "ThingDoor"]:
