@@ -1,7 +1,8 @@
 // The door and the hook through which the input wait and the start panel
-// reach the drawing and text commands above them. app/ sets them at program start (InstallCommandHooks,
-// app/hook_setup.h). The defaults do nothing: no handles are shown, a
-// click in the drawing hits none, no guide line is near and no dialog opens.
+// reach the drawing and text commands above them. app/ sets them at program
+// start (InstallCommandHooks, app/hook_setup.h). The defaults do nothing: no
+// handles are shown, a click in the drawing hits none, no guide line is near
+// and no dialog opens.
 #pragma once
 
 #include <cstdint>

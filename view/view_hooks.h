@@ -1,7 +1,7 @@
-// Hooks through which the view reaches the screen parts above it. The view
-// draws the drawing only; app/ sets these at program start (InstallViewHooks,
-// app/hook_setup.h). The defaults do nothing, so the view draws
-// without the bars around it.
+// The hooks and the relief's door through which the view reaches the screen
+// parts above it. The view draws the drawing only; app/ sets these at
+// program start (InstallViewHooks, app/hook_setup.h). The defaults do
+// nothing, so the view draws without the bars around it.
 #pragma once
 
 #include <cstdint>
