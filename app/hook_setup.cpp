@@ -42,9 +42,11 @@
 #include "raster/raster_passes.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
+#include "relief/core/projection_door.h"
 #include "relief/editing/relief_border.h"
 #include "relief/editing/relief_slicing.h"
 #include "relief/machining/point_data_import.h"
+#include "relief/machining/relief_doors.h"
 #include "relief/machining/relief_raster_slices.h"
 #include "relief/machining/tool_compensation.h"
 #include "paths/compensation_settings.h"
@@ -55,7 +57,6 @@
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
-#include "model/undo_hooks.h"
 #include "model/text_job.h"
 #include "frame/progress_bar.h"
 #include "exchange/charset_sor_export.h"
@@ -134,33 +135,33 @@ void InstallFrameHooks() {
 }
 
 void InstallModelHooks() {
-  ShowPromptHook = ShowPromptLine;
-  BeepHook = [](int32_t code) { BeepSignal(code); };
-  WaitMouseReleaseHook = WaitForMouseRelease;
+  ModelUiDoor.showPrompt = ShowPromptLine;
+  ModelViewDoor.beep = [](int32_t code) { BeepSignal(code); };
+  ModelViewDoor.waitMouseRelease = WaitForMouseRelease;
   // Only while the bar shows the button (its place is empty otherwise).
-  RedrawLayerButtonHook = [] {
+  ModelUiDoor.redrawLayerButton = [] {
     if (ViewBarButtons[0].x2 > ViewBarButtons[0].x1) DrawLayerButton(CurrentLayer, 0);
   };
-  CheckEscapeHook = CheckEscapeAbort;
+  ModelUiDoor.checkEscape = CheckEscapeAbort;
   ConfirmEscapeAbortHook = [] { return AskAbortQuestion() != 0; };
-  AskPictureButtonsHook = AskWithPictureButtons;
-  DrawVectorFileHook = DrawVectorFile;
-  DrawVectorRecordHook = DrawVectorRecord;
-  ViewScaleHook = [] { return ViewScaleX; };
-  DrawSquareMarkHook = DrawSquareMark;
-  ClearPromptStripHook = DrawPanelBackground;
-  RestoreGraphicAreaHook = RestoreGraphicArea;
-  WaitForInputHook = WaitMsOrInput;
-  ChooseFontFileHook = ChooseFontFile;
-  SaveLayoutAreaHook = SaveLayoutAreaToParams;
-  FlushDrawnRecordsHook = FlushDashedContour;
-  RedrawFileInViewHook = RedrawFileInView;
+  ModelUiDoor.askPictureButtons = AskWithPictureButtons;
+  ModelViewDoor.drawVectorFile = DrawVectorFile;
+  ModelViewDoor.drawVectorRecord = DrawVectorRecord;
+  ModelViewDoor.viewScale = [] { return ViewScaleX; };
+  ModelViewDoor.drawSquareMark = DrawSquareMark;
+  ModelUiDoor.clearPromptStrip = DrawPanelBackground;
+  ModelUiDoor.restoreGraphicArea = RestoreGraphicArea;
+  ModelViewDoor.waitForInput = WaitMsOrInput;
+  ModelTextDoor.chooseFontFile = ChooseFontFile;
+  ModelViewDoor.saveLayoutArea = SaveLayoutAreaToParams;
+  ModelViewDoor.flushDrawnRecords = FlushDashedContour;
+  ModelViewDoor.redrawFileInView = RedrawFileInView;
   ResetTransformSettingsHook = ResetTransformSettings;
   ResetLayerToolRecordsHook = ResetFirstToolRecords;
-  PlaceTextLineHook = PlaceTextLine;
+  ModelTextDoor.placeTextLine = PlaceTextLine;
   TraceTextLineHook = TraceTextLineGlyphs;
-  TextLineGlyphExtentHook = GetTextLineGlyphExtent;
-  ConvertTextLineHook = ConvertTextLineToVectors;
+  ModelTextDoor.textLineGlyphExtent = GetTextLineGlyphExtent;
+  ModelTextDoor.convertTextLine = ConvertTextLineToVectors;
 }
 
 void InstallViewHooks() {
@@ -169,9 +170,9 @@ void InstallViewHooks() {
   ViewRedrawHook = RedrawViewHook;
   ResetDrawingAreaHook = ResetDrawingArea;
   DrawTextLinesHook = DrawAllTextLines;
-  DrawCurrentReliefHook = [] { DrawCurrentRelief(); };
-  DrawReliefBackgroundHook = [](const std::string& name) { DrawReliefBackground(name); };
-  DrawReliefShadedHook = [] { DrawShadedReliefPicture(CurrentReliefName); };
+  ViewReliefDoor.drawCurrentRelief = [] { DrawCurrentRelief(); };
+  ViewReliefDoor.drawReliefBackground = [](const std::string& name) { DrawReliefBackground(name); };
+  ViewReliefDoor.drawReliefShaded = [] { DrawShadedReliefPicture(CurrentReliefName); };
   ShowObliqueViewHook = ShowProjectionView;
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
@@ -193,14 +194,14 @@ void InstallViewHooks() {
 }
 
 void InstallCommandHooks() {
-  ShowSelectionHandlesHook = [] { ShowSelectionHandles(); };
-  HideSelectionHandlesHook = [] { HideSelectionHandles(); };
-  SelectionHandleClickHook = [] { return HandleSelectionHandleClick(); };
-  TransformSelectionHook = [] { RunTransformCommand(SelectionHandles, SelectionHandleExtent, true); };
-  CursorNearGuideLineHook = TestCursorNearGuideLine;
+  CommandCadDoor.showSelectionHandles = [] { ShowSelectionHandles(); };
+  CommandCadDoor.hideSelectionHandles = [] { HideSelectionHandles(); };
+  CommandCadDoor.selectionHandleClick = [] { return HandleSelectionHandleClick(); };
+  CommandCadDoor.transformSelection = [] { RunTransformCommand(SelectionHandles, SelectionHandleExtent, true); };
+  CommandCadDoor.cursorNearGuideLine = TestCursorNearGuideLine;
   // A command waits for a point while its prompt strip shows.
   MenuClickAreaHook = [](int x, int y) { return PromptStripShown != 0 && IsMenuClickArea(x, y); };
-  LayoutLimitsDialogHook = ShowLayoutLimitsDialog;
+  CommandCadDoor.layoutLimitsDialog = ShowLayoutLimitsDialog;
   ConvertAllTextLinesHook = ConvertAllTextLinesToLayers;
   GuideServiceHook = RunGuideService;
   CompensationSettingsPageHook = [](uint8_t pageFlag, int mode) { EditCompensationSettings(pageFlag, mode); };
@@ -264,18 +265,20 @@ void InstallReliefHooks() {
   ReduceReliefFileHook = ReduceRelief16File;
   ReliefWidenServices.widen16 = WidenRelief16File;
   ReliefWidenServices.widenFloat = WidenFloatReliefFile;
-  ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
-  RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
-  ImportDxfFacesReliefHook = ImportDxfFacesRelief;
-  ProjectPathsOntoReliefHook = ProjectPathsOntoRelief;
-  GuideDxfFacesImportHook = ImportDxfFacesFile;
-  GuideCheckProgramFilesHook = CheckProgramFiles;
-  GuideOptionsMenuHook = RunOptionsMenuAndRebuild;
-  ConvertDinIsoToVectorsHook = [](const std::string& program, const std::string& target) {
+  ReliefProjectionDoor.chooseSurfaceUnit = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
+  ReliefProjectionDoor.runProjectionWorkplace = [](uint16_t unit) {
+    RunProjectionCommandLoop(kProjectionSideMenu, unit);
+  };
+  ReliefExchangeDoor.importDxfFacesRelief = ImportDxfFacesRelief;
+  ReliefProjectionDoor.projectPathsOntoRelief = ProjectPathsOntoRelief;
+  ReliefExchangeDoor.importDxfFacesFile = ImportDxfFacesFile;
+  ReliefShellDoor.checkProgramFiles = CheckProgramFiles;
+  ReliefShellDoor.optionsMenu = RunOptionsMenuAndRebuild;
+  ReliefExchangeDoor.convertDinIsoToVectors = [](const std::string& program, const std::string& target) {
     ReadDinIsoProgram(program, target, kDinIsoReliefMode);
   };
-  ReadDxfIntoVectorFilesHook = [](const std::string& dxf, const std::string& target, const std::string& work,
-                                  const std::string& lineTypes) {
+  ReliefExchangeDoor.readDxfIntoVectorFiles = [](const std::string& dxf, const std::string& target,
+                                                 const std::string& work, const std::string& lineTypes) {
     uint8_t flags = 0, error = 0;
     ParseDxfFile(dxf, target, work, flags, error, lineTypes);
     // A damaged or unreadable drawing gives no support points.

@@ -133,8 +133,8 @@ void UnmarkContoursWithMouse() {
       TakeSelectionAt(kUnmarkStoreName, kTakeNoDraw, press, release, found);
       if (found) {
         SetDrawColorAndMode(plat::kRopCopy, GetCurrentLayerColour());
-        for (const TVectorRecord& r : moved) DrawVectorRecordHook(r);
-        if (FlushDrawnRecordsHook != nullptr) FlushDrawnRecordsHook();
+        for (const TVectorRecord& r : moved) ModelViewDoor.drawVectorRecord(r);
+        if (ModelViewDoor.flushDrawnRecords != nullptr) ModelViewDoor.flushDrawnRecords();
         SetRopCopy();
       } else {
         CutFileBack(layer, layerBytes);

@@ -1,11 +1,13 @@
-// Hooks through which the input wait and the start panel reach the drawing
-// commands above them.
+// The door and the hook through which the input wait and the start panel
+// reach the drawing and text commands above them.
 #include "commands/command_hooks.h"
 
-void (*ShowSelectionHandlesHook)() = [] {};
-void (*HideSelectionHandlesHook)() = [] {};
-bool (*SelectionHandleClickHook)() = [] { return false; };
-void (*TransformSelectionHook)() = [] {};
-bool (*CursorNearGuideLineHook)() = [] { return false; };
-void (*LayoutLimitsDialogHook)() = [] {};
+TCommandCadDoor CommandCadDoor = {
+    .showSelectionHandles = [] {},
+    .hideSelectionHandles = [] {},
+    .selectionHandleClick = [] { return false; },
+    .transformSelection = [] {},
+    .cursorNearGuideLine = [] { return false; },
+    .layoutLimitsDialog = [] {},
+};
 int32_t (*ConvertAllTextLinesHook)(bool) = [](bool) { return int32_t(0); };

@@ -200,8 +200,8 @@ void HandleKey(uint8_t key, bool extended) {
       case 1:
         if (CommandSubMode == 0) {
           MarkWholeCurrentLayer();
-          HideSelectionHandlesHook();
-          ShowSelectionHandlesHook();
+          CommandCadDoor.hideSelectionHandles();
+          CommandCadDoor.showSelectionHandles();
         }
         return;
       case 3: CopyStoreToClipboardFile(); return;
@@ -209,13 +209,13 @@ void HandleKey(uint8_t key, bool extended) {
       case 32:
         if (!MenuDriven()) return;
         DrawActionIcon(1);
-        HideSelectionHandlesHook();
+        CommandCadDoor.hideSelectionHandles();
         CommandWord = 643;
         CommandGiven = 1;
-        TransformSelectionHook();
+        CommandCadDoor.transformSelection();
         CommandWord = 0;
         CommandGiven = 0;
-        ShowSelectionHandlesHook();
+        CommandCadDoor.showSelectionHandles();
         EnterMarkMode();
         DrawActionIcon(0);
         return;
@@ -225,11 +225,11 @@ void HandleKey(uint8_t key, bool extended) {
       case 22: PasteClipboardFileIntoStore(); return;
       case 24:
         CutStoreToClipboardFile();
-        HideSelectionHandlesHook();
+        CommandCadDoor.hideSelectionHandles();
         return;
       case 27:
         if (CommandSubMode == 0) {
-          HideSelectionHandlesHook();
+          CommandCadDoor.hideSelectionHandles();
           FlushVectorStoreToCurrentLayer();
         }
         return;
@@ -247,9 +247,9 @@ void HandleKey(uint8_t key, bool extended) {
       CommandWord = 1356;
       CommandGiven = 1;
     } else if (MenuDriven() && (StoreHoldsData != 0 || (MenuBarMode & 1) == 0)) {
-      HideSelectionHandlesHook();
+      CommandCadDoor.hideSelectionHandles();
       DeleteSelection();
-      ShowSelectionHandlesHook();
+      CommandCadDoor.showSelectionHandles();
     }
     return;
   }
@@ -280,7 +280,7 @@ void HandleGraphicWindow(bool& leftHeld) {
   const uint8_t state = WaitPassButtons;
   leftHeld = state == 2;
   if (!helpMode) RestoreCommandCursor();
-  if (!SelectionHandleClickHook()) {
+  if (!CommandCadDoor.selectionHandleClick()) {
     CommandGiven = state == 2 ? 1 : 0;
     GivenByDrawingClick = CommandGiven;
   }
@@ -300,7 +300,7 @@ void HandleGraphicWindow(bool& leftHeld) {
     }
   }
   if ((CommandSubMode == 0 || CommandSubMode == 5) && state == 1) {
-    CommandWord = CursorNearGuideLineHook() ? 1695 : 1698;
+    CommandWord = CommandCadDoor.cursorNearGuideLine() ? 1695 : 1698;
     CommandGiven = 1;
   }
 }
@@ -707,7 +707,7 @@ void WaitForMenuCommand() {
   do {
     GivenByDrawingClick = 0;
     AdvanceLogoAnimation();
-    if (SelectionHandlesRebuild) ShowSelectionHandlesHook();
+    if (SelectionHandlesRebuild) CommandCadDoor.showSelectionHandles();
     CommandGiven = 0;
     if (ViewKind != 254) LeaveWaitFlag = 0;
     if (AnimationsOn != 1 && !PendingMenuClick.pending) WaitForWindowMessage();
@@ -753,7 +753,7 @@ void WaitForMenuCommand() {
     // The command given starts from a clean error state: an Esc in a menu or
     // a refusal before it must not read as its own failure.
     ErrorCode = 0;
-    HideSelectionHandlesHook();
+    CommandCadDoor.hideSelectionHandles();
     JournalCommandName();
   }
   DrawActionIcon(1);

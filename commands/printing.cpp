@@ -463,7 +463,7 @@ void DrawFilledFile(const std::string& name, const TPrintSettings& s) {
         SetDrawColorAndMode(plat::kRopCopy, colour);
       }
     }
-    stopped = ScanErrorCode == kScanEscaped || (CheckEscapeHook != nullptr && CheckEscapeHook());
+    stopped = ScanErrorCode == kScanEscaped || (ModelUiDoor.checkEscape != nullptr && ModelUiDoor.checkEscape());
     return !stopped;
   });
   if (!stopped) group.Fill();

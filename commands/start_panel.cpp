@@ -60,7 +60,7 @@ void ActOnStartChoice(int choice) {
   if (choice == 1) {
     OfferSaveDrawing();
     ClearWorkFiles(kClearAllWork);
-    LayoutLimitsDialogHook();
+    CommandCadDoor.layoutLimitsDialog();
   } else if (choice == 2) {
     OfferSaveDrawing();
     OpenDrawingWithDialog(0);

@@ -107,8 +107,8 @@ inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
     LayerRecordCounts[n] = n <= 1 ? CountVectorRecordsQuiet(BuildLayerFileName(n)) : 0;
   }
   StoreHoldsData = store ? 1 : 0;
-  const auto savedEsc = CheckEscapeHook;
-  CheckEscapeHook = [] { return uint8_t(0); };
+  const auto savedEsc = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = [] { return uint8_t(0); };
 
   const std::vector<std::string> names = {BuildLayerFileName(0), BuildLayerFileName(1), kVectorStoreName,
                                           kPropertyStoreName, "HS01.TMP"};
@@ -131,7 +131,7 @@ inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
   if (std::memcmp(image.data(), ParamImage, image.size()) != 0) BreakRun(run, "the trace changed the settings");
 
   ErrorCode = 0;
-  CheckEscapeHook = savedEsc;
+  ModelUiDoor.checkEscape = savedEsc;
   StoreHoldsData = 0;
   HighestLayer = savedHighest;
   CurrentLayer = savedCurrent;

@@ -79,12 +79,12 @@ inline TTextLinesRun RenderTextLines(const uint8_t* data, size_t size) {
   WriteInput(BuildLayerFileName(0), reinterpret_cast<const uint8_t*>(prefix.data()), prefix.size());
   const uint8_t savedFrames = TextFrameFlag;
   TextFrameFlag = frames;
-  const auto savedPlace = PlaceTextLineHook;
-  const auto savedGlyphs = TextLineGlyphExtentHook;
-  const auto savedEsc = CheckEscapeHook;
-  PlaceTextLineHook = PlaceTextLine;
-  TextLineGlyphExtentHook = GetTextLineGlyphExtent;
-  CheckEscapeHook = [] { return uint8_t(0); };
+  const auto savedPlace = ModelTextDoor.placeTextLine;
+  const auto savedGlyphs = ModelTextDoor.textLineGlyphExtent;
+  const auto savedEsc = ModelUiDoor.checkEscape;
+  ModelTextDoor.placeTextLine = PlaceTextLine;
+  ModelTextDoor.textLineGlyphExtent = GetTextLineGlyphExtent;
+  ModelUiDoor.checkEscape = [] { return uint8_t(0); };
 
   const std::string before = ReadScratchFile("HS01.TMP");
   DrawAllTextLines();
@@ -156,9 +156,9 @@ inline TTextLinesRun RenderTextLines(const uint8_t* data, size_t size) {
     }
   }
 
-  PlaceTextLineHook = savedPlace;
-  TextLineGlyphExtentHook = savedGlyphs;
-  CheckEscapeHook = savedEsc;
+  ModelTextDoor.placeTextLine = savedPlace;
+  ModelTextDoor.textLineGlyphExtent = savedGlyphs;
+  ModelUiDoor.checkEscape = savedEsc;
   TextFrameFlag = savedFrames;
   FreeLoadedFont();
   ErrorCode = 0;

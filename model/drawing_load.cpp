@@ -165,7 +165,7 @@ void Store(TVectorLoad& s, uint8_t type, float x, float y, float z) {
   TVectorRecord r{type, x, y, z};
   StoreRecord(s.target, r);
   s.lastRecord = r;
-  if (s.mode & kLoadDraw) DrawVectorRecordHook(r);
+  if (s.mode & kLoadDraw) ModelViewDoor.drawVectorRecord(r);
 }
 
 void ExpandArcRecord(TVectorLoad& s, const TVectorRecord& arc) {
@@ -184,8 +184,8 @@ void ExpandArcRecord(TVectorLoad& s, const TVectorRecord& arc) {
 void RouteLoadedRecord(TVectorLoad& s, TVectorRecord r) {
   const uint8_t t = r.type;
   if (s.layerNoticePending && ((t >= 10 && t <= 14) || t == 17 || t == 18)) {
-    ClearPromptStripHook();
-    ShowPromptHook(1, GetMessageText(200, -39), 260, 274);
+    ModelUiDoor.clearPromptStrip();
+    ModelUiDoor.showPrompt(1, GetMessageText(200, -39), 260, 274);
     s.geometryBeforeLayer = true;
     s.layerNoticePending = false;
     SetDrawColorAndMode(13, MapLayerToColorIndex(s.target.layer));
@@ -322,13 +322,13 @@ void CheckTextLineFont(TSldLoad& s, uint8_t* params) {
       font = hit->second;
       break;
     }
-    ShowPromptHook(0, PascalText(params + 57, 100), 260, 274);
-    ShowPromptHook(1, "Font \"" + font + "\" " + GetMessageText(1809, 29), 260, 274);
+    ModelUiDoor.showPrompt(0, PascalText(params + 57, 100), 260, 274);
+    ModelUiDoor.showPrompt(1, "Font \"" + font + "\" " + GetMessageText(1809, 29), 260, 274);
     s.promptShown = true;
     PlayMessageBeep(0);
     const std::string old = font;
     std::string chosen = font;
-    ChooseFontFileHook(chosen, PascalText(params + 57, 100));
+    ModelTextDoor.chooseFontFile(chosen, PascalText(params + 57, 100));
     if (chosen.empty()) {
       if (AskYesNoMessage(29) == 1) s.abort = true;
       font = old;  // no choice: the line keeps its font
@@ -338,7 +338,7 @@ void CheckTextLineFont(TSldLoad& s, uint8_t* params) {
     font = chosen;
   }
   PutPascalText(params + 8, font, 12);
-  if (s.promptShown) ClearPromptStripHook();
+  if (s.promptShown) ModelUiDoor.clearPromptStrip();
 }
 
 bool IsToolRecordUsed(const uint8_t* tool) {
@@ -428,10 +428,10 @@ void ReadSldVectorSection(TSldLoad& s, TFileRec& f, int32_t start, int32_t end) 
       // A merged object takes the number its properties were merged under.
       if ((s.mode & 1) && r.type == kRecContourStart && r.z <= -1000.0f) r.z = MergedObjectZ(r.z);
       if (IsSldRecordType(r.type)) StoreRecord(l, r);
-      DrawVectorRecordHook(r);
+      ModelViewDoor.drawVectorRecord(r);
     }
     if (l.writeFailed) stop = true;
-    if (n == 65000 && CheckEscapeHook() != 0) stop = s.escaped = true;
+    if (n == 65000 && ModelUiDoor.checkEscape() != 0) stop = s.escaped = true;
     return !stop;
   });
   if (!l.writeFailed) l.consumed = s.vectorsRead;
@@ -503,8 +503,8 @@ void LoadVectorDrawing(const std::string& name, int mode) {
   s.extents.maxCorner = {kRecMaxCorner, -10000.0f, -10000.0f};
   const bool toolPath = kind == 1 && IsToolPathFile(name);
   if (toolPath) {
-    ClearPromptStripHook();
-    ShowPromptHook(0, GetMessageText(1081, -39), 260, 274);
+    ModelUiDoor.clearPromptStrip();
+    ModelUiDoor.showPrompt(0, GetMessageText(1081, -39), 260, 274);
   }
   int slot = 0;
   OpenDataFileSlot(name, kind, slot, 0);
@@ -561,7 +561,7 @@ void LoadVectorDrawing(const std::string& name, int mode) {
       s.target.consumed = handled++;
       RouteLoadedRecord(s, recordAt(i));
     }
-    escaped = got == kSlotBlockRecords && !s.target.writeFailed && CheckEscapeHook() != 0;
+    escaped = got == kSlotBlockRecords && !s.target.writeFailed && ModelUiDoor.checkEscape() != 0;
   } while (got == kSlotBlockRecords && !s.target.writeFailed && !escaped);
   if (!s.target.writeFailed) s.target.consumed = handled;
   CloseLoadLayer(s.target);
@@ -589,14 +589,14 @@ void LoadVectorDrawing(const std::string& name, int mode) {
     if ((mode & kLoadReplace) && geometry) {
       LayoutArea = s.extents;
       reinterpret_cast<uint8_t*>(&LayoutArea)[0] = 0;
-      SaveLayoutAreaHook();
+      ModelViewDoor.saveLayoutArea();
     }
   }
-  RestoreGraphicAreaHook();
+  ModelUiDoor.restoreGraphicArea();
   if (!(mode & kLoadQuiet) && toolPath && s.geometryBeforeLayer) {
-    ShowPromptHook(0, GetMessageText(1081, -39), 260, 274);
-    ShowPromptHook(1, GetMessageText(200, -39), 260, 274);
-    WaitForInputHook(4000);
+    ModelUiDoor.showPrompt(0, GetMessageText(1081, -39), 260, 274);
+    ModelUiDoor.showPrompt(1, GetMessageText(200, -39), 260, 274);
+    ModelViewDoor.waitForInput(4000);
   }
 }
 
@@ -723,7 +723,7 @@ void TakeSldLayout(const TSldSections& sec, TFileRec& job) {
   uint8_t* details = reinterpret_cast<uint8_t*>(&LayoutDetails);
   memcpy(details + 1, &TextJobHead.marginLeft, 16);
   details[0] = TextJobHead.layoutSwitches;
-  SaveLayoutAreaHook();
+  ModelViewDoor.saveLayoutArea();
 }
 
 // The text lines section into the job, each with an empty placement;

@@ -261,7 +261,7 @@ void ClearWorkFiles(uint32_t flags) {
   }
   if (flags & kClearTools) ResetLayerToolRecordsHook();
 
-  RedrawFileInViewHook(GetCurrentLayerFileName(), LayoutArea, 2);
+  ModelViewDoor.redrawFileInView(GetCurrentLayerFileName(), LayoutArea, 2);
   EmptyDrawingName();
   if (WindowTitleHook) WindowTitleHook();
   LoadTextLineDefaults();

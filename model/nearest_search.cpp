@@ -69,7 +69,7 @@ int64_t SearchNearest(const TRecords& records, double px, double py, int flags, 
 
 void MarkResult(float x, float y) {
   SetDrawColorAndMode(plat::kRopCopy, 13);
-  DrawSquareMarkHook(2, x, y);
+  ModelViewDoor.drawSquareMark(2, x, y);
 }
 
 // The layer files a layer search covers by its bits 3-4.
@@ -214,7 +214,7 @@ void TakePathBlockAtPoint(const std::string& target, const std::string& source, 
                           TToolPathHeader& header, uint8_t& found, int flags) {
   found = 0;
   TRecords records = ReadAllVectorRecords(source);
-  const float scale = ViewScaleHook();
+  const float scale = ModelViewDoor.viewScale();
   double best = scale > 0 ? kPickTolerancePixels / scale : 0.0;
   int64_t blockStart = -1, winner = -1;
   double prevX = 0.0, prevY = 0.0;
@@ -245,7 +245,7 @@ void TakePathBlockAtPoint(const std::string& target, const std::string& source, 
   const bool draw = (flags & (2 | 8)) != 0;
   if (draw) {
     SetDrawColorAndMode(plat::kRopCopy, (flags & 8) ? PaperColor : 12);
-    for (size_t i = headerEnd; i < end; ++i) DrawVectorRecordHook(records[i]);
+    for (size_t i = headerEnd; i < end; ++i) ModelViewDoor.drawVectorRecord(records[i]);
   }
   if (!WriteVectorRecords(target, records.data() + headerEnd, end - headerEnd, false)) {
     ShowMessageNumber(8);

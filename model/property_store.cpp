@@ -535,7 +535,7 @@ void AssignPropertiesToContours(const std::string& name, const std::string& key,
         WriteObjectProperties(n, lines);
         if (keepReliefCopy) StoreObjectReliefCopy(n);
       }
-      if (CheckEscapeHook() != 0) aborted = true;
+      if (ModelUiDoor.checkEscape() != 0) aborted = true;
     }
     SeekDataFileSlot(slot, position);
     int32_t put = 0;
@@ -558,7 +558,7 @@ void MarkContourStarts(const std::string& name, int mode) {
       return;
     }
   }
-  DrawVectorFileHook(name, 13, 12, 0);
+  ModelViewDoor.drawVectorFile(name, 13, 12, 0);
   const bool known = mode >= 1 && mode <= 4;
   const float mark = mode == 1 ? -1.0f : mode == 2 ? -2.0f : mode == 4 ? -4.0f : 0.0f;
   int slot = 0;

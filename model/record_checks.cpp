@@ -51,7 +51,7 @@ int AskKeepDeleteCancel(const std::string& text) {
   const TCommandCode kept = CommandWord;
   CommandWord = 8501;
   int16_t answer = 2;
-  AskPictureButtonsHook(GetMessageText(4010, -39), text, GetMessageText(1493, -16), "Abbruch",
+  ModelUiDoor.askPictureButtons(GetMessageText(4010, -39), text, GetMessageText(1493, -16), "Abbruch",
                         GetMessageText(134, -16), "OK", GetMessageText(609, -16), "LOESCHEN", 0, 0, answer);
   CommandWord = kept;
   return answer == 2 || answer == 3 ? answer : 0;
@@ -235,7 +235,7 @@ bool ClearContourStartMarks(const std::string& file, int colour) {
     // stays as it was, marks and all: the command must not go on.
     if (!RewriteCheckedFile(file, records)) return false;
   }
-  if (yes) DrawVectorFileHook(file, plat::kRopCopy, colour, kDrawIgnoreColours);
+  if (yes) ModelViewDoor.drawVectorFile(file, plat::kRopCopy, colour, kDrawIgnoreColours);
   return !stopped;
 }
 

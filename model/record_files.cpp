@@ -322,13 +322,13 @@ int32_t KeepPart(TRecordCopy& c, int32_t from, int32_t count, int32_t kept) {
   if (c.vectorToVector) {
     uint8_t* bytes = c.input.bytes.data();
     if (c.drawing)
-      for (int32_t i = from; i < from + count; ++i) DrawVectorRecordHook(RecordAt(c.input, c.sourceSize, i));
+      for (int32_t i = from; i < from + count; ++i) ModelViewDoor.drawVectorRecord(RecordAt(c.input, c.sourceSize, i));
     return kept + CompactKeptVectorRecords(bytes + static_cast<size_t>(from) * kVectorRecordSize, count,
                                            bytes + static_cast<size_t>(kept) * kVectorRecordSize, c.keepType);
   }
   for (int32_t i = from; i < from + count; ++i) {
     TVectorRecord record = RecordAt(c.input, c.sourceSize, i);
-    if (c.drawing) DrawVectorRecordHook(record);
+    if (c.drawing) ModelViewDoor.drawVectorRecord(record);
     if (KeepForTarget(record, c.vectorTarget, c.flags)) PutRecordAt(c.output, c.targetSize, kept++, record);
   }
   return kept;
@@ -611,7 +611,7 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   if (shortWrite) ShowMessageNumber(8);
   CloseDataFileSlot(c.targetSlot);
   CloseDataFileSlot(c.sourceSlot);
-  if (drawing) FlushDrawnRecordsHook();
+  if (drawing) ModelViewDoor.flushDrawnRecords();
 }
 
 void AppendToCurrentLayer(const std::string& source) {

@@ -149,7 +149,9 @@ class TSorInterpreter {
     run_.cut = inBlock && run_.result == kSorOk;
   }
 
-  bool EscapePressed() { return run_.pollEscape && CheckEscapeHook != nullptr && CheckEscapeHook() != 0; }
+  bool EscapePressed() {
+    return run_.pollEscape && ModelUiDoor.checkEscape != nullptr && ModelUiDoor.checkEscape() != 0;
+  }
 
   // --- output and moves ---------------------------------------------------------------------
   void Put(uint8_t type, double x, double y, double z) {

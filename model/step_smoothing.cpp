@@ -457,7 +457,7 @@ TStepSmoothingResult SmoothStaircaseContours(const std::string& source, const st
       }
       PutRecords(writer, written.data(), static_cast<int64_t>(written.size()));
     }
-    if (CheckEscapeHook() != 0) {
+    if (ModelUiDoor.checkEscape() != 0) {
       result = kStepSmoothingAborted;
       break;
     }

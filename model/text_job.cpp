@@ -713,12 +713,12 @@ void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
     if (IsTextLineNonEmpty(params.text) && !IsTextLineEmptyOrInvalid(params) &&
         (layer < 0 || TextLineLayer(line) == layer)) {
       TTextPlacement placement{};
-      if (PlaceTextLineHook(TextJobHead, params, placement)) {
+      if (ModelTextDoor.placeTextLine(TextJobHead, params, placement)) {
         // A line on a circle counts by its glyphs (a band is far wider than
         // the few letters on it); without them, by its band, arcs included.
         TExtentsPair glyphs;
         TTextPlacementBounds lineBox;
-        if (params.radius != 0.0f && TextLineGlyphExtentHook(TextJobHead, params, placement, glyphs)) {
+        if (params.radius != 0.0f && ModelTextDoor.textLineGlyphExtent(TextJobHead, params, placement, glyphs)) {
           // Lines with no glyph (no font, no drawable character) count for nothing.
           if (glyphs.minCorner.type != 0 && glyphs.minCorner.x <= glyphs.maxCorner.x &&
               glyphs.minCorner.y <= glyphs.maxCorner.y && FitsExtent(glyphs.minCorner.x) &&
@@ -730,7 +730,7 @@ void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
       }
     }
     ++visited;
-    return visited % kEscPollLines != 0 || CheckEscapeHook() == 0;
+    return visited % kEscPollLines != 0 || ModelUiDoor.checkEscape() == 0;
   });
   if (boxUsed) {
     extent.minCorner.x = float(box.minX);
@@ -785,7 +785,7 @@ void TransformTextObjects(int layer, double px, double py, double vx, double vy,
     }
     plat::Seek(f, at);
     if (CheckIoResult() != 0 || WriteBlockChecked(f, line, kTextLineBytes) != kTextLineBytes) break;
-    if (b % kEscPollLines == 0 && CheckEscapeHook() != 0) break;
+    if (b % kEscPollLines == 0 && ModelUiDoor.checkEscape() != 0) break;
   }
   CloseFileChecked(f);
 }

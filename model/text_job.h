@@ -114,7 +114,7 @@ struct TExtentsPair;
 // head is read into TextJobHead on the way.
 bool AnyTextObjects();
 // The extent of the text lines of a layer (-1 all) that hold text: their
-// placements in their fonts (PlaceTextLineHook), a line on a circle with
+// placements in their fonts (ModelTextDoor.placeTextLine), a line on a circle with
 // the arcs of its band; the empty extent (100000 / -100000) without any.
 // Esc is polled after every 7th line and a confirmed abort ends the scan.
 void GetTextObjectsExtent(int layer, TExtentsPair& extent);

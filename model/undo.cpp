@@ -19,7 +19,6 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/property_store.h"
-#include "model/undo_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
@@ -43,7 +42,6 @@ TUndoSlot* UndoSlots = NewUndoSlots();
 int16_t AuxLayerNumber = 0;
 std::string AuxLayerFileName;
 uint8_t* (*AllocUndoBlockMemory)(uint32_t bytes) = DefaultAllocUndoBlock;
-void (*RedrawLayerButtonHook)() = [] {};
 
 // --- slot primitives ----------------------------------------------------------------------------
 
@@ -296,9 +294,9 @@ bool WriteSnapshot(TUndoSlot& slot, int flags) {
 }
 
 void ReportUndoUnavailable() {
-  ShowPromptHook(0, "Too little storage capacity for data back-up.", 261, 12);
-  ShowPromptHook(1, "UnDo is not available!", 261, 12);
-  BeepHook(1000);
+  ModelUiDoor.showPrompt(0, "Too little storage capacity for data back-up.", 261, 12);
+  ModelUiDoor.showPrompt(1, "UnDo is not available!", 261, 12);
+  ModelViewDoor.beep(1000);
 }
 
 // Slots 4 -> 5 .. 0 -> 1 after slot 5 is freed; slot 0 is then empty.
@@ -387,7 +385,7 @@ void RestoreSnapshot(TUndoSlot& slot) {
         RestoreFileEntry(slot, kVectorStoreName, size);
         StoreHoldsData = 1;
         CurrentLayer = static_cast<uint8_t>(std::clamp<int>(id, 0, HighestLayer));
-        RedrawLayerButtonHook();
+        ModelUiDoor.redrawLayerButton();
         break;
       case kUndoTextJob: RestoreTextJobEntry(slot, size); break;
       case kUndoProperties: RestoreFileEntry(slot, kPropertyStoreName, size); break;
@@ -494,7 +492,7 @@ bool StepUndoRedo(int direction) {
   ClearUndoSlot(*present);
   delete present;
   RecountAllLayerRecords();
-  WaitMouseReleaseHook();
+  ModelViewDoor.waitMouseRelease();
   return true;
 }
 

@@ -33,7 +33,7 @@ void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
   if (count == 0) return;
   EraseMouseCursor();
   SetDrawColorAndMode(plat::kRopCopy, colour);
-  for (size_t i = 0; i < count; ++i) DrawVectorRecordHook(records[i]);
+  for (size_t i = 0; i < count; ++i) ModelViewDoor.drawVectorRecord(records[i]);
   SetRopCopy();
 }
 
@@ -71,7 +71,7 @@ void CreateStoreWhenClear() {
 namespace {
 
 double PickTolerance() {
-  const float scale = ViewScaleHook();
+  const float scale = ModelViewDoor.viewScale();
   return scale > 0.0f ? kPickTolerancePixels / scale : 0.0;
 }
 
@@ -420,7 +420,7 @@ void TakeSelectionAt(const std::string& file, int flags, const TPointRecord& pre
   const float x1 = press.x, y1 = press.y, x2 = release.x, y2 = release.y;  // packed fields: copies
   box.minCorner = {kRecMinCorner, std::min(x1, x2), std::min(y1, y2)};
   box.maxCorner = {kRecMaxCorner, std::max(x1, x2), std::max(y1, y2)};
-  const float scale = ViewScaleHook();
+  const float scale = ModelViewDoor.viewScale();
   const double threshold = scale > 0.0f ? kRubberBandPixels / scale : 0.0;
   found = 0;
   if (box.maxCorner.x - box.minCorner.x > threshold || box.maxCorner.y - box.minCorner.y > threshold)
@@ -508,6 +508,6 @@ bool PrepareCurrentLayerForEdit(int flags) {
   if (RecountCurrentLayerRecords() > 0)
     return AskStripToolAnd3DRecords(GetCurrentLayerFileName(), GetCurrentLayerColour(), flags);
   ShowMessageNumber(42);
-  WaitMouseReleaseHook();
+  ModelViewDoor.waitMouseRelease();
   return false;
 }

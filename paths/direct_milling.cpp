@@ -54,8 +54,6 @@ constexpr int16_t kDataLiesOn = 4706;        // "Daten liegen auf Layer"
 constexpr int16_t kNoLayerChosen = 4707;     // "Kein Layer gewählt."
 constexpr size_t kMaxListedChars = 24;       // layer numbers listed before "..."
 
-int16_t keptSideMenu = 0;
-
 int16_t ReadAutoExportCommand(const uint8_t (&block)[kOutputOrderSize]) {
   int16_t code = 0;
   std::memcpy(&code, block + kAutoExportOffset, sizeof code);
@@ -63,9 +61,10 @@ int16_t ReadAutoExportCommand(const uint8_t (&block)[kOutputOrderSize]) {
 }
 
 // The screen of a run: no menu bar, the drawing area over the full width
-// without layer bar and rulers, the layout area fitted and drawn.
-void EnterOutputScreen() {
-  keptSideMenu = SideMenuNumber;
+// without layer bar and rulers, the layout area fitted and drawn. Gives the
+// side menu shown before, which LeaveOutputScreen shows again.
+int16_t EnterOutputScreen() {
+  const int16_t keptSideMenu = SideMenuNumber;
   DirectOutputRunning = 1;
   SetMenuBarMode(0);
   LayerBar = TLayoutRect{};
@@ -74,11 +73,12 @@ void EnterOutputScreen() {
   DrawingArea = TLayoutRect{1, 0, MenuBarHeight, int16_t(SidePanelLeft - 1), MaxY};
   FitViewToExtent(LayoutArea);
   DrawLayoutArea(true);
+  return keptSideMenu;
 }
 
 // Runs after every run whose layer choice succeeded, whatever the result.
 // A pending error code outlives the redraw, for the main loop to report.
-void LeaveOutputScreen() {
+void LeaveOutputScreen(int16_t keptSideMenu) {
   const TErrorCode pending = ErrorCode;
   ClearVectorStore();
   DirectOutputRunning = 0;
@@ -237,10 +237,10 @@ void RunDirectMilling(int mode) {
   if (!ChooseOutputLayers(mode, false, flags, table, orderText)) return;
   PutParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
   if (!ChosenLayersHoldWork(table)) return;
-  EnterOutputScreen();
+  const int16_t keptSideMenu = EnterOutputScreen();
   AssembleLayersWithTexts(kTextJobFile, kVectorStoreName, table, true, (mode & 7) == 7);
   HandOverOutput(mode);
-  LeaveOutputScreen();
+  LeaveOutputScreen(keptSideMenu);
 }
 
 void RepeatDirectOutput() {
@@ -255,7 +255,7 @@ void RepeatDirectOutput() {
   std::string orderText;
   if (!ChooseOutputLayers(kOrderTextMode, true, flags, table, orderText)) return;
   if (!ChosenLayersHoldWork(table)) return;
-  EnterOutputScreen();
+  const int16_t keptSideMenu = EnterOutputScreen();
   AssembleLayersWithTexts(kTextJobFile, kVectorStoreName, table, true, true);
   if (ErrorCode <= 0 && FitArcsIntoOutput(kOrderTextMode)) {
     uint8_t block[kOutputOrderSize] = {};
@@ -265,7 +265,7 @@ void RepeatDirectOutput() {
     DelayMs(kAutoExportPauseMs);
   }
   TellEmptyOutput();
-  LeaveOutputScreen();
+  LeaveOutputScreen(keptSideMenu);
 }
 
 void RunDirectMillingRepeated() {
@@ -290,7 +290,7 @@ void RunDirectMillingRepeated() {
   if (RunInputForm(GetMessageText(kRepeatCountTitle, -39), fields, 1) != 3) count = int(fields[0].value);
   if (count <= 1) return;
 
-  EnterOutputScreen();
+  const int16_t keptSideMenu = EnterOutputScreen();
   CreateEmptyFile(kRepeatFileName);
   for (int copy = 0; copy < count; ++copy) {
     AppendRepeatMark(1.0f);
@@ -304,7 +304,7 @@ void RunDirectMillingRepeated() {
   }
   RenameFileReplacing(kRepeatFileName, kVectorStoreName);
   HandOverOutput(kOrderTextMode);
-  LeaveOutputScreen();
+  LeaveOutputScreen(keptSideMenu);
 }
 
 bool FitArcsIntoOutput(int mode) {

@@ -166,9 +166,9 @@ void ConvertTextLine(TLayerOutputRun& run, int16_t n, int16_t layer) {
   TTextParams params;
   if (!ReadTextParamsAt(run, n, params)) return;
   TTextPlacement placement;
-  if (!PlaceTextLineHook(run.head, params, placement)) return;
+  if (!ModelTextDoor.placeTextLine(run.head, params, placement)) return;
   SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
-  ConvertTextLineHook(run.head, params, placement, uint16_t(run.out));
+  ModelTextDoor.convertTextLine(run.head, params, placement, uint16_t(run.out));
   for (const auto& corner : placement.corners) GrowExtentsBy(run.extents, corner[0], corner[1]);
 
   // The serial number advances for the next run. Only the text changes: the

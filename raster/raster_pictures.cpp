@@ -195,7 +195,7 @@ int32_t LoadTiffToScanRaster(const std::string& name, bool draw) {
     plane.Put(row, rowBytes);
     ++rows;
     // Esc is looked for every 8 rows: a poll costs more than a row.
-    if ((y & 7) == 7 && CheckEscapeHook()) stopped = true;
+    if ((y & 7) == 7 && ModelUiDoor.checkEscape()) stopped = true;
     return plane.Ok() && !stopped;
   });
   if (result != 0) {

@@ -77,13 +77,16 @@ def program_files():
 
 
 def split_top(text, sep):
-    """Parts of text split at sep outside (), [], {} and <>."""
-    parts, depth, start = [], 0, 0
+    """Parts of text split at sep outside (), [], {} and, before the first
+    initialiser, <> (an initialiser's < and > are operators)."""
+    parts, depth, start, angles = [], 0, 0, True
     for i, c in enumerate(text):
-        if c in "([{<":
+        if c in "([{" or c == "<" and angles:
             depth += 1
-        elif c in ")]}>":
+        elif c in ")]}" or c == ">" and angles:
             depth = max(0, depth - 1)
+        elif c == "=" and depth == 0:
+            angles = False
         elif c == sep and depth == 0:
             parts.append(text[start:i])
             start = i + 1
@@ -244,7 +247,8 @@ def scan_hooks(path, text):
 
 
 def door_entries(type_name, texts):
-    """Number of function-pointer members of the door's struct."""
+    """Number of members of the door's struct (function pointers or
+    structs of them)."""
     pattern = re.compile(r"\bstruct\s+" + re.escape(type_name) + r"\s*\{")
     for code in texts:
         m = pattern.search(code)
@@ -254,7 +258,11 @@ def door_entries(type_name, texts):
         while j < len(code) and depth:
             depth += {"{": 1, "}": -1}.get(code[j], 0)
             j += 1
-        return len(re.findall(r"\(\s*\*\s*\w+\s*\)\s*\(", code[m.end():j]))
+        body, depth, members = code[m.end():j - 1], 0, 0
+        for c in body:
+            depth += {"{": 1, "(": 1, "}": -1, ")": -1}.get(c, 0)
+            members += c == ";" and depth == 0
+        return members
     return 0
 
 
@@ -273,7 +281,40 @@ def collect():
             state.append((path, line, name, mutable, full))
     headers = [c for p, c in codes.items() if p.endswith(".h")]
     doors = [(p, line, name, door_entries(type_name, headers)) for p, line, name, type_name in doors]
-    return hooks, doors, state
+    return hooks, doors, state, codes
+
+
+def setters_and_callers(name, declared_in, codes, tests):
+    """The files that set the hook or door (an assignment to it or to one of
+    its entries; "tests" when only tests do) and the program files that call
+    it, less its declaration and its definition."""
+    # A hook defined inline in its header has no definition in a source.
+    inline = re.search(r"^\s*inline\b[^;]*\b%s\b" % re.escape(name), codes[declared_in], re.M) is not None
+    own_source = "" if inline else declared_in[:-2] + ".cpp"
+    word = re.compile(r"\b%s\b" % re.escape(name))
+    assign = re.compile(r"\b%s(\.\w+)?\s*=[^=]" % re.escape(name))
+    setters, callers = [], []
+    for path, code in codes.items():
+        if path == declared_in or not word.search(code):
+            continue
+        uses, sets = len(word.findall(code)), len(assign.findall(code))
+        if path == own_source:
+            uses, sets = uses - 1, max(0, sets - 1)
+        if sets > 0:
+            setters.append(path)
+        if uses > sets:
+            callers.append(path)
+    if not setters and any(assign.search(text) for text in tests):
+        setters.append("tests")
+    return setters, callers
+
+
+def test_texts():
+    for base, dirs, files in os.walk(os.path.join(ROOT, "tests")):
+        for name in files:
+            if name.endswith((".cpp", ".h")):
+                with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
+                    yield f.read()
 
 
 def nm_symbols(build):
@@ -352,11 +393,12 @@ def self_test():
         "static int s[4];\n"
         "struct TKept { int x; } kept;\n"
         "namespace plat { inline bool flag = false; }\n"
+        "TDoor door = {.a = []() -> int { return 1; }, .b = [] {}};\n"
     )
     found = [(name, mutable) for name, mutable, _, _ in scan_state(blank_out(text))]
     expected = [("a", True), ("b", True), ("kC", False), ("p", True), ("q", False), ("FooHook", True),
                 ("m", True), ("lam", True), ("T::count", True), ("kPi", False), ("box", True), ("s", True), ("kept", True),
-                ("flag", True)]
+                ("flag", True), ("door", True)]
     hooks = [name for _, name, _, _ in scan_hooks("x.h", "extern void (*BarHook)(int);\nextern TProc BazHook;\n"
                                                   "extern TThingDoor ThingDoor;\n")]
     if found != expected or hooks != ["BarHook", "BazHook", "ThingDoor"]:
@@ -367,13 +409,14 @@ def self_test():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--list", action="store_true", help="list every hook, door and variable")
+    parser.add_argument("--list", action="store_true",
+                        help="list every hook and door (with the files that set and use it) and every variable")
     parser.add_argument("--check", metavar="BUILD", help="compare with the compiled objects of BUILD")
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args()
     if args.self_test:
         return 0 if self_test() else 1
-    hooks, doors, state = collect()
+    hooks, doors, state, codes = collect()
     mutable = [e for e in state if e[3]]
     per_hooks = collections.Counter(subsystem(p) for p, _, _, _ in hooks)
     per_doors = collections.Counter(subsystem(p) for p, _, _, _ in doors)
@@ -389,10 +432,15 @@ def main():
     print(f"{'total':20} {len(hooks):6} {len(doors):6} {len(mutable):6}")
     print(f"doors hold {entries} entries; module state in relief/ {relief}")
     if args.list:
+        tests = list(test_texts())
         for path, line, name, _ in hooks:
-            print(f"hook {path}:{line}: {name}")
+            setters, callers = setters_and_callers(name, path, codes, tests)
+            print(f"hook {path}:{line}: {name}; set in {' '.join(setters) or '-'}; "
+                  f"used in {' '.join(callers) or '-'}")
         for path, line, name, count in doors:
-            print(f"door {path}:{line}: {name} ({count} entries)")
+            setters, callers = setters_and_callers(name, path, codes, tests)
+            print(f"door {path}:{line}: {name} ({count} entries); set in {' '.join(setters) or '-'}; "
+                  f"used in {' '.join(callers) or '-'}")
         for path, line, name, _, _ in mutable:
             print(f"state {path}:{line}: {name}")
     if args.check:

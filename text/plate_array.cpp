@@ -135,8 +135,6 @@ bool FileHoldsDrawingPoint(const std::string& name) {
 
 namespace {
 
-TPlateArraySettings PlateArrayShown;
-
 void PlateArrayScreen(double x, double y, int& sx, int& sy) {
   int32_t lx = 0, ly = 0;
   WorldToScreenLong(float(x), float(y), lx, ly);
@@ -160,8 +158,7 @@ void PlateArrayWorldRect(double xa, double ya, double xb, double yb) {
 
 }  // namespace
 
-void DrawPlateArrayPreview() {
-  const TPlateArraySettings& s = PlateArrayShown;
+void DrawPlateArrayPreview(const TPlateArraySettings& s) {
   const TExtentsPair& a = LayoutArea;
   ClearGraphicWindow();
   DrawVectorFile(kPlateArrayJobName, kCopyMode, GetCurrentLayerColour(), 0);
@@ -211,8 +208,7 @@ void DrawPlateArrayPreview() {
   });
 }
 
-void CrossOutDonePlates(int32_t n) {
-  const TPlateArraySettings& s = PlateArrayShown;
+void CrossOutDonePlates(const TPlateArraySettings& s, int32_t n) {
   SetDrawColorAndMode(kCopyMode, 12);
   WalkPlateCells(s, LayoutArea, [&](int32_t k, double x, double y) {
     if (k > n) return false;
@@ -224,7 +220,7 @@ void CrossOutDonePlates(int32_t n) {
 
 // --- one cell -----------------------------------------------------------------------------------
 
-void OutputPlateCell(int32_t n, bool& stop) {
+void OutputPlateCell(const TPlateArraySettings& s, int32_t n, bool& stop) {
   if (!FileHoldsDrawingPoint(kVectorStoreName)) return;
   for (;;) {
     if (CloseRequested) {
@@ -250,7 +246,7 @@ void OutputPlateCell(int32_t n, bool& stop) {
     CommandWord = 3113;
     if (DispatchExportHook != nullptr) DispatchExportHook(kVectorStoreName, 0);
   }
-  DrawPlateArrayPreview();
+  DrawPlateArrayPreview(s);
 }
 
 // --- the dialog -----------------------------------------------------------------------------------
@@ -294,8 +290,7 @@ void DrawPlateArrayFields(const TPlateArrayPanel& p, const TPlateArraySettings& 
 
 }  // namespace
 
-bool RunPlateArrayDialog() {
-  TPlateArraySettings& s = PlateArrayShown;
+bool RunPlateArrayDialog(TPlateArraySettings& s) {
   ReadPlateArraySettings(s);
   ClampPlateArraySettings(s);
   TPopupFrame frame{};
@@ -323,7 +318,7 @@ bool RunPlateArrayDialog() {
   DrawCellButton(p.column + 10, kPlateArrayButtonRow, " Esc ", false, 0, 260);
   DrawPlateArrayCorners(p, s);
   DrawPlateArrayFields(p, s);
-  DrawPlateArrayPreview();
+  DrawPlateArrayPreview(s);
   SetArrowCursor();
 
   bool ok = false, done = false;
@@ -365,7 +360,7 @@ bool RunPlateArrayDialog() {
       if (corner != s.corner) {
         s.corner = corner;
         DrawPlateArrayCorners(p, s);
-        DrawPlateArrayPreview();
+        DrawPlateArrayPreview(s);
       }
     } else if (row >= kPlateArrayFieldRow && row < kPlateArrayFieldRow + 4 && col >= p.column) {
       int field = row - kPlateArrayFieldRow;
@@ -379,7 +374,7 @@ bool RunPlateArrayDialog() {
                                    exitCode);
         ClampPlateArraySettings(s);
         DrawPlateArrayFields(p, s);
-        if (*values[field] != before) DrawPlateArrayPreview();
+        if (*values[field] != before) DrawPlateArrayPreview(s);
         if (exitCode == 3) break;
         if (exitCode == 4 || exitCode == 7) field = std::max(field - 1, 0);
         else if (exitCode == 5 || exitCode == 6) field = std::min(field + 1, 3);
@@ -396,14 +391,14 @@ bool RunPlateArrayDialog() {
 // --- the run --------------------------------------------------------------------------------------
 
 void RunPlateArray() {
-  if (!RunPlateArrayDialog()) return;
+  TPlateArraySettings s;
+  if (!RunPlateArrayDialog(s)) return;
   bool stop = false;
-  const TPlateArraySettings s = PlateArrayShown;
   WalkPlateCells(s, LayoutArea, [&](int32_t n, double x, double y) {
     ClipVectorFileToRectangle(kPlateArrayJobName, kVectorStoreName, 0, float(y), float(x), float(y + s.h),
                               float(x + s.w), float(y), float(x));
-    OutputPlateCell(n, stop);
-    CrossOutDonePlates(n);
+    OutputPlateCell(s, n, stop);
+    CrossOutDonePlates(s, n);
     return !stop;
   });
 }

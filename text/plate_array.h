@@ -51,7 +51,10 @@ bool FileHoldsDrawingPoint(const std::string& name);
 
 void RunPlateArrayOutput();
 void RunPlateArray();
-bool RunPlateArrayDialog();
-void DrawPlateArrayPreview();
-void OutputPlateCell(int32_t n, bool& stop);
-void CrossOutDonePlates(int32_t n);
+// The cell dialog over the stored settings, which it stores back; true on
+// OK. The preview, the cell output and the cross-out draw the cells of the
+// settings given.
+bool RunPlateArrayDialog(TPlateArraySettings& s);
+void DrawPlateArrayPreview(const TPlateArraySettings& s);
+void OutputPlateCell(const TPlateArraySettings& s, int32_t n, bool& stop);
+void CrossOutDonePlates(const TPlateArraySettings& s, int32_t n);

@@ -214,7 +214,7 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
       } else {
         ConvertLineIntoLayer(head, line.params, slots);
       }
-      if (l % kEscPollLines == 0 && CheckEscapeHook() != 0) {
+      if (l % kEscPollLines == 0 && ModelUiDoor.checkEscape() != 0) {
         ++l;
         break;
       }
@@ -307,7 +307,7 @@ void DrawAllTextLines() {
         ConvertTextLineToVectors(head, params, placement, 0);
       }
     }
-    if (l % kEscPollLines == 0 && CheckEscapeHook() != 0) break;
+    if (l % kEscPollLines == 0 && ModelUiDoor.checkEscape() != 0) break;
   }
   EndGlyphReplay();
   EndFontKeeping();

@@ -269,7 +269,7 @@ bool DrawPreviewTextLines(TPreviewFile& file, const uint8_t* head, const TVector
     memcpy(&line, params, sizeof line);
     TTextPlacement placement{};
     TTextPlacementBounds bounds;
-    if (!PlaceTextLineHook(jobHead, line, placement) || !GetTextPlacementBounds(placement, bounds)) continue;
+    if (!ModelTextDoor.placeTextLine(jobHead, line, placement) || !GetTextPlacementBounds(placement, bounds)) continue;
     if (!(line.height * fit.factor >= 6)) continue;
     const int x1 = fit.ScreenX(bounds.minX), x2 = fit.ScreenX(bounds.maxX);
     const int y1 = fit.ScreenY(bounds.maxY), y2 = fit.ScreenY(bounds.minY);

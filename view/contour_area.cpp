@@ -291,7 +291,7 @@ void CollectClosedContours(uint8_t& errorFlag, const std::string& fileName, TRam
     std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
     for (int32_t i = 0; i < read && !c.failed; ++i) c.Take(records[size_t(i)]);
     if (c.failed) break;
-    if (CheckEscapeHook()) {
+    if (ModelUiDoor.checkEscape()) {
       errorFlag = 1;
       break;
     }
@@ -376,7 +376,7 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
     if (bandBottom < rangeBottom) bandBottom = rangeBottom;
     while (y > bandBottom) {
       if (lines.Take(y)) PairSpans(lines.crossings, y, colour, markErrors, lengthSum);
-      if (CheckEscapeHook()) {
+      if (ModelUiDoor.checkEscape()) {
         ScanErrorCode = kScanEscaped;
         break;
       }
@@ -434,6 +434,6 @@ void HatchBufferContours(const TVectorRecord* buffer, int32_t count, int colour,
       for (size_t k = 0; k + 1 < lines.crossings.size(); k += 2)
         DrawWorldSpan(lines.crossings[k].x, lines.crossings[k + 1].x, y);
     }
-    if (CheckEscapeHook()) break;
+    if (ModelUiDoor.checkEscape()) break;
   }
 }

@@ -97,7 +97,7 @@ bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedReco
   while (i < n) {
     if (pollEscape && i - polled >= kSortEscapePollRecords) {
       polled = i;
-      if (CheckEscapeHook != nullptr && CheckEscapeHook() != 0) return false;
+      if (ModelUiDoor.checkEscape != nullptr && ModelUiDoor.checkEscape() != 0) return false;
     }
     size_t next = i + 1, lastPoint = i, points = 1;
     for (; next < n && !IsSortStart(records[next].type); ++next)

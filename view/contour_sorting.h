@@ -48,7 +48,7 @@ struct TClosureSort {
 
 // Sorts records contour by contour by IsClosedContour. A closed contour whose
 // last point is not exactly its start gets one more line point at exactly
-// its start (z of its last point). With pollEscape, Esc (CheckEscapeHook) is
+// its start (z of its last point). With pollEscape, Esc (ModelUiDoor.checkEscape) is
 // asked every 5000 records and ends the sort with false; out then holds the
 // contours sorted so far.
 bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedRecords keep, bool pollEscape,

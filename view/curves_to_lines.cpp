@@ -211,7 +211,7 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
       std::memcpy(&r, &in.bytes[size_t(i) * kVectorRecordSize], kVectorRecordSize);
       ConvertRecord(c, sink, r);
     }
-  } while (read == kSlotBlockRecords && !c.writeFailed && CheckEscapeHook() == 0);
+  } while (read == kSlotBlockRecords && !c.writeFailed && ModelUiDoor.checkEscape() == 0);
   FinishCurveWalk(c.walk, sink);
   FlushOutput(c);
   AllocRecordBuffer(1, in, 0);

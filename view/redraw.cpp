@@ -52,7 +52,7 @@ void DrawAnnotatedLayers(uint8_t drawMode) {
 // layout area is left alone, its frame without details.
 void DrawReliefView(bool prepare) {
   DrawReliefBoxMarks();
-  DrawCurrentReliefHook();
+  ViewReliefDoor.drawCurrentRelief();
   uint8_t block1[kParamBlockSizes[1]] = {};
   GetParamBlock(1, block1, kParamBlockSizes[1]);
   DrawGuideLines(block1, plat::kRopCopy);
@@ -85,7 +85,7 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
     case 1: case 11: case 20: DrawFileInColour(file, GetCurrentLayerColour(), fileFlags); break;
     case 2: DrawAnnotatedLayers(drawMode); break;
     case 5:
-      DrawReliefBackgroundHook(kCurrentReliefName);
+      ViewReliefDoor.drawReliefBackground(kCurrentReliefName);
       DrawAnnotatedLayers(drawMode);
       break;
     case 12:
@@ -94,13 +94,13 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
       DrawAnnotatedLayers(drawMode);
       break;
     case 14:
-      DrawReliefBackgroundHook(kBackgroundPictureName);
+      ViewReliefDoor.drawReliefBackground(kBackgroundPictureName);
       DrawAnnotatedLayers(drawMode);
       break;
     case 7: DrawReliefView(prepare); break;
-    case 8: DrawReliefShadedHook(); break;
+    case 8: ViewReliefDoor.drawReliefShaded(); break;
     case 9:
-      DrawCurrentReliefHook();
+      ViewReliefDoor.drawCurrentRelief();
       DrawFileInColour(file, GetCurrentLayerColour(), fileFlags);
       break;
     case 15:
@@ -113,11 +113,11 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
       break;
     case 17:
       DrawReliefBoxMarks();
-      DrawCurrentReliefHook();
+      ViewReliefDoor.drawCurrentRelief();
       DrawReliefBoxMarks();
       if (prepare) DrawLayoutArea(false);
       break;
-    case 18: DrawCurrentReliefHook(); break;
+    case 18: ViewReliefDoor.drawCurrentRelief(); break;
     case 3:
       DrawToolLayers();
       DrawFileInColour(file, GetPathDrawColor(), 72);

@@ -391,7 +391,7 @@ int32_t ReadTiffToRaster(const std::string& name, bool placeAtBottom, int32_t& r
     ++rowsBuffered;
     if (block.size() >= kBlockBytes) flush();
     // Esc is looked for every 8 rows: a poll costs more than a row.
-    return !writeFailed && ((y & 7) != 7 || !CheckEscapeHook());
+    return !writeFailed && ((y & 7) != 7 || !ModelUiDoor.checkEscape());
   });
   flush();
   plat::Close(out);

@@ -127,7 +127,7 @@ void RepairVectorFile(const std::string& fileName, int32_t& count) {
       if (put < got) break;
     }
     position += got;
-    if (CheckEscapeHook() != 0) {
+    if (ModelUiDoor.checkEscape() != 0) {
       count = -1;
       break;
     }

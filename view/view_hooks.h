@@ -1,7 +1,7 @@
-// Hooks through which the view reaches the screen parts above it. The view
-// draws the drawing only; app/ sets these at program start (InstallViewHooks,
-// app/hook_setup.h). The defaults do nothing, so the view draws
-// without the bars around it.
+// The hooks and the relief's door through which the view reaches the screen
+// parts above it. The view draws the drawing only; app/ sets these at
+// program start (InstallViewHooks, app/hook_setup.h). The defaults do
+// nothing, so the view draws without the bars around it.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,16 @@ extern void (*ResetDrawingAreaHook)();
 // subsystem's DrawAllTextLines); the default draws none.
 extern void (*DrawTextLinesHook)();
 
-// The relief pictures of the relief core (relief/core/relief_pictures.h):
-// the current relief by its display mode, a relief file behind a drawing,
-// the current relief shaded. The defaults draw nothing.
-extern void (*DrawCurrentReliefHook)();
-extern void (*DrawReliefBackgroundHook)(const std::string& name);
-extern void (*DrawReliefShadedHook)();
+// The relief's door: the relief pictures of the relief core
+// (relief/core/relief_pictures.h): the current relief by its display mode,
+// a relief file behind a drawing, the current relief shaded. The defaults
+// draw nothing.
+struct TViewReliefDoor {
+  void (*drawCurrentRelief)();
+  void (*drawReliefBackground)(const std::string& name);
+  void (*drawReliefShaded)();
+};
+extern TViewReliefDoor ViewReliefDoor;
 
 // Flags of the oblique 3D view (ShowObliqueViewHook, and ShowProjectionView
 // of projection/oblique_view.h that it runs).

@@ -793,7 +793,7 @@ void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWind
     if (read <= 0) break;
     std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
     DrawWideRecords(records.data(), size_t(read), w);
-    if (CheckEscapeHook()) {
+    if (ModelUiDoor.checkEscape()) {
       ErrorCode = 1;
       break;
     }
@@ -976,7 +976,7 @@ bool DrawToolWidthRecords(TToolWidthRun& run, const TVectorRecord* records, int3
       default:
         break;
     }
-    if (++run.seen % kEscPollRecords == 0 && CheckEscapeHook()) {
+    if (++run.seen % kEscPollRecords == 0 && ModelUiDoor.checkEscape()) {
       ErrorCode = 1;
       return false;
     }

@@ -29,6 +29,7 @@
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/projection_door.h"
 #include "relief/core/relief_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
@@ -55,13 +56,9 @@ TToolRecord DefaultGuideTool() {
   return tool;
 }
 
-void DrapeNothing(TProjectionParams&, const std::string&, const std::string&, bool&, float) {}
-
 }  // namespace
 
 TToolRecord GuideProjectionTool = DefaultGuideTool();
-void (*ProjectPathsOntoReliefHook)(TProjectionParams& params, const std::string& source, const std::string& target,
-                                   bool& stopped, float plungeDepth) = DrapeNothing;
 
 // --- state -------------------------------------------------------------------------------------
 
@@ -371,7 +368,7 @@ void ProjectGuideDrawingOntoRelief(TToolRecord& tool) {
   WriteGuidePathHeader(target, tool);
   if (ErrorCode != 0) return;
   bool stopped = false;
-  ProjectPathsOntoReliefHook(params, kGuideDrawingName, target, stopped, tool.plungeDepth);
+  ReliefProjectionDoor.projectPathsOntoRelief(params, kGuideDrawingName, target, stopped, tool.plungeDepth);
   // Paths cut short by Esc would export as if whole: none stay.
   if (stopped) EmptyGuidePathLayers();
   DeletePLayerFilesFrom(1);

@@ -77,13 +77,6 @@ constexpr int kGuideMenuRows = 10;
 // The tool choice copies the chosen tool back here.
 extern TToolRecord GuideProjectionTool;
 
-// The draping of a vector file onto the current relief (the projection
-// subsystem's, connected at start): the draped paths of source appended to
-// target, line points at plungeDepth below the surface; stopped is set when
-// Esc ends it. The default drapes nothing.
-extern void (*ProjectPathsOntoReliefHook)(TProjectionParams& params, const std::string& source,
-                                          const std::string& target, bool& stopped, float plungeDepth);
-
 // --- state ---------------------------------------------------------------------------------
 bool GuideDrawingPresent();
 // True when a path layer file holds more than its tool header.

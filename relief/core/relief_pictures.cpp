@@ -434,9 +434,9 @@ void DrawBackgroundReliefPicture(const std::string& name) {
 
 void DrawReliefOverlayVectors() {
   if (ReliefOverlayFlag && CountFileRecords(OperationListFile) > 1)
-    DrawVectorFileHook(OperationListFile, kCopyMode, 13, 0);
+    ModelViewDoor.drawVectorFile(OperationListFile, kCopyMode, 13, 0);
   if (ReliefOverlay2Flag && CountFileRecords(kOverlayFileName) > 1)
-    DrawVectorFileHook(kOverlayFileName, kCopyMode, 11, 0);
+    ModelViewDoor.drawVectorFile(kOverlayFileName, kCopyMode, 11, 0);
 }
 
 void DrawReliefShadow() {

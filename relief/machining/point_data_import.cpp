@@ -26,6 +26,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_import_cores.h"
 #include "relief/machining/mesh_relief_import.h"
+#include "relief/machining/relief_doors.h"
 #include "ui/field_choice_list.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
@@ -35,15 +36,6 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
-void (*ConvertDinIsoToVectorsHook)(const std::string&, const std::string&) = [](const std::string&,
-                                                                               const std::string& target) {
-  EraseFileQuiet(target);
-};
-void (*ReadDxfIntoVectorFilesHook)(const std::string&, const std::string&, const std::string&,
-                                   const std::string&) = [](const std::string&, const std::string& target,
-                                                            const std::string&, const std::string&) {
-  EraseFileQuiet(target);
-};
 
 namespace {
 
@@ -501,7 +493,7 @@ void BuildWithSpacing(const std::string& vectorFile, const std::string& title, u
 }
 
 void ImportDinIsoLinesFile(const std::string& program) {
-  ConvertDinIsoToVectorsHook(program, kPointFile1);
+  ReliefExchangeDoor.convertDinIsoToVectors(program, kPointFile1);
   ErrorCode = 0;
   if (CountVectorRecordsQuiet(kPointFile1) <= 0) {
     ShowNoPointsIn(program);
@@ -512,7 +504,7 @@ void ImportDinIsoLinesFile(const std::string& program) {
 }
 
 void ImportDxfSupportPointsFile(const std::string& dxf) {
-  ReadDxfIntoVectorFilesHook(dxf, kPointFile3, kPointFile2, kPointLineTypes);
+  ReliefExchangeDoor.readDxfIntoVectorFiles(dxf, kPointFile3, kPointFile2, kPointLineTypes);
   EraseFileQuiet(kPointLineTypes);
   plat::TPasFile work{};
   plat::Assign(work, kPointFile2);

@@ -72,9 +72,3 @@ void ImportDxfSupportPointsRelief();
 void ImportNcGrafRelief();
 void ImportKuhlmannRelief();
 
-// The readers of the exchange layer, set at the start: an NC program into
-// vector records (target replaced), and a DXF drawing into vector records
-// with its two work files.
-extern void (*ConvertDinIsoToVectorsHook)(const std::string& program, const std::string& target);
-extern void (*ReadDxfIntoVectorFilesHook)(const std::string& dxf, const std::string& target,
-                                          const std::string& work, const std::string& lineTypes);

@@ -34,6 +34,7 @@
 #include "paths/tool_table.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
+#include "relief/core/projection_door.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_file_check.h"
 #include "relief/machining/converter_import.h"
@@ -95,8 +96,6 @@
 
 uint8_t ReliefModuleFlag = 0;
 uint8_t ReliefPathLayersFlag = 0;
-uint16_t (*ChooseSurfaceUnitHook)() = [] { return uint16_t(0); };
-void (*RunProjectionWorkplaceHook)(uint16_t) = [](uint16_t) {};
 
 namespace {
 
@@ -146,10 +145,10 @@ void PickLayerAtCursor() {
 // The chosen surface opens the projection workplace with that unit; the
 // relief module then takes its screen back: sub-mode, page, cursor and view.
 void ShowSurfaceChooser() {
-  const uint16_t unit = ChooseSurfaceUnitHook();
+  const uint16_t unit = ReliefProjectionDoor.chooseSurfaceUnit();
   if (unit == 0) return;
   const int16_t page = SideMenuNumber;
-  RunProjectionWorkplaceHook(unit);
+  ReliefProjectionDoor.runProjectionWorkplace(unit);
   if (CommandWord == kReliefLeaveCommand) CommandWord = 0;  // leaving the workplace stays in the module
   CommandSubMode = 1;
   CursorMode = kReliefCursorKind;

@@ -18,13 +18,6 @@ extern uint8_t ReliefModuleFlag;
 // after every command that computes relief paths.
 extern uint8_t ReliefPathLayersFlag;
 
-// The projection workplace above the relief, which the surface chooser
-// (1802) opens; app/ sets these at start. The surface unit the user picks
-// as its command code, 0 for none (the default); the workplace run with
-// that unit (the default does nothing).
-extern uint16_t (*ChooseSurfaceUnitHook)();
-extern void (*RunProjectionWorkplaceHook)(uint16_t unit);
-
 constexpr uint16_t kReliefLeaveCommand = 9998;
 constexpr uint16_t kReliefBackCommand = 9900;
 constexpr int16_t kReliefEntryPage = 44;

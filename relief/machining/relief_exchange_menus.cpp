@@ -19,6 +19,7 @@
 #include "relief/editing/relief_picture_import.h"
 #include "relief/machining/mesh_relief_import.h"
 #include "relief/machining/point_data_import.h"
+#include "relief/machining/relief_doors.h"
 #include "relief/machining/relief_surface_export.h"
 #include "relief/machining/relief_vda_export.h"
 #include "relief/machining/scanner_height_data.h"
@@ -31,7 +32,6 @@
 #include "ui/spin_value.h"
 #include "ui/popup_list.h"
 
-void (*ImportDxfFacesReliefHook)() = [] {};
 
 namespace {
 
@@ -71,13 +71,13 @@ constexpr TReliefExchangeLine kFullImportLines[] = {
     {0, "Kuhlmann (*.ASC,*.DXF,*.IBL.*.MF)", "Kuhlmann", ImportKuhlmannRelief},
     {0, "Gau\xE1-Kr\x81ger (*.*)", "_GAUSSKRUEGER", ImportGaussKruegerRelief},
     {0, "STL (*.STL)", "STL3DSystems", ImportStlThenAskZeroPlane},
-    {0, "DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfFacesReliefHook(); }},
+    {0, "DXF-3DFace (*.DXF)", "FilterDXF", [] { ReliefExchangeDoor.importDxfFacesRelief(); }},
     {0, "Photo (*.PCX,*.BMP,*.GIF,*.JPG)", "PixelBild", ImportPictureRelief},
     {0, "Scanner (*.DAT)", "Scanner", ImportScannerHeightData},
 };
 constexpr TReliefExchangeLine kShortImportLines[] = {
     {0, "STL (*.STL)", "STL3DSystems", ImportStlWithoutQuestion},
-    {0, "DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfFacesReliefHook(); }},
+    {0, "DXF-3DFace (*.DXF)", "FilterDXF", [] { ReliefExchangeDoor.importDxfFacesRelief(); }},
     {0, "Photo (*.PCX,*.BMP,*.GIF,*.JPG)", "PixelBild", ImportPictureRelief},
 };
 constexpr TReliefExchangeLine kFullExportLines[] = {

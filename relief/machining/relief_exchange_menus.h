@@ -22,10 +22,6 @@ constexpr int16_t kMsgReliefExportInfo2 = 2236;
 constexpr int16_t kMsgReliefExportInfo3 = 2237;
 constexpr int16_t kMsgReliefAsciiPoints = 2464;
 
-// The DXF face import, which lives with the DXF reader above the relief
-// module; app/ sets it at start (the default does nothing).
-extern void (*ImportDxfFacesReliefHook)();
-
 // A line of a menu: the caption is the message's text (when message > 0)
 // followed by text; run is the line's action.
 struct TReliefExchangeLine {

@@ -51,6 +51,7 @@
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/mesh_relief_import.h"
 #include "relief/machining/relief_3d_views.h"
+#include "relief/machining/relief_doors.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief/machining/relief_path_export.h"
@@ -71,9 +72,6 @@
 #include "view/view_hooks.h"
 
 int8_t ReliefGuideStep = 0;
-void (*GuideCheckProgramFilesHook)() = [] {};
-void (*GuideOptionsMenuHook)() = [] {};
-bool (*GuideDxfFacesImportHook)(const std::string&) = [](const std::string&) { return false; };
 
 namespace {
 
@@ -190,7 +188,7 @@ bool OpenReliefFileNamed(const std::string& chosen) {
     WaitForMouseRelease();
     result = ImportStlRelief(chosen);
   } else if (extension == ".DXF") {
-    result = GuideDxfFacesImportHook(chosen);
+    result = ReliefExchangeDoor.importDxfFacesFile(chosen);
     if (!result) ShowMessageNumber(kMsgGuideDxfImportFailed);
   } else if (extension == ".HRL" || extension == ".HRP" || extension == ".HRS" || extension == ".RLF") {
     // Each takes the undo copy "RELAR0.BAK" first; a float ".HRS" becomes
@@ -421,7 +419,7 @@ const TReliefCommand kGuideTable[] = {
     {3096, 3096, "LoadToolTableFile", LoadToolTableFile, 0},
     {3306, 3306, "OpenReliefFileByExtension", [] { OpenReliefFileByExtension(); }, 0},
     {6002, 6002, "RunReliefGuidePanel", RunReliefGuidePanel, 0},
-    {7901, 7901, "RunOptionsMenuAndRebuild", [] { GuideOptionsMenuHook(); }, 0},
+    {7901, 7901, "RunOptionsMenuAndRebuild", [] { ReliefShellDoor.optionsMenu(); }, 0},
     {7940, 7940, "OpenModeHelpPage", OpenModeHelpPage, 0},
     {8728, 8728, "RunGuideDrawingCommand", RunGuideDrawingCode, 0},
     {8757, 8759, "RunGuideDrawingCommand", RunGuideDrawingCode, 0},
@@ -471,7 +469,7 @@ void RunReliefGuideLoop() {
   DrawReliefColourScale();
   RedrawGuideView();
   UpdateWindowTitle(kVersionThousandths);
-  GuideCheckProgramFilesHook();
+  ReliefShellDoor.checkProgramFiles();
   SetGuideExampleFolder();
   LoadStartToolFile();
   SetReliefMillingStartValues();

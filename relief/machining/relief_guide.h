@@ -38,12 +38,6 @@ constexpr int16_t kMsgGuideDxfImportFailed = 3876;
 // 4 export. Kept apart from the navigation guides' step.
 extern int8_t ReliefGuideStep;
 
-// Services of the layers above the relief module; app/ sets them at start.
-// The defaults do nothing (the DXF import answers false).
-extern void (*GuideCheckProgramFilesHook)();
-extern void (*GuideOptionsMenuHook)();
-extern bool (*GuideDxfFacesImportHook)(const std::string& fileName);
-
 // The guide: start steps, the panel once, then the loop.
 void RunReliefGuideLoop();
 

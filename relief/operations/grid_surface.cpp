@@ -975,8 +975,6 @@ void CreateSurfaceHeightGrid(TGridSurfaceDialog& d) {
   d.params.rows = d.grid.rows;
 }
 
-TPopupFrame GridPreviewPanel;
-
 void GridInitialValues(TGeneratorRun& run, TGridSurfaceDialog& d, bool stored) {
   d.params = TGridSurfaceParams{};
   if (stored) ReadGridSurfaceParams(run.objectNumber, d.params);
@@ -997,12 +995,12 @@ void GridOpenDialog(TGeneratorRun& run, TGridSurfaceDialog& d, bool) {
   }
   d.grid.changed = false;
   DrawGridMarkers(d.grid);
-  GridPreviewPanel = GridPreviewFrame();
-  OpenPopupFrame(GridPreviewPanel);
-  DrawHeightGridPreview(d, GridPreviewPanel);
+  d.preview = GridPreviewFrame();
+  OpenPopupFrame(d.preview);
+  DrawHeightGridPreview(d, d.preview);
 }
 
-void GridCloseDialog(TGeneratorRun&, TGridSurfaceDialog&) { ClosePopupFrameIfOpen(GridPreviewPanel); }
+void GridCloseDialog(TGeneratorRun&, TGridSurfaceDialog& d) { ClosePopupFrameIfOpen(d.preview); }
 
 void GridRows(const TGeneratorRun&, const TGridSurfaceDialog& d, TPopupList& list) {
   const bool linear = d.params.interpolation == kGridLinear;
@@ -1040,15 +1038,15 @@ void GridRow(TGeneratorRun&, TGridSurfaceDialog& d, int row) {
       InputValueOrPickHeight(GetMessageText(kMsgGridLower, -39), d.params.lowerLimit,
                              GeneratorRowTextRow(GridSurfaceKind, kGridValueRow), 0);
       break;
-    case kGridMoveRow: MoveGridPoints(d, GridPreviewPanel); break;
-    case kGridScrollRow: ScrollGridPointHeight(d, GridPreviewPanel); break;
-    case kGridTypeRow: TypeGridPointHeight(d, GridPreviewPanel); break;
+    case kGridMoveRow: MoveGridPoints(d, d.preview); break;
+    case kGridScrollRow: ScrollGridPointHeight(d, d.preview); break;
+    case kGridTypeRow: TypeGridPointHeight(d, d.preview); break;
     default: break;
   }
   // The tools' prompts leave the strip as it stood before them: the icon bar.
   if (row == kGridMoveRow || row == kGridScrollRow || row == kGridTypeRow) ClearDrawingArea();
   DrawGridMarkers(d.grid);
-  DrawHeightGridPreview(d, GridPreviewPanel);
+  DrawHeightGridPreview(d, d.preview);
 }
 
 bool GridConfirmCancel(TGeneratorRun&, TGridSurfaceDialog& d) {

@@ -195,6 +195,7 @@ struct TGridSurfaceDialog {
   TGridSurfaceParams params;
   THeightGrid grid;
   float tilt = 30, turn = 30;
+  TPopupFrame preview{};  // the preview panel while the dialog runs
 };
 extern const TGeneratorKind GridSurfaceKind;
 extern const TGeneratorSteps<TGridSurfaceDialog> GridSurfaceSteps;

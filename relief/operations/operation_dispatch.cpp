@@ -64,83 +64,82 @@
 namespace {
 
 constexpr uint8_t kAnySelectionState = 0;
-// A kind whose routines the textures set: through its hook.
-template <TReliefKindHook& hook>
-void HookedKindEntry(uint8_t mode) {
-  if (hook.entry != nullptr) hook.entry(mode);
+// A kind whose routines the textures set: through their door.
+template <TReliefTextureKind TReliefTextureDoor::*kind>
+void DoorKindEntry(uint8_t mode) {
+  const TReliefTextureKind& door = ReliefTextureDoor.*kind;
+  if (door.entry != nullptr) door.entry(mode);
 }
-template <TReliefKindHook& hook>
-void HookedKindReplay(int32_t n) {
-  if (hook.replay != nullptr) hook.replay(n);
+template <TReliefTextureKind TReliefTextureDoor::*kind>
+void DoorKindReplay(int32_t n) {
+  const TReliefTextureKind& door = ReliefTextureDoor.*kind;
+  if (door.replay != nullptr) door.replay(n);
 }
-template <TReliefKindHook& hook>
-constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
-  return {code, state, HookedKindEntry<hook>, nullptr, HookedKindReplay<hook>};
+template <TReliefTextureKind TReliefTextureDoor::*kind>
+constexpr TReliefKind KindThroughDoor(TPropertyKind code, uint8_t state) {
+  return {code, state, DoorKindEntry<kind>, nullptr, DoorKindReplay<kind>};
 }
-template <TReliefKindHook& hook>
-void HookedKindEdit() {
-  if (hook.edit != nullptr) hook.edit();
+template <TReliefTextureKind TReliefTextureDoor::*kind>
+void DoorKindEdit() {
+  const TReliefTextureKind& door = ReliefTextureDoor.*kind;
+  if (door.edit != nullptr) door.edit();
 }
 // The same for a kind edited by a routine of its own.
-template <TReliefKindHook& hook>
-constexpr TReliefKind KindThroughHookWithEdit(TPropertyKind code, uint8_t state) {
-  return {code, state, HookedKindEntry<hook>, HookedKindEdit<hook>, HookedKindReplay<hook>};
+template <TReliefTextureKind TReliefTextureDoor::*kind>
+constexpr TReliefKind KindThroughDoorWithEdit(TPropertyKind code, uint8_t state) {
+  return {code, state, DoorKindEntry<kind>, DoorKindEdit<kind>, DoorKindReplay<kind>};
 }
 
 }  // namespace
 
-TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
-TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
-TReliefKindHook MasonryKindHook, GridKindHook;
-TReliefKindHook LineEngravingKindHook;
-TReliefKindHook SurfaceEffectKindHook, SegmentAreaKindHook;
-TReliefKindHook AreaPatternKindHook, LinePatternKindHook;
-TReliefKindHook ScatteredCapsKindHook;
+TReliefTextureDoor ReliefTextureDoor;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
-    {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
-    {-994, kClassClosed, GenerateProfileContourRelief, nullptr, ReplayProfileContourOperation},  // SPIEGF
-    {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
-    {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
-    {-991, kClassClosed, GenerateLineEqualisingRelief, nullptr, ReplayLineEqualisingOperation},  // LINIEA
+    {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},          // SCHRÄG
+    {-994, kClassClosed, GenerateProfileContourRelief, nullptr, ReplayProfileContourOperation},       // SPIEGF
+    {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},             // RANDFL
+    {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},     // STRECK
+    {-991, kClassClosed, GenerateLineEqualisingRelief, nullptr, ReplayLineEqualisingOperation},       // LINIEA
     {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
-    KindThroughHookWithEdit<EllipseKindHook>(-989, kClassSinglePoint),  // ELLIPS ellipse relief
+    KindThroughDoorWithEdit<&TReliefTextureDoor::ellipse>(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
-    {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
-    {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
-    KindThroughHook<GridKindHook>(-984, kClassClosed),  // GITTER woven grid
-    KindThroughHook<LineEngravingKindHook>(-983, kAnySelectionState),  // LINGRA line engraving (entry 0 edits)
+    {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},      // LINVER
+    {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},      // SURFA2
+    KindThroughDoor<&TReliefTextureDoor::grid>(-984, kClassClosed),                                // GITTER woven grid
+    KindThroughDoor<&TReliefTextureDoor::lineEngraving>(-983,
+                                                        kAnySelectionState),  // LINGRA line engraving (entry 0 edits)
     // SURFA3 surface rising to a crest curve: the crest follows the contours, the edit splits it off first
     {-982, kAnySelectionState, GenerateCrestSurfaceRelief, EditCrestSurfaceOperation, ReplayCrestSurfaceOperation},
-    KindThroughHook<MasonryKindHook>(-981, kClassClosed),  // RMAUER masonry
+    KindThroughDoor<&TReliefTextureDoor::masonry>(-981, kClassClosed),  // RMAUER masonry
     // SURFAS free-form surface: its grid follows the contours, the edit splits it off before the state check
     {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},
-    KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
-    KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
-    KindThroughHook<SegmentAreaKindHook>(-977, kAnySelectionState),  // STREKA segment area
+    KindThroughDoor<&TReliefTextureDoor::sand>(-979, kClassClosed),                // SAND__ sand texture
+    KindThroughDoor<&TReliefTextureDoor::ornamentPoint>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
+    KindThroughDoor<&TReliefTextureDoor::segmentArea>(-977, kAnySelectionState),   // STREKA segment area
     {-976, kAnySelectionState, GenerateAreaSmoothingRelief, nullptr, ReplayAreaSmoothingOperation},  // RSSKAL
-    {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
-    {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
-    KindThroughHook<SurfaceEffectKindHook>(-973, kAnySelectionState),  // FLAE3D 3D surface effect
-    {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
+    {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},              // KONTUR
+    {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},      // EINFÜG
+    KindThroughDoor<&TReliefTextureDoor::surfaceEffect>(-973, kAnySelectionState),  // FLAE3D 3D surface effect
+    {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},      // POLYRA
     {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
     // POLYLA relief along guide curves: the curves follow the contours, the edit splits them off first
     {-970, kAnySelectionState, GeneratePolylineRelief, EditPolylineReliefOperation, ReplayPolylineOperation},
-    KindThroughHook<CordKindHook>(-969, kAnySelectionState),  // KORDEL cord
+    KindThroughDoor<&TReliefTextureDoor::cord>(-969, kAnySelectionState),                        // KORDEL cord
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
-    {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
-    KindThroughHook<ChainKindHook>(-966, kAnySelectionState),  // RKETTE chain
-    KindThroughHook<AreaPatternKindHook>(-965, kAnySelectionState),  // MUSTFL pattern in an area
-    KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
-    KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
-    KindThroughHook<HammerKindHook>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
-    KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
-    KindThroughHook<LinePatternKindHook>(-960, kAnySelectionState),  // MUSTLI pattern along a line
+    {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},            // LINE3D
+    KindThroughDoor<&TReliefTextureDoor::chain>(-966, kAnySelectionState),                       // RKETTE chain
+    KindThroughDoor<&TReliefTextureDoor::areaPattern>(-965, kAnySelectionState),  // MUSTFL pattern in an area
+    KindThroughDoor<&TReliefTextureDoor::crossSection>(-964,
+                                                       kAnySelectionState),  // RWEAVE cross-section relief along paths
+    KindThroughDoor<&TReliefTextureDoor::spiral>(-963, kClassSinglePoint),   // RSCHNE spiral and circles
+    KindThroughDoor<&TReliefTextureDoor::hammer>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
+    KindThroughDoor<&TReliefTextureDoor::weaveStrand>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
+    KindThroughDoor<&TReliefTextureDoor::linePattern>(-960, kAnySelectionState),  // MUSTLI pattern along a line
     {-959, kAnySelectionState, GenerateGuideCurveSurface, nullptr, ReplayGuideCurveSurface},  // LEITKU
-    {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
+    {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},         // SCULPT
     // STREUF scattered caps: the shape list follows the contours, the edit splits it off first
-    KindThroughHookWithEdit<ScatteredCapsKindHook>(-957, kAnySelectionState),
+    KindThroughDoorWithEdit<&TReliefTextureDoor::scatteredCaps>(-957, kAnySelectionState),
 };
 
 const TReliefKind* FindReliefKind(TPropertyKind code) {

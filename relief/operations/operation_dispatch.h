@@ -25,32 +25,35 @@ using TReliefGeneratorEntry = void (*)(uint8_t mode);
 // in the vector store.
 using TReliefReplayRoutine = void (*)(int32_t n);
 
-// --- kinds computed above this folder -------------------------------------------------------------
-// The relief textures (relief/textures) set their kinds' entry and replay
+// --- kinds computed above this folder: the textures' door -----------------------------------------
+// The relief textures (relief/textures) fill their kinds' entry and replay
 // here at start (InstallReliefTextureKinds); a kind whose entry is not set
 // says it is not yet available, one without replay is passed over.
-struct TReliefKindHook {
+struct TReliefTextureKind {
   TReliefGeneratorEntry entry = nullptr;
   TReliefReplayRoutine replay = nullptr;
   void (*edit)() = nullptr;  // kinds edited by a routine of their own
 };
-extern TReliefKindHook SandTextureKindHook;     // SAND__
-extern TReliefKindHook OrnamentPointKindHook;   // ORNPKT
-extern TReliefKindHook CordKindHook;            // KORDEL
-extern TReliefKindHook ChainKindHook;           // RKETTE
-extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
-extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
-extern TReliefKindHook SpiralKindHook;           // RSCHNE
-extern TReliefKindHook EllipseKindHook;          // ELLIPS
-extern TReliefKindHook HammerKindHook;           // HAMMER
-extern TReliefKindHook MasonryKindHook;          // RMAUER
-extern TReliefKindHook GridKindHook;             // GITTER
-extern TReliefKindHook LineEngravingKindHook;    // LINGRA: its entry with 0 edits the line
-extern TReliefKindHook SurfaceEffectKindHook;    // FLAE3D
-extern TReliefKindHook SegmentAreaKindHook;      // STREKA
-extern TReliefKindHook AreaPatternKindHook;      // MUSTFL
-extern TReliefKindHook LinePatternKindHook;      // MUSTLI
-extern TReliefKindHook ScatteredCapsKindHook;    // STREUF: its edit splits the shape list off first
+struct TReliefTextureDoor {
+  TReliefTextureKind sand;           // SAND__
+  TReliefTextureKind ornamentPoint;  // ORNPKT
+  TReliefTextureKind cord;           // KORDEL
+  TReliefTextureKind chain;          // RKETTE
+  TReliefTextureKind crossSection;   // RWEAVE
+  TReliefTextureKind weaveStrand;    // RWEAS1
+  TReliefTextureKind spiral;         // RSCHNE
+  TReliefTextureKind ellipse;        // ELLIPS
+  TReliefTextureKind hammer;         // HAMMER
+  TReliefTextureKind masonry;        // RMAUER
+  TReliefTextureKind grid;           // GITTER
+  TReliefTextureKind lineEngraving;  // LINGRA: its entry with 0 edits the line
+  TReliefTextureKind surfaceEffect;  // FLAE3D
+  TReliefTextureKind segmentArea;    // STREKA
+  TReliefTextureKind areaPattern;    // MUSTFL
+  TReliefTextureKind linePattern;    // MUSTLI
+  TReliefTextureKind scatteredCaps;  // STREUF: its edit splits the shape list off first
+};
+extern TReliefTextureDoor ReliefTextureDoor;
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -957 (the keyword is the property

@@ -561,17 +561,13 @@ int16_t CheckAreaPatternFiles(const TAreaPatternDialog& d) {
 
 namespace {
 
-TAreaPatternDialog AreaDialog;  // the dialog's state while it runs
-bool AreaPanelOpen = false;
-TPopupFrame AreaPanel{};
-
 std::string AreaText(int16_t message) { return GetMessageText(message, -39); }
 
-void ShowAreaPatternPanel() {
-  const int16_t k = AreaDialog.params.kind;
+void ShowAreaPatternPanel(TAreaPatternDialog& d) {
+  const int16_t k = d.params.kind;
   const bool solid = AreaKindIsSolid(k);
-  const std::string name = solid || k == kAreaPatternPictureKind ? std::string() : AreaPatternFileOfKind(AreaDialog);
-  ShowPatternSidePanel(AreaPanel, AreaPanelOpen, !solid, name);
+  const std::string name = solid || k == kAreaPatternPictureKind ? std::string() : AreaPatternFileOfKind(d);
+  ShowPatternSidePanel(d.panel, d.panelOpen, !solid, name);
 }
 
 void AreaInitialValues(TGeneratorRun& run, TAreaPatternDialog& d, bool stored) {
@@ -582,7 +578,6 @@ void AreaInitialValues(TGeneratorRun& run, TAreaPatternDialog& d, bool stored) {
     TakePatternFileSlot(d.params.fileName, d.params.kind == kAreaPatternPictureKind, true, AreaSlotOfKind(d));
   }
   run.mode = d.params.mode;
-  AreaDialog = d;
 }
 
 void AreaRows(const TGeneratorRun&, const TAreaPatternDialog& d, TPopupList& list) {
@@ -668,7 +663,7 @@ void AreaRow(TGeneratorRun& run, TAreaPatternDialog& d, int row) {
     case kAreaProfileRow: {
       if (!AreaKindNeedsProfile(p.kind)) break;
       std::string& slot = p.kind <= kAreaStrokeLast ? d.profileSlot1 : d.profileSlot2;
-      ChoosePatternProfile(slot, AreaPanel, p.kind <= kAreaStrokeLast ? 1 : 0);
+      ChoosePatternProfile(slot, d.panel, p.kind <= kAreaStrokeLast ? 1 : 0);
       break;
     }
     case kAreaSpacingXRow: AskSpinValue(AreaText(kMsgPatternSpacingX), textRow, p.spacingX, 0.1f, 100, 0.5f, exit); break;
@@ -683,8 +678,7 @@ void AreaRow(TGeneratorRun& run, TAreaPatternDialog& d, int row) {
     default: break;
   }
   (void)run;
-  AreaDialog = d;
-  ShowAreaPatternPanel();
+  ShowAreaPatternPanel(d);
 }
 
 TGeneratorOk AreaOk(TGeneratorRun&, TAreaPatternDialog& d) { return PatternOkAfterCheck(CheckAreaPatternFiles(d)); }
@@ -702,12 +696,9 @@ bool AreaRecord(TGeneratorRun& run, TAreaPatternDialog& d) {
   return WriteAreaPatternParams(kVectorStoreName, record);
 }
 
-void AreaOpenDialog(TGeneratorRun&, TAreaPatternDialog& d, bool) {
-  AreaDialog = d;
-  ShowAreaPatternPanel();
-}
+void AreaOpenDialog(TGeneratorRun&, TAreaPatternDialog& d, bool) { ShowAreaPatternPanel(d); }
 
-void AreaCloseDialog(TGeneratorRun&, TAreaPatternDialog&) { ClosePatternSidePanel(AreaPanel, AreaPanelOpen); }
+void AreaCloseDialog(TGeneratorRun&, TAreaPatternDialog& d) { ClosePatternSidePanel(d.panel, d.panelOpen); }
 
 }  // namespace
 

@@ -121,6 +121,8 @@ struct TAreaPatternDialog {
   TAreaPatternParams params;
   std::string reliefFile, profileSlot1, profileSlot2;
   int16_t lastNumberedKind = 1;
+  TPopupFrame panel{};  // the side panel with the profile, while the dialog runs
+  bool panelOpen = false;
 };
 // Row 1: kind -1 and back to the last numbered kind.
 void ToggleAreaPatternMethod(TAreaPatternDialog& d);

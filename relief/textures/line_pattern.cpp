@@ -354,19 +354,15 @@ int16_t CheckLinePatternFiles(const TLinePatternDialog& d) {
 
 namespace {
 
-TLinePatternDialog LineDialog;
-bool LinePanelOpen = false;
-TPopupFrame LinePanel{};
-
 std::string LineText(int16_t message) { return GetMessageText(message, -39); }
 
 constexpr const char* kLineSizeOrderTexts[3] = {"1 - 1 - 1", "1 < 2 < 3", "1 < 2 > 3"};
 
-void ShowLinePatternPanel() {
-  const int16_t k = LineDialog.params.kind;
+void ShowLinePatternPanel(TLinePatternDialog& d) {
+  const int16_t k = d.params.kind;
   const bool solid = LineKindIsSolid(k);
-  const std::string name = solid || k == kLinePatternPictureKind ? std::string() : LineFileOfKind(LineDialog);
-  ShowPatternSidePanel(LinePanel, LinePanelOpen, !solid, name);
+  const std::string name = solid || k == kLinePatternPictureKind ? std::string() : LineFileOfKind(d);
+  ShowPatternSidePanel(d.panel, d.panelOpen, !solid, name);
 }
 
 void LineInitialValues(TGeneratorRun& run, TLinePatternDialog& d, bool stored) {
@@ -376,7 +372,6 @@ void LineInitialValues(TGeneratorRun& run, TLinePatternDialog& d, bool stored) {
     TakePatternFileSlot(d.params.fileName, d.params.kind == kLinePatternPictureKind, false, LineSlotOfKind(d));
   }
   run.mode = d.params.mode;
-  LineDialog = d;
 }
 
 void LineRows(const TGeneratorRun&, const TLinePatternDialog& d, TPopupList& list) {
@@ -439,7 +434,7 @@ void LineRow(TGeneratorRun&, TLinePatternDialog& d, int row) {
     case kLineProfileRow: {
       if (!LineKindNeedsProfile(p.kind)) break;
       std::string& slot = p.kind <= kLineContourLast ? d.profileSlot2 : d.profileSlot1;
-      ChoosePatternProfile(slot, LinePanel, p.kind <= kLineContourLast ? 0 : 1);
+      ChoosePatternProfile(slot, d.panel, p.kind <= kLineContourLast ? 0 : 1);
       break;
     }
     case kLineSpacingRow: AskSpinValue(LineText(kMsgLineSpacingSpin), textRow, p.spacing, 0.01f, 1000, 1, exit); break;
@@ -453,8 +448,7 @@ void LineRow(TGeneratorRun&, TLinePatternDialog& d, int row) {
     case kLineLowerRow: InputValueOrPickHeight(LineText(kMsgPatternLowerLimit), p.lowerLimit, textRow, 0); break;
     default: break;
   }
-  LineDialog = d;
-  ShowLinePatternPanel();
+  ShowLinePatternPanel(d);
 }
 
 TGeneratorOk LineOk(TGeneratorRun&, TLinePatternDialog& d) { return PatternOkAfterCheck(CheckLinePatternFiles(d)); }
@@ -473,12 +467,9 @@ bool LineRecord(TGeneratorRun& run, TLinePatternDialog& d) {
   return WriteLinePatternParams(kVectorStoreName, record);
 }
 
-void LineOpenDialog(TGeneratorRun&, TLinePatternDialog& d, bool) {
-  LineDialog = d;
-  ShowLinePatternPanel();
-}
+void LineOpenDialog(TGeneratorRun&, TLinePatternDialog& d, bool) { ShowLinePatternPanel(d); }
 
-void LineCloseDialog(TGeneratorRun&, TLinePatternDialog&) { ClosePatternSidePanel(LinePanel, LinePanelOpen); }
+void LineCloseDialog(TGeneratorRun&, TLinePatternDialog& d) { ClosePatternSidePanel(d.panel, d.panelOpen); }
 
 }  // namespace
 

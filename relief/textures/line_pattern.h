@@ -106,6 +106,8 @@ extern const TGeneratorKind LinePatternKind;
 struct TLinePatternDialog {
   TLinePatternParams params;
   std::string reliefFile, profileSlot1, profileSlot2;  // slot 1: strokes, slot 2: contour shapes
+  TPopupFrame panel{};  // the side panel with the profile, while the dialog runs
+  bool panelOpen = false;
 };
 // Row 1: kind -1 becomes 1, any other kind -1.
 void ToggleLinePatternMethod(TLinePatternDialog& d);

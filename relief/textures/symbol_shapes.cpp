@@ -15,9 +15,8 @@
 #include "relief/operations/profile_distance_relief.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/operations/profile_tables.h"
+#include "relief/textures/ellipse_relief.h"
 #include "relief/textures/pattern_grids.h"
-
-TEllipsoidCapStamp EllipsoidCapStampHook = nullptr;
 
 // --- the stroke shape table -------------------------------------------------------------------------
 
@@ -414,9 +413,11 @@ void StampSolidShape(int shape, uint8_t mode, bool draw, float cx, float cy, flo
     return;
   switch (shape) {
     case 1:
-      if (EllipsoidCapStampHook != nullptr)
-        EllipsoidCapStampHook(draw, g, rowIndex, lowerLimit, size * sizeY, size * sizeX,
-                              0.001f - size * std::min(sizeX, sizeY), cy, cx);
+      // The ellipse relief's cap, a dome as high as the smaller radius; it
+      // selects its own rows, so the caller's row is selected anew after it.
+      StampEllipsoidCap(draw, g, lowerLimit, size * sizeY, size * sizeX, 0.001f - size * std::min(sizeX, sizeY), cy,
+                        cx);
+      rowIndex = -1;
       return;
     case 2:
       StampDomeShape(mode, draw, cx, cy, size, turn, sizeX, lowerLimit, g, rowIndex);

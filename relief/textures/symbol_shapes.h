@@ -50,14 +50,6 @@ constexpr int kContourShapeCount = 18;
 constexpr int kSolidShapeCount = 5;
 constexpr uint16_t kStrokeCircleArcResolution = 5;  // arc resolution word of the stroke circles
 
-// The solid cap's stamper (the elliptic cap of the ellipse relief): centre,
-// height parameter z (below 0 a dome |z| high), radii r1 in X and r2 in Y,
-// the z offset added to every height; written into the work rows by their
-// maximum. Set where the ellipse relief is installed; without it the cap
-// shape stamps nothing.
-using TEllipsoidCapStamp = void (*)(bool draw, TReliefGrid& g, int& rowIndex, float zOffset, float r2, float r1,
-                                    float z, float y, float x);
-extern TEllipsoidCapStamp EllipsoidCapStampHook;
 
 // --- building --------------------------------------------------------------------------------------
 // The strokes of stroke shape 1..34 (nothing for another number), appended.

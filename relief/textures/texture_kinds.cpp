@@ -21,29 +21,23 @@
 #include "relief/textures/weave_strand_relief.h"
 
 void InstallReliefTextureKinds() {
-  // The solid cap of the pattern elements is the ellipse relief's cap; it
-  // selects its own rows, so the caller's row is selected anew after it.
-  EllipsoidCapStampHook = [](bool draw, TReliefGrid& g, int& rowIndex, float zOffset, float r2, float r1, float z,
-                             float y, float x) {
-    StampEllipsoidCap(draw, g, zOffset, r2, r1, z, y, x);
-    rowIndex = -1;
-  };
-  SandTextureKindHook = {GenerateSandTextureRelief, ReplaySandTexture};
-  OrnamentPointKindHook = {GenerateOrnamentAtPointsRelief, ReplayOrnamentAtPoint};
-  ChainKindHook = {GenerateChainRelief, ReplayChain};
-  CordKindHook = {GenerateCordRelief, ReplayCord};
-  CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
-  WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
-  SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
-  EllipseKindHook = {[](uint8_t mode) { mode != 0 ? StartEllipseRelief() : EditEllipseRelief(); },
-                     ReplayEllipseOperation, EditEllipseRelief};
-  HammerKindHook = {GenerateHammerRelief, ReplayHammerOperation};
-  MasonryKindHook = {GenerateMasonryRelief, ReplayMasonry};
-  GridKindHook = {GenerateGridRelief, ReplayGrid};
-  LineEngravingKindHook = {LineEngravingKindEntry, ReplayLineEngraving};
-  SurfaceEffectKindHook = {GenerateSurfaceEffectRelief, ReplaySurfaceEffect};
-  SegmentAreaKindHook = {GenerateSegmentAreaRelief, ReplaySegmentArea};
-  AreaPatternKindHook = {GenerateAreaPatternRelief, ReplayAreaPatternOperation};
-  LinePatternKindHook = {GenerateLinePatternRelief, ReplayLinePatternOperation};
-  ScatteredCapsKindHook = {GenerateScatteredShapesRelief, ReplayScatteredCapsOperation, EditScatteredCapsOperation};
+  ReliefTextureDoor.sand = {GenerateSandTextureRelief, ReplaySandTexture};
+  ReliefTextureDoor.ornamentPoint = {GenerateOrnamentAtPointsRelief, ReplayOrnamentAtPoint};
+  ReliefTextureDoor.chain = {GenerateChainRelief, ReplayChain};
+  ReliefTextureDoor.cord = {GenerateCordRelief, ReplayCord};
+  ReliefTextureDoor.crossSection = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
+  ReliefTextureDoor.weaveStrand = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
+  ReliefTextureDoor.spiral = {GenerateSpiralRelief, ReplaySpiralOperation};
+  ReliefTextureDoor.ellipse = {[](uint8_t mode) { mode != 0 ? StartEllipseRelief() : EditEllipseRelief(); },
+                               ReplayEllipseOperation, EditEllipseRelief};
+  ReliefTextureDoor.hammer = {GenerateHammerRelief, ReplayHammerOperation};
+  ReliefTextureDoor.masonry = {GenerateMasonryRelief, ReplayMasonry};
+  ReliefTextureDoor.grid = {GenerateGridRelief, ReplayGrid};
+  ReliefTextureDoor.lineEngraving = {LineEngravingKindEntry, ReplayLineEngraving};
+  ReliefTextureDoor.surfaceEffect = {GenerateSurfaceEffectRelief, ReplaySurfaceEffect};
+  ReliefTextureDoor.segmentArea = {GenerateSegmentAreaRelief, ReplaySegmentArea};
+  ReliefTextureDoor.areaPattern = {GenerateAreaPatternRelief, ReplayAreaPatternOperation};
+  ReliefTextureDoor.linePattern = {GenerateLinePatternRelief, ReplayLinePatternOperation};
+  ReliefTextureDoor.scatteredCaps = {GenerateScatteredShapesRelief, ReplayScatteredCapsOperation,
+                                     EditScatteredCapsOperation};
 }

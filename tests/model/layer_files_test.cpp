@@ -213,7 +213,7 @@ class NewDrawingTest : public LayerFilesTest {
     FillParamDefaults();
     redraws_.clear();
     transformResets_ = toolResets_ = titles_ = 0;
-    RedrawFileInViewHook = [](const std::string& name, const TExtentsPair& extent, uint8_t kind) {
+    ModelViewDoor.redrawFileInView = [](const std::string& name, const TExtentsPair& extent, uint8_t kind) {
       redraws_.push_back({name, extent.minCorner.x, extent.maxCorner.x, kind});
     };
     ResetTransformSettingsHook = [] { ++transformResets_; };
@@ -223,7 +223,7 @@ class NewDrawingTest : public LayerFilesTest {
     if (UndoSlots == nullptr) InitUndoSlots();
   }
   void TearDown() override {
-    RedrawFileInViewHook = [](const std::string&, const TExtentsPair&, uint8_t) {};
+    ModelViewDoor.redrawFileInView = [](const std::string&, const TExtentsPair&, uint8_t) {};
     ResetTransformSettingsHook = [] {};
     ResetLayerToolRecordsHook = [] {};
     WindowTitleHook = keptTitleHook_;

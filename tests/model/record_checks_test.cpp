@@ -229,8 +229,8 @@ TEST_F(RecordChecksTest, AFullDiskLeavesTheFileAsItWas) {
   // A question answered "delete" whose clean-up could not be saved answers
   // as a cancel: the command must not go on with the records still there.
   CheckToolRecords = 1;
-  const auto kept = AskPictureButtonsHook;
-  AskPictureButtonsHook = [](const std::string&, const std::string&, const std::string&, const std::string&,
+  const auto kept = ModelUiDoor.askPictureButtons;
+  ModelUiDoor.askPictureButtons = [](const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&, int16_t,
                              int16_t, int16_t& result) { result = 3; };
   const TRecs tools = CleanUpCases()[0].old;
@@ -240,7 +240,7 @@ TEST_F(RecordChecksTest, AFullDiskLeavesTheFileAsItWas) {
   plat::gDiskBytesLeft = 13;
   EXPECT_EQ(AskStripToolRecords("T.TMP"), 1);
   plat::gDiskBytesLeft = -1;
-  AskPictureButtonsHook = kept;
+  ModelUiDoor.askPictureButtons = kept;
   EXPECT_EQ(MouseButtonState, 4);
   EXPECT_TRUE(SameRecords(Get("T.TMP"), tools));
   MouseButtonState = 0;

@@ -144,12 +144,12 @@ inline void CopyOrAppendRecordFile(const std::string& source, const std::string&
       int32_t kept = 0;
       if (vectorToVector) {
         if (drawing)
-          for (int32_t i = 0; i < read; ++i) DrawVectorRecordHook(RecordAt(input, sourceSize, i));
+          for (int32_t i = 0; i < read; ++i) ModelViewDoor.drawVectorRecord(RecordAt(input, sourceSize, i));
         kept = CompactKeptVectorRecords(input, read, keepType);
       } else {
         for (int32_t i = 0; i < read; ++i) {
           TVectorRecord record = RecordAt(input, sourceSize, i);
-          if (drawing) DrawVectorRecordHook(record);
+          if (drawing) ModelViewDoor.drawVectorRecord(record);
           if (KeepForTarget(record, vectorTarget, flags)) PutRecordAt(output, targetSize, kept++, record);
         }
       }
@@ -165,7 +165,7 @@ inline void CopyOrAppendRecordFile(const std::string& source, const std::string&
   if (shortWrite) ShowMessageNumber(8);
   CloseDataFileSlot(targetSlot);
   CloseDataFileSlot(sourceSlot);
-  if (drawing) FlushDrawnRecordsHook();
+  if (drawing) ModelViewDoor.flushDrawnRecords();
 }
 
 }  // namespace oldroad

@@ -276,10 +276,10 @@ TEST_F(RecordFilesTest, DrawingCopiesShowEverySourceRecordOnceInOrder) {
   for (int i = 0; i < 6000; ++i) source.push_back(Rec(i % 11 == 0 ? 0 : 10, float(i), 1, 2));
   WriteVectors("DRAWN.TMP", source);
   DrawnRecords.clear();
-  void (*const kept)(const TVectorRecord&) = DrawVectorRecordHook;
-  DrawVectorRecordHook = [](const TVectorRecord& r) { DrawnRecords.push_back(r); };
+  void (*const kept)(const TVectorRecord&) = ModelViewDoor.drawVectorRecord;
+  ModelViewDoor.drawVectorRecord = [](const TVectorRecord& r) { DrawnRecords.push_back(r); };
   CopyOrAppendRecordFile("DRAWN.TMP", "OUT.TMP", kCopyNew | kCopyDraw, 3);
-  DrawVectorRecordHook = kept;
+  ModelViewDoor.drawVectorRecord = kept;
   ASSERT_EQ(DrawnRecords.size(), source.size()) << "dropped records are drawn too";
   for (size_t i = 0; i < source.size(); ++i) ASSERT_TRUE(SameBytes(DrawnRecords[i], source[i])) << "record " << i;
   const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");

@@ -25,7 +25,7 @@ constexpr double kStep = 0.1;  // mm per pixel: 254 dpi
 class StepSmoothingTest : public torvtest::DataFileFolderTest {
  protected:
   void TearDown() override {
-    CheckEscapeHook = savedEscape_;
+    ModelUiDoor.checkEscape = savedEscape_;
     DataFileFolderTest::TearDown();
   }
   TBitmap Bitmap(const std::string& pipeline) {
@@ -42,7 +42,7 @@ class StepSmoothingTest : public torvtest::DataFileFolderTest {
   }
   bool Shown(int16_t number) const { return Transcript().find(MessageNumberText(number)) != std::string::npos; }
 
-  uint8_t (*savedEscape_)() = CheckEscapeHook;
+  uint8_t (*savedEscape_)() = ModelUiDoor.checkEscape;
 };
 
 TVectorRecord Rec(uint8_t type, double x, double y, double z = 0.0) {
@@ -202,7 +202,7 @@ TEST_F(StepSmoothingTest, ShortContoursAreLeftOutAndEscEndsBetweenContours) {
   WriteVectors("SRC.TMP", in);
   EXPECT_EQ(SmoothStaircaseContours("SRC.TMP", "OUT.TMP", 1, 2, kStep), kStepSmoothingDone);
   EXPECT_EQ(Contours(ReadVectors("OUT.TMP")), 2);  // the lone start is left out
-  CheckEscapeHook = []() -> uint8_t { return 1; };
+  ModelUiDoor.checkEscape = []() -> uint8_t { return 1; };
   EXPECT_EQ(SmoothStaircaseContours("SRC.TMP", "OUT.TMP", 1, 2, kStep), kStepSmoothingAborted);
   EXPECT_EQ(Contours(ReadVectors("OUT.TMP")), 1);
 }

@@ -83,9 +83,9 @@ std::string PlacementAt(const std::string& job, int n) {
 
 class TextObjects : public ::testing::Test {
  protected:
-  void TearDown() override { CheckEscapeHook = kept_; }
+  void TearDown() override { ModelUiDoor.checkEscape = kept_; }
   torvtest::TWorkFolder folder_;
-  uint8_t (*kept_)() = CheckEscapeHook;
+  uint8_t (*kept_)() = ModelUiDoor.checkEscape;
 };
 
 TEST_F(TextObjects, ScalingMovesAboutTheCentreAndScalesTheHeightByX) {
@@ -150,7 +150,7 @@ TEST_F(TextObjects, ValuesAFloatCannotHoldLeaveTheLineUnchanged) {
 TEST_F(TextObjects, EscStopsAfterTheSeventhLineKeepingWhatWasDone) {
   std::vector<TLine> lines(10, TLine{0, 0, 1, 0});
   WriteJob(lines);
-  CheckEscapeHook = [] { return uint8_t(1); };
+  ModelUiDoor.checkEscape = [] { return uint8_t(1); };
   TransformTextObjects(-1, 0, 0, 1, 0, kTextShift);
   const std::string job = ReadJob();
   for (int n = 0; n < 10; ++n) EXPECT_FLOAT_EQ(LineAt(job, n).x, n < 7 ? 1.0f : 0.0f) << n;
@@ -192,19 +192,22 @@ class TextObjectExtents : public TextObjects {
                                plat::HostPathOf("G1500010.HZE"), ec);
     ASSERT_FALSE(ec) << ec.message();
     InitFontCache();
-    PlaceTextLineHook = PlaceTextLine;
+    ModelTextDoor.placeTextLine = PlaceTextLine;
     // Without glyph rendering: a line on a circle counts by its band (the
     // glyph extents are tested with the text lines).
-    TextLineGlyphExtentHook = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) { return false; };
+    ModelTextDoor.textLineGlyphExtent = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) {
+      return false;
+    };
   }
   void TearDown() override {
-    PlaceTextLineHook = keptPlace_;
-    TextLineGlyphExtentHook = keptGlyphs_;
+    ModelTextDoor.placeTextLine = keptPlace_;
+    ModelTextDoor.textLineGlyphExtent = keptGlyphs_;
     FreeLoadedFont();
     TextObjects::TearDown();
   }
-  bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = PlaceTextLineHook;
-  bool (*keptGlyphs_)(const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) = TextLineGlyphExtentHook;
+  bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = ModelTextDoor.placeTextLine;
+  bool (*keptGlyphs_)(const TTextJobHead&, TTextParams&, TTextPlacement&,
+                      TExtentsPair&) = ModelTextDoor.textLineGlyphExtent;
 };
 
 TEST_F(TextObjectExtents, ExtentTakesThePlacementsOfTheWantedLayerOnly) {
@@ -248,12 +251,12 @@ TEST_F(TextObjectExtents, FreeWidthLinesFollowTheFont) {
 }
 
 TEST_F(TextObjects, WithoutPlacementsTextsHaveNoExtent) {
-  const auto kept = PlaceTextLineHook;
-  PlaceTextLineHook = [](const TTextJobHead&, TTextParams&, TTextPlacement&) { return false; };
+  const auto kept = ModelTextDoor.placeTextLine;
+  ModelTextDoor.placeTextLine = [](const TTextJobHead&, TTextParams&, TTextPlacement&) { return false; };
   WriteJob({{10, 20, 2, 3}});
   TExtentsPair e;
   GetTextObjectsExtent(-1, e);
-  PlaceTextLineHook = kept;
+  ModelTextDoor.placeTextLine = kept;
   const float none = e.minCorner.x;
   EXPECT_EQ(none, 100000.0f);
 }

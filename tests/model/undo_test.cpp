@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/layer_files.h"
-#include "model/undo_hooks.h"
+#include "model/model_hooks.h"
 #include "support/store_test_support.h"
 #include "model/text_job.h"
 
@@ -89,9 +89,9 @@ TEST_F(UndoTest, RedoRestoresTheStateBeforeTheUndo) {
 // button is drawn again with the layer the step restored.
 std::vector<int> shownLayers;
 TEST_F(UndoTest, TheLayerOfARestoredStoreIsShownOnTheLayerButton) {
-  void (*kept)() = RedrawLayerButtonHook;
+  void (*kept)() = ModelUiDoor.redrawLayerButton;
   shownLayers.clear();
-  RedrawLayerButtonHook = [] { shownLayers.push_back(CurrentLayer); };
+  ModelUiDoor.redrawLayerButton = [] { shownLayers.push_back(CurrentLayer); };
   CurrentLayer = 2;
   Put(Layer(2), Square(0, 0, 10));
   Put(kVectorStoreName, Square(50, 0, 5));
@@ -101,7 +101,7 @@ TEST_F(UndoTest, TheLayerOfARestoredStoreIsShownOnTheLayerButton) {
   Put(kVectorStoreName, Square(90, 0, 2));
   ASSERT_TRUE(StepUndoRedo(0));
   ASSERT_TRUE(StepUndoRedo(1));
-  RedrawLayerButtonHook = kept;
+  ModelUiDoor.redrawLayerButton = kept;
   EXPECT_EQ(shownLayers, (std::vector<int>{2, 0})) << "undo shows layer 2, redo layer 0 again";
   EXPECT_EQ(CurrentLayer, 0);
 }

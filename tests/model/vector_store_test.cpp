@@ -555,10 +555,10 @@ TEST_F(MouseSelectionTest, UnmarkingDrawsThePutBackContoursOnce) {
     CloseRequested = false;
     Answer(k.script);
     UnmarkDrawn.clear();
-    void (*const kept)(const TVectorRecord&) = DrawVectorRecordHook;
-    DrawVectorRecordHook = [](const TVectorRecord& r) { UnmarkDrawn.push_back(r); };
+    void (*const kept)(const TVectorRecord&) = ModelViewDoor.drawVectorRecord;
+    ModelViewDoor.drawVectorRecord = [](const TVectorRecord& r) { UnmarkDrawn.push_back(r); };
     UnmarkContoursWithMouse();
-    DrawVectorRecordHook = kept;
+    ModelViewDoor.drawVectorRecord = kept;
     EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, k.back})));
     EXPECT_TRUE(SameRecords(UnmarkDrawn, k.back)) << UnmarkDrawn.size() << " records drawn";
   }

@@ -91,13 +91,13 @@ class PickedPasses : public ::testing::Test {
     InitDataFileSlots();
     view_ = pathstest::KeepView();
     ViewScaleX = ViewScaleY = 4.0f;  // a pick reaches 5 mm
-    keptScale_ = ViewScaleHook;
-    ViewScaleHook = [] { return ViewScaleX; };
+    keptScale_ = ModelViewDoor.viewScale;
+    ModelViewDoor.viewScale = [] { return ViewScaleX; };
     ErrorCode = 0;
   }
   void TearDown() override {
     pathstest::RestoreView(view_);
-    ViewScaleHook = keptScale_;
+    ModelViewDoor.viewScale = keptScale_;
     CloseOpenDataFileSlots();
     screen_.reset();
     ErrorCode = 0;

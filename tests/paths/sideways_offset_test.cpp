@@ -315,23 +315,23 @@ class SidewaysOffsetEscape : public SidewaysOffsetTest {
  protected:
   void SetUp() override {
     SidewaysOffsetTest::SetUp();
-    kept_ = CheckEscapeHook;
+    kept_ = ModelUiDoor.checkEscape;
     EscapeQuestions = 0;
   }
   void TearDown() override {
-    CheckEscapeHook = kept_;
+    ModelUiDoor.checkEscape = kept_;
     SidewaysOffsetTest::TearDown();
   }
   // Esc confirmed at the first question, as the abort question leaves it.
   static void AnswerEscWithYes() {
-    CheckEscapeHook = [] {
+    ModelUiDoor.checkEscape = [] {
       ++EscapeQuestions;
       ErrorCode = 1;
       return uint8_t(1);
     };
   }
   static void CountQuestions() {
-    CheckEscapeHook = [] {
+    ModelUiDoor.checkEscape = [] {
       ++EscapeQuestions;
       return uint8_t(0);
     };

@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "projection/relief_projection.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/projection_door.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_guide_drawing.h"
 #include "support/contour_checker.h"
@@ -104,9 +105,9 @@ class GuideDrawing : public relieftest::ReliefWindowTest {
  protected:
   void SetUp() override {
     ReliefWindowTest::SetUp();
-    kept_.Keep(ProjectPathsOntoReliefHook, ShowObliqueViewHook, ShowExportMenuHook, GuideProjectionTool,
-               ReliefZeroFlag);
-    ProjectPathsOntoReliefHook = ProjectPathsOntoRelief;
+    kept_.Keep(ReliefProjectionDoor.projectPathsOntoRelief, ShowObliqueViewHook, ShowExportMenuHook,
+               GuideProjectionTool, ReliefZeroFlag);
+    ReliefProjectionDoor.projectPathsOntoRelief = ProjectPathsOntoRelief;
     ShowObliqueViewHook = [](uint8_t flags) { ObliqueFlags.push_back(flags); };
     // The exporters use "VekAR2.TMP" as their scratch (arc fitting).
     ShowExportMenuHook = [](const std::string& name) {
@@ -415,8 +416,8 @@ TEST_F(GuideDrawing, AProjectionStoppedByEscLeavesNoPaths) {
   PutRecords(kGuideDrawingName, Rectangle());
   GuideProjectionTool = BallTool(0.5f, 2);
   // The draping writes a part, then Esc stops it.
-  ProjectPathsOntoReliefHook = [](TProjectionParams&, const std::string&, const std::string& target, bool& stopped,
-                                  float) {
+  ReliefProjectionDoor.projectPathsOntoRelief = [](TProjectionParams&, const std::string&, const std::string& target,
+                                                   bool& stopped, float) {
     AppendRecordsHook(target);
     stopped = true;
   };

@@ -384,8 +384,8 @@ TEST_F(AreaPattern, TheChoosersFindEveryPreview) {
 TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {
   const TReliefKind* kind = FindReliefKind(kKindAreaPattern);
   ASSERT_NE(kind, nullptr);
-  EXPECT_EQ(AreaPatternKindHook.entry, &GenerateAreaPatternRelief);
-  EXPECT_EQ(AreaPatternKindHook.replay, &ReplayAreaPatternOperation);
+  EXPECT_EQ(ReliefTextureDoor.areaPattern.entry, &GenerateAreaPatternRelief);
+  EXPECT_EQ(ReliefTextureDoor.areaPattern.replay, &ReplayAreaPatternOperation);
 }
 
 // The footprint test of a relief picture against a relief of 31 x 21 cells

@@ -339,8 +339,8 @@ TEST_F(LinePattern, MethodRowFileChecksAndTheKindTable) {
     EXPECT_EQ(CheckLinePatternFiles(c), r.message) << r.kind;
   }
   EXPECT_EQ(LinePatternPreviewName(7), "FUP007.GIF");
-  EXPECT_EQ(LinePatternKindHook.entry, &GenerateLinePatternRelief);
-  EXPECT_EQ(LinePatternKindHook.replay, &ReplayLinePatternOperation);
+  EXPECT_EQ(ReliefTextureDoor.linePattern.entry, &GenerateLinePatternRelief);
+  EXPECT_EQ(ReliefTextureDoor.linePattern.replay, &ReplayLinePatternOperation);
 }
 
 }  // namespace

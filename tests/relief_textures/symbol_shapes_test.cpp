@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/math_constants.h"
+#include "relief/textures/ellipse_relief.h"
 #include "relief/textures/symbol_shapes.h"
 #include "relief_operations/stamp_test_support.h"
 #include "support/arc_sampler.h"
@@ -341,28 +342,26 @@ TEST_F(ShapeStamps, SolidShapesStayInsideTheirOutlines) {
   }
 }
 
-TEST_F(ShapeStamps, TheCapGoesToTheEllipseStamperWithItsRadiiAndHeight) {
-  static float got[6];
-  static int calls;
-  calls = 0;
-  const TEllipsoidCapStamp saved = EllipsoidCapStampHook;
-  EllipsoidCapStampHook = [](bool, TReliefGrid&, int&, float zOffset, float r2, float r1, float z, float y,
-                             float x) {
-    ++calls;
-    const float v[6] = {zOffset, r2, r1, z, y, x};
-    std::copy(v, v + 6, got);
-  };
-  TReliefGrid g = stamptest::Grid(false);
+// The cap shape is the ellipse relief's cap: R2 = s x size Y, R1 = s x size
+// X, a dome as high as the smaller radius, the lower limit as z offset;
+// the caller's row is selected anew after it.
+TEST_F(ShapeStamps, TheCapIsTheEllipseReliefsCapWithItsRadiiAndHeight) {
+  TReliefGrid shape = stamptest::Grid(false);
   int rowIndex = 0;
-  StampSolidShape(1, 1, false, 5, 3, 2, 0, 1.5f, 0.5f, 0.25f, g, rowIndex);
-  EllipsoidCapStampHook = saved;
-  ASSERT_EQ(calls, 1);
-  EXPECT_FLOAT_EQ(got[0], 0.25f);         // the lower limit as z offset
-  EXPECT_FLOAT_EQ(got[1], 1.0f);          // R2 = s x size Y
-  EXPECT_FLOAT_EQ(got[2], 3.0f);          // R1 = s x size X
-  EXPECT_FLOAT_EQ(got[3], 0.001f - 1.0f); // a dome as high as the smaller radius
-  EXPECT_FLOAT_EQ(got[4], 3);
-  EXPECT_FLOAT_EQ(got[5], 5);
+  StampSolidShape(1, 1, false, 5, 3, 2, 0, 1.5f, 0.5f, 0.25f, shape, rowIndex);
+  EXPECT_EQ(rowIndex, -1);
+  TReliefGrid cap = stamptest::Grid(false);
+  StampEllipsoidCap(false, cap, 0.25f, 1.0f, 3.0f, 0.001f - 1.0f, 3, 5);
+  int raised = 0;
+  for (size_t j = 0; j < cap.rows16.size(); ++j) {
+    EXPECT_EQ(shape.rows16[j], cap.rows16[j]) << "row " << j;
+    for (int16_t v : cap.rows16[j]) raised += v != kNoHeightCell;
+  }
+  EXPECT_GT(raised, 10);
+  // Another radius is another cap.
+  TReliefGrid other = stamptest::Grid(false);
+  StampEllipsoidCap(false, other, 0.25f, 1.0f, 2.0f, 0.001f - 1.0f, 3, 5);
+  EXPECT_NE(other.rows16, shape.rows16);
 }
 
 }  // namespace

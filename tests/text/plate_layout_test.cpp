@@ -190,7 +190,7 @@ TEST(PlateArrayCell, AnEmptyCellIsSkippedWithoutAQuestion) {
   screen.Write("VekAR1.TMP", Bytes({{kRecToolFeed, 1, 1, 1}, {kRecContourStart, 5, 5, 0}}));
   EXPECT_FALSE(FileHoldsDrawingPoint("VekAR1.TMP"));
   bool stop = false;
-  OutputPlateCell(3, stop);
+  OutputPlateCell(TPlateArraySettings{}, 3, stop);
   EXPECT_FALSE(stop);
   EXPECT_EQ("", screen.ReadFile("transcript.txt"));
   screen.Write("VekAR1.TMP", Bytes({{kRecContourStart, 5, 5, 0}, {kRecLinePoint, 6, 6, 0}}));
@@ -213,7 +213,7 @@ TEST(PlateArrayCell, NoThenNoAsksAgainNoThenYesStops) {
     SetPathOutputMode(3);  // nothing is output: only the questions count
     bool stop = false;
     screen.UseScript(c.script);
-    OutputPlateCell(7, stop);
+    OutputPlateCell(TPlateArraySettings{}, 7, stop);
     const std::string transcript = screen.ReadFile("transcript.txt");
     EXPECT_EQ(c.stop, stop) << transcript;
     size_t at = 0;

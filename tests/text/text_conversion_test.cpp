@@ -63,7 +63,7 @@ class TextConversionTest : public texttest::FontFolderTest {
     }
     setenv("TORV_TRANSCRIPT", Host("transcript.txt").c_str(), 1);
     InitTextJobHead(head_);
-    savedEsc_ = CheckEscapeHook;
+    savedEsc_ = ModelUiDoor.checkEscape;
     savedMove_ = GlyphMoveToHook;
     savedLine_ = GlyphLineToHook;
     savedHighest_ = HighestLayer;
@@ -77,7 +77,7 @@ class TextConversionTest : public texttest::FontFolderTest {
     GlyphLineToHook = [](float, float) { ++DrawnLines; };
   }
   void TearDown() override {
-    CheckEscapeHook = savedEsc_;
+    ModelUiDoor.checkEscape = savedEsc_;
     GlyphMoveToHook = savedMove_;
     GlyphLineToHook = savedLine_;
     HighestLayer = savedHighest_;
@@ -387,7 +387,7 @@ TEST_F(TextConversionTest, EscAfterTheSeventhLineKeepsTheRestInTheJob) {
     for (const TVectorRecord& r : Converted(lines[size_t(i)])) firstSeven.push_back(r);
   static int asked = 0;
   asked = 0;
-  CheckEscapeHook = [] {
+  ModelUiDoor.checkEscape = [] {
     ++asked;
     return uint8_t(1);
   };

@@ -59,12 +59,14 @@ class TextLineExtentTest : public texttest::FontFolderTest {
     fs::copy_file(fs::path(TORV_BINARY_DIR) / "G1500010.HZE", Host("G1500010.HZE"), ec);
     ASSERT_FALSE(ec) << ec.message();
     InitTextJobHead(head_);
-    PlaceTextLineHook = PlaceTextLine;
-    TextLineGlyphExtentHook = GetTextLineGlyphExtent;
+    ModelTextDoor.placeTextLine = PlaceTextLine;
+    ModelTextDoor.textLineGlyphExtent = GetTextLineGlyphExtent;
   }
   void TearDown() override {
-    PlaceTextLineHook = keptPlace_;
-    TextLineGlyphExtentHook = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) { return false; };
+    ModelTextDoor.placeTextLine = keptPlace_;
+    ModelTextDoor.textLineGlyphExtent = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) {
+      return false;
+    };
     FontFolderTest::TearDown();
   }
   void WriteJob(const std::vector<TTextParams>& lines) {
@@ -118,8 +120,9 @@ class TextLineExtentTest : public texttest::FontFolderTest {
   }
 
   TTextJobHead head_{};
-  bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = PlaceTextLineHook;
-  bool (*keptGlyphs_)(const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) = TextLineGlyphExtentHook;
+  bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = ModelTextDoor.placeTextLine;
+  bool (*keptGlyphs_)(const TTextJobHead&, TTextParams&, TTextPlacement&,
+                      TExtentsPair&) = ModelTextDoor.textLineGlyphExtent;
 };
 
 TEST_F(TextLineExtentTest, LinesOnACircleCountByTheirGlyphs) {
@@ -185,7 +188,9 @@ TEST_F(TextLineExtentTest, ALineWithoutGlyphsAddsNothing) {
 }
 
 TEST_F(TextLineExtentTest, WithoutTheRendererALineOnACircleCountsByItsBand) {
-  TextLineGlyphExtentHook = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) { return false; };
+  ModelTextDoor.textLineGlyphExtent = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) {
+    return false;
+  };
   const TTextParams p = Line("iTi", 10, 20, 40, 3);
   WriteJob({p});
   ExpectBox(BandBox(p), Extent(-1));

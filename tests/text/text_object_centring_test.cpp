@@ -75,8 +75,8 @@ class TCentringScreen : public uitest::TScreen {
     InitFontCache();
     uitest::UseTwoPixelWorldView();
     // The picks measure their reach in pixels of the view, as under the program.
-    savedScale_ = ViewScaleHook;
-    ViewScaleHook = [] { return ViewScaleX; };
+    savedScale_ = ModelViewDoor.viewScale;
+    ModelViewDoor.viewScale = [] { return ViewScaleX; };
     GridSnapOn = 0;
     SnapRadius = 0;
     HighestLayer = 6;
@@ -95,7 +95,7 @@ class TCentringScreen : public uitest::TScreen {
     InitTextJobHead(head_);
   }
   ~TCentringScreen() {
-    ViewScaleHook = savedScale_;
+    ModelViewDoor.viewScale = savedScale_;
     ReleaseUndoSlots();
     CloseOpenDataFileSlots();
     OpenParamImage(0);

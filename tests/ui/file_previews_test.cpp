@@ -543,15 +543,15 @@ class FilePreviewTexts : public FilePreviews {
     FilePreviews::SetUp();
     std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE",
                                screen_.Dir() / "G1500010.HZE");
-    keptPlace_ = PlaceTextLineHook;
+    keptPlace_ = ModelTextDoor.placeTextLine;
     keptTrace_ = TraceTextLineHook;
-    PlaceTextLineHook = PlaceTextLine;
+    ModelTextDoor.placeTextLine = PlaceTextLine;
     TraceTextLineHook = TraceTextLineGlyphs;
     InitFontCache();
   }
   void TearDown() override {
     FreeLoadedFont();
-    PlaceTextLineHook = keptPlace_;
+    ModelTextDoor.placeTextLine = keptPlace_;
     TraceTextLineHook = keptTrace_;
     FilePreviews::TearDown();
   }

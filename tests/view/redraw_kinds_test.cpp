@@ -99,12 +99,12 @@ std::vector<uint8_t> TextLine(float x, float y, float height, uint16_t layer, co
 
 // Text lines placed in their fonts for one scope.
 struct TPlacedTexts {
-  TPlacedTexts() { PlaceTextLineHook = PlaceTextLine; }
+  TPlacedTexts() { ModelTextDoor.placeTextLine = PlaceTextLine; }
   ~TPlacedTexts() {
-    PlaceTextLineHook = kept;
+    ModelTextDoor.placeTextLine = kept;
     FreeLoadedFont();
   }
-  bool (*kept)(const TTextJobHead&, TTextParams&, TTextPlacement&) = PlaceTextLineHook;
+  bool (*kept)(const TTextJobHead&, TTextParams&, TTextPlacement&) = ModelTextDoor.placeTextLine;
 };
 
 void WriteTextJob(const std::vector<std::vector<uint8_t>>& lines) {
@@ -151,9 +151,9 @@ class RedrawKinds : public ::testing::Test {
     GetParamBlock(58, block58, sizeof block58);
     block58[6] = 0;  // height colours
     PutParamBlock(58, block58, sizeof block58);
-    DrawCurrentReliefHook = [] { DrawCurrentRelief(); };
-    DrawReliefBackgroundHook = [](const std::string& name) { DrawReliefBackground(name); };
-    DrawReliefShadedHook = [] { DrawShadedReliefPicture(CurrentReliefName); };
+    ViewReliefDoor.drawCurrentRelief = [] { DrawCurrentRelief(); };
+    ViewReliefDoor.drawReliefBackground = [](const std::string& name) { DrawReliefBackground(name); };
+    ViewReliefDoor.drawReliefShaded = [] { DrawShadedReliefPicture(CurrentReliefName); };
     StoreHoldsData = false;
     HighestLayer = 0;
     CurrentLayer = 0;
@@ -170,9 +170,9 @@ class RedrawKinds : public ::testing::Test {
   void TearDown() override {
     StoreHoldsData = false;
     OpenParamImage(0);
-    DrawCurrentReliefHook = [] {};
-    DrawReliefBackgroundHook = [](const std::string&) {};
-    DrawReliefShadedHook = [] {};
+    ViewReliefDoor.drawCurrentRelief = [] {};
+    ViewReliefDoor.drawReliefBackground = [](const std::string&) {};
+    ViewReliefDoor.drawReliefShaded = [] {};
   }
   void Paint(uint8_t kind) {
     FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));

@@ -100,10 +100,10 @@ TEST(SortedContourColours, EscapeMidwayKeepsAndShowsWhatWasWrittenAndTellsMessag
   const TRecs line = {Rec(kRecContourStart, 50, 10), Rec(kRecLinePoint, 80, 10)};
   const TRecs file = Join({Rect(10, 10, 30, 30), line, zigzag, Rect(60, 40, 80, 60)});
   ASSERT_TRUE(WriteVectorRecords("IN.TMP", file.data(), file.size(), false));
-  uint8_t (*const kept)() = CheckEscapeHook;
-  CheckEscapeHook = EscapeAsked;
+  uint8_t (*const kept)() = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = EscapeAsked;
   const bool done = SortContoursByClosure("IN.TMP", "CL.TMP", kClosedColour, "OP.TMP", kOpenColour);
-  CheckEscapeHook = kept;
+  ModelUiDoor.checkEscape = kept;
   EXPECT_FALSE(done);
 
   EXPECT_EQ(ReadLayer("CL.TMP").size(), 5u) << "the first square only";

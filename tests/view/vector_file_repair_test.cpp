@@ -107,11 +107,11 @@ TEST_F(VectorFileRepair, EscapeStops) {
   HighestLayer = 1;
   WriteRecordFile(BuildLayerFileName(0), {Rec(128, 51, 0)});
   WriteRecordFile(BuildLayerFileName(1), {Rec(128, 51, 0)});
-  uint8_t (*saved)() = CheckEscapeHook;
-  CheckEscapeHook = ConfirmEscape;
+  uint8_t (*saved)() = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = ConfirmEscape;
   int32_t count = 0;
   RepairLayerFiles(count);
-  CheckEscapeHook = saved;
+  ModelUiDoor.checkEscape = saved;
   EXPECT_EQ(count, -1);
   EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(0))[0].x), 0.0f) << "the block read before the Esc is written";
   EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(1))[0].x), 51.0f) << "the loop stops at the Esc";
