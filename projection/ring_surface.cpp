@@ -104,11 +104,9 @@ void MapPointOntoRing(const std::vector<TVectorRecord>& profile, double cx, doub
   y = cy + (y - cy) * scale;
 }
 
-std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& drawing,
+std::vector<TVectorRecord> MapRecordsOntoRing(const std::vector<TVectorRecord>& in,
                                               const std::vector<TVectorRecord>& profile, double cx, double cy,
                                               double step) {
-  // An arc or curve does not keep its shape: it is unrolled along its points.
-  const std::vector<TVectorRecord> in = HoldsCurveRecords(drawing) ? DrawingRecordsAsLines(drawing) : drawing;
   std::vector<TVectorRecord> out;
   std::optional<TVectorRecord> lastEmitted, previous;
   // Arcs and curves move with the points on them: a curve record kept as it

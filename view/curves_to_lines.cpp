@@ -237,7 +237,7 @@ std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, i
     const int64_t end = std::min<int64_t>(count, begin + kSlotBlockRecords);
     for (int64_t i = begin; i < end; ++i) ConvertRecord(c, sink, records[i]);
     // Esc is asked after every whole block, as the file's conversion asks it.
-    if (end - begin == kSlotBlockRecords && CheckEscapeHook() != 0) break;
+    if (end - begin == kSlotBlockRecords && ModelUiDoor.checkEscape() != 0) break;
   }
   FinishCurveWalk(c.walk, sink);
   return out;

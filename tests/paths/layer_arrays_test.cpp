@@ -171,7 +171,8 @@ TEST_F(LayerArrays, CopiesMoveArcCentresAndCurveControlsWithTheirPoints) {
     const TVectorRecord& from = path[i];
     const TVectorRecord& copy = r[12 + path.size() + i];
     SCOPED_TRACE(int(from.type));
-    const bool moves = IsPositionRecordType(from.type) || from.type == kRecMinCorner || from.type == kRecMaxCorner;
+    const bool moves = IsPositionRecordType(from.type) || from.type == kRecMinCorner || from.type == kRecMaxCorner ||
+                       from.type == kRecSplineStartEnd;
     EXPECT_EQ(copy.type, from.type);
     EXPECT_EQ(+copy.x, moves ? from.x + 100.0f : from.x);
     EXPECT_EQ(+copy.y, from.y);
@@ -182,6 +183,7 @@ TEST_F(LayerArrays, CopiesMoveArcCentresAndCurveControlsWithTheirPoints) {
   const TVectorRecord* c = &r[12 + path.size() + 2];
   EXPECT_FLOAT_EQ(std::hypot(c[0].x - c[1].x, c[0].y - c[1].y), 5.0f);
   EXPECT_FLOAT_EQ(std::hypot(c[2].x - c[1].x, c[2].y - c[1].y), 5.0f);
+}
 
 // A copy keeps the shape of every curve: the positions of Bezier points,
 // curve points and arc centres move with it; an arc from the current point

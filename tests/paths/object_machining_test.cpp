@@ -229,6 +229,8 @@ TEST_F(ObjectMachining, CirclesDrawnAsArcsAreCutOutAlongThem) {
       EXPECT_GT(cuts, 20);
       EXPECT_EQ(std::count(reached.begin(), reached.end(), false), 0) << "the cut goes all the way round";
     }
+  }
+}
 
 // A marked contour with arcs is cut along its arcs: a slot of two straight
 // sides and two half circles (centres (0, 10) and (40, 10), radius 10). Every

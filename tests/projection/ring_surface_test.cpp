@@ -158,6 +158,7 @@ TEST(RingUnrolling, ACircleUnrollsAlongItsPoints) {
     top = top || (std::fabs(r.x) < 0.2f && std::fabs(r.y - 1.5f) < 1e-3f);
   }
   EXPECT_TRUE(top);
+}
 
 // Arcs and curves are unrolled along their points: on a flat profile (the
 // identity), a full circle about (5, 0) from (3, 0) keeps its radius at

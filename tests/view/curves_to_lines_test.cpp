@@ -355,14 +355,14 @@ TEST_F(CurvesToLines, InMemoryConversionWritesWhatTheFileConversionWrites) {
     const std::vector<TVectorRecord> memory = ConvertRecordsToLines(inputs[f].first, 7, inputs[f].second);
     EXPECT_EQ(torvtest::RecordFileBytes(memory), torvtest::RecordFileBytes(file));
   }
-  const auto kept = CheckEscapeHook;
-  CheckEscapeHook = [] {
+  const auto kept = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = [] {
     ErrorCode = 1;
     return uint8_t(1);
   };
   const std::vector<TVectorRecord> file = Convert(large, 0);
   const std::vector<TVectorRecord> memory = ConvertRecordsToLines(large, 7, 0);
-  CheckEscapeHook = kept;
+  ModelUiDoor.checkEscape = kept;
   EXPECT_EQ(torvtest::RecordFileBytes(memory), torvtest::RecordFileBytes(file));
   EXPECT_LT(memory.size(), 5100u) << "stopped after the first block";
   EXPECT_GT(memory.size(), 4900u);
