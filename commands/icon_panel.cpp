@@ -127,11 +127,11 @@ struct TTab {
   const char* picture;
   const char* selected;
 };
-constexpr TTab kTabs[5] = {{2, 692, "MenDatei1", "_MenDatei1A"},
-                           {4, 693, "MenZeichnen3", "_MenZeichnen3A"},
-                           {7, 695, "MenWBahn1", "_MenWBahn1A"},
-                           {45, 697, "MenRelief", "_MenReliefA"},
-                           {48, 696, "MenRelVTR", "_MenRelVTRA"}};
+constexpr TTab kTabs[5] = {{kIconPanelTabGroups[0], 692, "MenDatei1", "_MenDatei1A"},
+                           {kIconPanelTabGroups[1], 693, "MenZeichnen3", "_MenZeichnen3A"},
+                           {kIconPanelTabGroups[2], 695, "MenWBahn1", "_MenWBahn1A"},
+                           {kIconPanelTabGroups[3], 697, "MenRelief", "_MenReliefA"},
+                           {kIconPanelTabGroups[4], 696, "MenRelVTR", "_MenRelVTRA"}};
 
 int TabOfGroup(int16_t group) {
   if (group == 0 || group == 2 || group == 3) return 1;
@@ -265,6 +265,14 @@ void ClickIconItem(int i, uint8_t buttons) {
 }
 
 }  // namespace
+
+int16_t IconPanelHintTopic(int item, int16_t code) {
+  if (code == 0) return 0;
+  // A tab's group has its topic at the group + 9900; the leave and end
+  // commands some variants put into the first row have their own.
+  if (item <= 6) return code < 9900 ? int16_t(code + 9900) : code;
+  return code < 0 ? int16_t(-code) : code;
+}
 
 bool AllocateIconPanelItems() {
   if (IconPanelItems != nullptr) return false;
@@ -484,8 +492,7 @@ void TrackIconPanel() {
   }
   EnsureMenuTables();
   const int16_t code = IconPanelItems[item - 1].code;
-  if (item <= 6) ShowDelayedHint(kHintIconPanel, int16_t(code == 0 ? 0 : code + 9900));
-  else ShowDelayedHint(kHintIconPanel, int16_t(code < 0 ? -code : code));
+  ShowDelayedHint(kHintIconPanel, IconPanelHintTopic(item, code));
   const uint8_t buttons = WaitButtonState();
   const bool active = IsIconItemActive(item);
   if (buttons != 0) {

@@ -24,6 +24,10 @@ constexpr int kIconPanelRows = 16;
 constexpr int kIconCaptionMax = 20;
 constexpr int kIconLabelMax = 19;
 
+// The groups the five tabs of row 1 open: file, drawing, tool paths,
+// relief, relief vector tools.
+constexpr int16_t kIconPanelTabGroups[5] = {2, 4, 7, 45, 48};
+
 struct TIconPanelItem {
   std::string caption;  // at most 20 characters; shown in the label strip
   int16_t code = 0;     // negative: active only with data in the store; 0 blank
@@ -66,6 +70,11 @@ void FillIconPanelForMenu(int16_t n);
 // Reads one page into the items from the running index on (see the .cpp).
 void ReadIconPanelPage(int32_t page);
 void SetIconPanelItem(int i, int16_t code, const std::string& caption, const std::string& picture);
+
+// The help topic item's hint shows: a tab (items 1-6) the topic of its
+// group (group + 9900), or the command it gives where that is 9900 or more;
+// any other item its command's topic (the absolute code); 0 for none.
+int16_t IconPanelHintTopic(int item, int16_t code);
 
 // An item is dimmed when its code is 0 or negative and the store is empty.
 bool IsIconItemActive(int i);

@@ -260,12 +260,7 @@ void ShowQuickExportMenu(const std::string& fileName) {
   for (;;) {
     list.result = -1;
     ShowPopupMenu(list);
-    if (list.result == 1) {
-      DispatchChosen(3131, fileName);  // the drawing saved as ".SLD"
-    } else if (list.result == 2) {
-      DispatchChosen(3107, fileName);  // the DIN/ISO program
-    } else {
-      break;
-    }
+    if (list.result < 1 || list.result > 2) break;
+    DispatchChosen(kQuickExportCodes[list.result - 1], fileName);
   }
 }

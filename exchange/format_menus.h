@@ -46,6 +46,10 @@ void FillRecentFormatLines(TPopupList& list, int offset, const TFormatEntry* ent
 // characters of message 1709, entry 3112 those of message 2880.
 void SetExportEntryCaption(TFormatEntry& entry);
 
+// The two exports of the quick menu: the drawing as ".SLD" and the DIN/ISO
+// program.
+constexpr TCommandCode kQuickExportCodes[2] = {3131, 3107};
+
 // The short import menu at the last mouse position. dispatch 1 runs the
 // chosen import on the current layer at once; 0 only chooses. The code
 // chosen (0 when cancelled); the command word is 0 afterwards.

@@ -30,6 +30,7 @@
 #include "text/glyph_view.h"
 #include "text/zei_charset.h"
 #include "view/character_cells.h"
+#include "view/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
@@ -248,16 +249,13 @@ void HandleRecord(TZeiSeriesWriter& w, const TVectorRecord& r) {
 
 }  // namespace
 
-namespace {
-
-// The curve records no ".ZEI" element holds: Bezier segments, arc centres
-// (the point after one ends the arc), elliptic arcs (the record form of
-// circles and ellipses) and builder curves.
+// The curves walked as lines less the three a ".ZEI" element holds: the arc
+// from the current point (13) and the spline's points (17, 18).
 bool IsCurveZeiCannotHold(uint8_t type) {
-  return (type >= kRecBezierControl1 && type <= kRecBezierEnd) || type == kRecArcCentre ||
-         type == kRecEllipseRadii || type == kRecEllipticArc || type == kRecCurveListPoint ||
-         type == kRecCurvePieceEnd;
+  return IsLineWalkRecordType(type) && type != kRecArc && type != kRecSplineStartEnd && type != kRecSplinePoint;
 }
+
+namespace {
 
 bool HoldsCurveZeiCannotHold(const std::vector<TVectorRecord>& records) {
   return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) { return IsCurveZeiCannotHold(r.type); });

@@ -58,6 +58,12 @@ bool ReadZeiProject(const std::string& fileOfProject, const std::string& target)
 bool AppendZeiCharacter(int index, const std::string& target);
 
 // The dispatcher's rows.
+// The curve records no ".ZEI" element holds: Bezier segments, arc centres
+// (the point after one ends the arc), elliptic arcs (the record form of
+// circles and ellipses) and builder curves. The export turns every curve
+// into line points when its records hold one.
+bool IsCurveZeiCannotHold(uint8_t type);
+
 void ImportZeiCharacter(const std::string& target);  // 3002
 void ImportZeiProject(const std::string& target);    // 3003
 void ExportZeiFiles(const std::string& source);      // 3101

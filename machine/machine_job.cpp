@@ -91,7 +91,7 @@ struct TJobScan {
   // past the box of its end points (the machine's area and the copies'
   // spacing are checked against this box).
   void WidenByArc(const TVectorRecord& centre, const TVectorRecord& end) {
-    WidenExtentByArc(centre, previous.x, previous.y, end, centre.z != 0.0f, minX, minY, maxX, maxY);
+    WidenExtentByArc(centre, previous.x, previous.y, end, IsArcCentreCounterClockwise(centre), minX, minY, maxX, maxY);
   }
   // An arc from the current point (13): x radius, y start angle, z sweep.
   void TakeArcFromCurrent(const TVectorRecord& r) {
@@ -134,10 +134,11 @@ bool IsJobPathRecord(uint8_t type) {
 bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
   if (!headerSeen && IsJobPathRecord(r.type)) job.PathAheadOfHeader = true;
   if (arcPending && (r.type == 10 || r.type == 12)) WidenByArc(arcCentre, r);
-  arcPending = r.type == kRecArcCentre;
+  if (EndsPendingArcCentre(r.type)) arcPending = false;
   switch (r.type) {
     case kRecArcCentre:
       arcCentre = r;
+      arcPending = true;
       break;
     case kRecArc:
       TakeArcFromCurrent(r);

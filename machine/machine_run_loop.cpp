@@ -13,6 +13,7 @@
 #include "frame/math_constants.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_run.h"
+#include "machine/nc_blocks.h"
 #include "machine/run_tool_change.h"
 #include "machine/serial_port.h"
 #include "model/arcs_to_points.h"
@@ -303,7 +304,7 @@ void SampleRunArc(const TRunState& run, const TVectorRecord& arc, float x, float
     radius = std::hypot(x0 - cx, y0 - cy);
     a0 = std::atan2(y0 - cy, x0 - cx);
     sweep = std::atan2(double(y) - cy, double(x) - cx) - a0;
-    const bool ccw = arc.z != 0.0f;
+    const bool ccw = IsArcCentreCounterClockwise(arc);
     if (ccw && sweep <= 0.0) sweep += 2.0 * kPi;
     if (!ccw && sweep >= 0.0) sweep -= 2.0 * kPi;
   }
@@ -348,7 +349,7 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
     ArcTo(copy, copy.arcCentre, r);
     return;
   }
-  copy.arcPending = false;
+  if (EndsPendingArcCentre(r.type)) copy.arcPending = false;
   switch (r.type) {
     case 10:
       LineTo(copy, r.x, r.y);

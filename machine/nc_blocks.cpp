@@ -1367,6 +1367,11 @@ TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, floa
   return {10, static_cast<float>(centre.x + r * std::cos(a)), static_cast<float>(centre.y + r * std::sin(a)), end.z};
 }
 
+bool EndsPendingArcCentre(uint8_t type) {
+  return type == kRecLinePoint || type == kRec3DPoint || type == kRecContourStart || type == kRecArc ||
+         type == kRecArcCentre || type == 27;
+}
+
 void WidenExtentByArc(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end, bool ccw,
                       float& minX, float& minY, float& maxX, float& maxY) {
   double r = 0.0, a0 = 0.0;
@@ -1416,7 +1421,7 @@ void FormatArcEndWords(TNcWriterState& st, TVectorRecord& end, std::string& text
 
 void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& end, float feed) {
   const TNcMovesRow& row = (*st.Rows.Moves);
-  const bool ccw = centre.z != 0.0f;
+  const bool ccw = IsArcCentreCounterClockwise(centre);
   std::string text = ccw ? row.ArcCodes.Ccw : row.ArcCodes.Cw;
   if ((row.Traits & kMovesCircleMode) != 0 && st.CircleModeWritten == 0) {
     WriteNcBlock(st, kNcCircleModeWord);

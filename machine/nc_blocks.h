@@ -197,7 +197,7 @@ void WriteAxisIndexMove(TNcWriterState& st, const TVectorRecord& record);
 // conversational form. The arc runs from LastPos to the end point around
 // the centre of the pending type-19 record, at the current depth.
 
-// Writes one arc; centre.z != 0 means counter-clockwise. The end point is
+// Writes one arc, its turn by IsArcCentreCounterClockwise. The end point is
 // rounded to the dialect's arc resolution and stored back into end.
 void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& end, float feed);
 
@@ -208,6 +208,14 @@ float ComputeArcLength(const TVectorRecord& centre, float startX, float startY,
 // The point of the arc at half its sweep.
 TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, float startY,
                                  const TVectorRecord& end, bool ccw);
+// An arc centre (19) waits for the point that ends its arc, a line or 3D
+// point (10, 12), which takes it. Besides those a contour start (11, 27) or
+// an arc from the current point (13) ends it unused, and a new centre takes
+// its place; every other record (tool headers, feeds, layer and Z-correction
+// records) moves no tool and leaves it waiting. The machine run and the NC
+// writer, and the job scans of both, keep this one rule.
+bool EndsPendingArcCentre(uint8_t type);
+
 // Widens an XY extent by the points where the arc (as ComputeArcLength
 // takes it) reaches beyond its ends: where it points along an axis.
 void WidenExtentByArc(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end, bool ccw,

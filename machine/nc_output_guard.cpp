@@ -336,7 +336,7 @@ void TClosedContourScan::Add(int32_t i, const TVectorRecord& r) {
         const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
         const double a0 = std::atan2(sy - centre.y, sx - centre.x);
         double sweep = std::atan2(r.y - centre.y, r.x - centre.x) - a0;
-        const bool ccw = centre.z != 0.0f;
+        const bool ccw = IsArcCentreCounterClockwise(centre);
         if (ccw && sweep <= 1e-9) sweep += 2.0 * M_PI;
         if (!ccw && sweep >= -1e-9) sweep -= 2.0 * M_PI;
         const double rad = std::hypot(sx - centre.x, sy - centre.y);

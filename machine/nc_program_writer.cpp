@@ -341,6 +341,10 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
     return;
   }
   TVectorRecord r = rec;
+  // A contour start or an arc of its own leaves a waiting centre unused: the
+  // next point is no end of its arc.
+  if (loop.arcPending && r.type != 10 && r.type != 12 && r.type != kRecArcCentre && EndsPendingArcCentre(r.type))
+    loop.arcPending = false;
   switch (r.type) {
     case 10:
       // Line points before any contour start: the first one starts the
@@ -687,11 +691,11 @@ void ScanNcJob(TNcWriterState& st) {
       for (uint16_t i = 0; i < got; ++i) {
         const TVectorRecord& r = buffer[i];
         TToolRecord& tool = st.ToolTable[static_cast<size_t>(st.ToolCount)];
+        if (arcPending && (r.type == 10 || r.type == 12))
+          WidenExtentByArc(arcCentre, lastX, lastY, r, IsArcCentreCounterClockwise(arcCentre), minX, minY, maxX, maxY);
+        if (EndsPendingArcCentre(r.type)) arcPending = false;
         switch (r.type) {
           case 10: case 11: case 12: case 27:
-            if (arcPending && (r.type == 10 || r.type == 12))
-              WidenExtentByArc(arcCentre, lastX, lastY, r, arcCentre.z != 0.0f, minX, minY, maxX, maxY);
-            arcPending = false;
             lastX = r.x;
             lastY = r.y;
             if (r.x < minX) minX = r.x;

@@ -149,7 +149,7 @@ void WalkCentreArc(TCurveWalker& w, const TCurveSink& sink, const TVectorRecord&
   const double radius = std::hypot(double(from.x) - cx, double(from.y) - cy);
   const double a0 = std::atan2(double(from.y) - cy, double(from.x) - cx);
   double sweep = std::atan2(double(e.y) - cy, double(e.x) - cx) - a0;
-  const bool ccw = w.arcCentre.z != 0.0f;
+  const bool ccw = IsArcCentreCounterClockwise(w.arcCentre);
   if (ccw && sweep <= 0.0) sweep += 2.0 * std::numbers::pi;
   if (!ccw && sweep >= 0.0) sweep -= 2.0 * std::numbers::pi;
   // A radius no float holds (hostile centres) gives the straight line.

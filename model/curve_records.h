@@ -85,8 +85,8 @@ void FinishCurveWalk(TCurveWalker& walker, const TCurveSink& sink);
 // (drawingOnly: IsDrawingCurveType, else IsCurveRecordType), walked, but
 // dropped before the first point (a curve with no start is no part of the
 // drawing); and an arc centre (19), which waits for the record after it.
-// A line or 3D point right after a centre first hands on its arc: counter-
-// clockwise when the centre's z is not 0, as the machine cuts it, the whole
+// A line or 3D point right after a centre first hands on its arc: turning
+// as IsArcCentreCounterClockwise reads the centre, as the machine cuts it, the whole
 // circle when the point is where it starts, as points of the point's type
 // and z before the point (arc false; none when the arc has no start or no
 // radius). Every other record, that point too, is left to the caller

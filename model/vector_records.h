@@ -123,6 +123,12 @@ int32_t GetRecordZInt(const TVectorRecord& record);
 void SetRecordZInt(TVectorRecord& record, int32_t value);
 // Line points and 3D points (10, 12): the points a contour runs through.
 inline bool IsLineOr3DPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+// The turn of an arc centre record (19), whose z is the direction (1
+// counter-clockwise, 0 clockwise) or the arc's signed sweep (negative
+// clockwise; the HPGL writer's arc-fitted work file): counter-clockwise
+// when z is above 0. Both forms read alike; a negative z, which no
+// direction record holds, turns clockwise as its sweep says.
+inline bool IsArcCentreCounterClockwise(const TVectorRecord& centre) { return centre.z > 0.0f; }
 // The same with contour starts (10, 11, 12).
 inline bool IsContourPointType(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
 // The points of a contour's body: line and 3D points, spline ends and points.

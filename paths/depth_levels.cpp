@@ -121,16 +121,6 @@ void DrawFileByDepthLevels(const std::string& fileName, float upper, float lower
   SetRopCopy();
 }
 
-void ShowFileDepthLevels(const std::string& fileName, int askLevels) {
-  if (!TestFileExists(fileName)) return;
-  float minZ = 0, maxZ = 0;
-  if (!FileDepthRange(fileName, minZ, maxZ)) return;
-  float upper = maxZ - 0.001f, lower = upper;
-  if (askLevels == 1 && !AskLevelsWithin(minZ, maxZ, lower, upper)) return;
-  ClearGraphicWindow();
-  DrawFileByDepthLevels(fileName, upper, lower);
-}
-
 void ShowToolLayerDepthLevels(int askLevels) {
   uint8_t block7[kParamBlockSizes[7]] = {};
   GetParamBlock(7, block7, kParamBlockSizes[7]);

@@ -32,8 +32,6 @@ std::vector<TDepthPiece> SplitSegmentByDepth(const TVectorRecord& a, const TVect
 // The switched-on tool layers by depth (askLevels 1: the levels asked in the
 // panel, 0: per file just below its highest point).
 void ShowToolLayerDepthLevels(int askLevels);
-// The same for one file.
-void ShowFileDepthLevels(const std::string& fileName, int askLevels);
 // The level panel; result 2 accepted (levels returned), 3 cancelled.
 void AskDepthLevels(float& lower, float& upper, int lowColour, int& result, int highColour, float min, float max);
 void DrawFileByDepthLevels(const std::string& fileName, float upper, float lower);

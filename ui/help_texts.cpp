@@ -21,14 +21,22 @@
 // (1344), the coordinate question of the prompt line (7802), the machine
 // output (7800, 7801, 7803, 7805), the HPGL and NCI exports (3109, 3125),
 // the catch menu's command word while it runs (8502), the EPS and
-// Illustrator import after a failed reading (3006), the profile editor
-// (7806), the drill patterns (2661, 2662), the tool table (944), the start
-// panel's options (7905), the keep/delete question about tool records (8501)
-// and the help entries of the main dispatcher (7903-7906). The codes of the
-// import and export lists are asked for while they run; the help test walks
-// those lists themselves.
-const int16_t kFixedHelpTopics[] = {41, 944, 1344, 2661, 2662, 3006, 3109, 3125, 7800, 7801, 7802, 7803,
-                                    7805, 7806, 7903, 7904, 7905, 7906, 7913, 8501, 8502};
+// Illustrator import after a failed reading (3006), the profile editors
+// (7806, 7807), the drill patterns (2661, 2662), the tool table (944), the
+// start panel's options (7905), the keep/delete question about tool records
+// (8501), the help entries of the main dispatcher (7903-7906), the menu
+// bar's hint (7907), the text and sign windows (1318, 1319), the photo
+// milling window (1753, 1763, 1764, 1766), the Roland printer (3119), the
+// STL import's orientation (3312), the relief guide's panel (6002), the
+// relief filter (1741), the layer milling dialogs (1757) and the relief
+// projection menu (8795). The codes of the import and export lists are
+// asked for while they run; the help test walks those lists themselves.
+// The help test finds every number the code passes to the help in its
+// sources and asks that it stands here.
+const int16_t kFixedHelpTopics[] = {41,   944,  1318, 1319, 1344, 1741, 1753, 1757, 1763, 1764, 1766,
+                                    2661, 2662, 3006, 3109, 3119, 3125, 3312, 6002, 7800, 7801, 7802,
+                                    7803, 7805, 7806, 7807, 7903, 7904, 7905, 7906, 7907, 7913, 8501,
+                                    8502, 8795};
 const int kFixedHelpTopicCount = int(sizeof kFixedHelpTopics / sizeof kFixedHelpTopics[0]);
 
 const THelpPage kModeHelpPages[] = {

@@ -714,7 +714,6 @@ TCompensationResult TakeCompensationResult() {
 void ShowCompensationError(TCompensationResult result) {
   if (result == 1) ShowMessageNumber(28);
   else if (result == 3) ShowMessageNumber(kCompensationMethodMessage);
-  else if (result == 2) ShowMessageNumber(58);
 }
 
 std::string FormatTwoDecimals(double x) {

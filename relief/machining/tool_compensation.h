@@ -126,7 +126,7 @@ void CompensateFloatReliefVia16(const std::string& inName, const std::string& ou
 // The result of the error word; clears the word.
 TCompensationResult TakeCompensationResult();
 // Result 1: message 28 (read or write error); 3: message 5066 (the method is
-// none of 0-3); 2 (not given by TakeCompensationResult): message 58; others nothing.
+// none of 0-3); others nothing.
 void ShowCompensationError(TCompensationResult result);
 
 // --- header comment ----------------------------------------------------------------------------

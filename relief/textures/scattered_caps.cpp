@@ -266,27 +266,6 @@ void ReadScatteredCapsParams(int32_t n, TScatteredCapsParams& p) {
   if (p.kind < kCapsRound || p.kind > kCapsTurned) p.kind = kCapsTurned;
 }
 
-std::vector<TVectorRecord> StoredShapeList(const std::string& listFile, int32_t n) {
-  std::vector<TReliefOperation> operations;
-  std::vector<TVectorRecord> records;
-  if (!ListReliefOperations(listFile, operations) || !ReadVectorRecords(listFile, -1, records)) return {};
-  const auto found = std::find_if(operations.begin(), operations.end(),
-                                  [&](const TReliefOperation& o) { return o.number == n; });
-  if (found == operations.end()) return {};
-  // The list's bounds as it found them; a file changed since is read no further than it holds.
-  const size_t begin = std::min(size_t(std::max(found->position, 0)), records.size());
-  const size_t end = std::clamp(size_t(std::max(found->end, 0)), begin, records.size());
-  const auto marker = std::find_if(records.begin() + ptrdiff_t(begin), records.begin() + ptrdiff_t(end),
-                                   [](const TVectorRecord& r) { return r.z == kSecondPartMarkZ; });
-  std::vector<TVectorRecord> shapes(marker, records.begin() + ptrdiff_t(end));
-  for (TVectorRecord& r : shapes)
-    if (r.z == kContourStartMarkZ || r.z == kSecondPartMarkZ) {
-      r.type = kRecContourStart;
-      r.z = 0;
-    }
-  return shapes;
-}
-
 // --- the dialog ------------------------------------------------------------------------------------
 
 namespace {

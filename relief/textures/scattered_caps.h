@@ -77,9 +77,6 @@ void EditScatteredCapsOperation();
 // Stamps the shape list stored with operation n, split off the operation
 // the recompute handed (PutReplayedOperationIntoStore; none: nothing raised).
 void ReplayScatteredCapsOperation(int32_t n);
-// The shape list stored behind the contours of the list object with number
-// n in listFile, its marks made starts again; empty when there is none.
-std::vector<TVectorRecord> StoredShapeList(const std::string& listFile, int32_t n);
 // "Rund", "Ellipse" or "gedreht".
 const char* GetShapeKindName(int16_t kind);
 // The store's contours: the shape list written anew. False (nothing

@@ -242,6 +242,18 @@ TEST_F(IconPanelShownStyle2, ThePointedItemArmsTheDelayedHintWithItsCode) {
   MouseY = keepY;
 }
 
+// The topic of each item's hint: a tab its group's (+ 9900), a leave or end
+// command in the first row its own (the relief module's variant puts 9998
+// and 9999 there), any other item its command's absolute code.
+TEST(IconPanelHint, EachItemNamesATopicTheHelpHolds) {
+  const struct {
+    int item;
+    int16_t code, topic;
+  } kCases[] = {{1, 2, 9902}, {5, 48, 9948}, {1, 9998, 9998}, {2, 9999, 9999}, {6, 0, 0},
+                {7, 106, 106}, {8, -68, 68}, {9, 0, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(IconPanelHintTopic(c.item, c.code), c.topic) << c.item << " " << c.code;
+}
+
 TEST_F(IconPanelShownStyle2, ADimmedItemTakesNoClickUntilTheStoreHoldsData) {
   StartShown({{4, 1, "Linie", ' ', 106}, {4, 2, "Kopieren", ' ', 68}});
   EXPECT_EQ(Wait(ClickItem(8)), 0) << "copy is dimmed: the click is ignored";

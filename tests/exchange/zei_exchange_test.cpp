@@ -153,6 +153,18 @@ TEST_F(ZeiExchangeTest, ToolBlocksSetTheDepthOfLaterStrokes) {
   EXPECT_DOUBLE_EQ(+e[4].y, 1.0);
 }
 
+// The curve records an element cannot hold, over every record type: the
+// Bezier segment (14-16), the arc centre (19), the elliptic arc (20, 21) and
+// the builder's curves (25, 26); the arc (13) and the spline (17, 18) are
+// elements of their own, and points, starts and headers are no curves.
+TEST(ZeiCurveRecords, TheCurvesNoElementHolds) {
+  const std::vector<int> expected = {14, 15, 16, 19, 20, 21, 25, 26};
+  std::vector<int> found;
+  for (int type = 0; type < 256; ++type)
+    if (IsCurveZeiCannotHold(uint8_t(type))) found.push_back(type);
+  EXPECT_EQ(found, expected);
+}
+
 // Curves no element holds reach the files as the points along them: a
 // record-form circle, an arc given by its centre, a Bezier segment; a start
 // of type 27 moves the pen up like a start of type 11.

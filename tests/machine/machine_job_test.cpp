@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "machine_screen_test.h"
+#include "machine/nc_program_writer.h"
+#include "machine/nc_test_support.h"
 #include "frame/messages.h"
 #include "model/tool_header_records.h"
 #include "paths/tool_table.h"
@@ -121,6 +123,42 @@ TEST_F(MachineJobTest, ArcsWidenTheExtentsWhereTheyReachBeyondTheirEnds) {
     EXPECT_NEAR(job_.ExtentMin.y, c.minY, 1e-3) << c.name;
     EXPECT_NEAR(job_.ExtentMax.x, c.maxX, 1e-3) << c.name;
     EXPECT_NEAR(job_.ExtentMax.y, c.maxY, 1e-3) << c.name;
+  }
+}
+
+// A centre waits for the point that ends its arc across a record that moves
+// no tool (a feed record), and a contour start ends it unused: the machine
+// run's job scan and the NC writer's scan hold the same extents either way.
+TEST_F(MachineJobTest, BothJobScansKeepOneRuleForAWaitingCentre) {
+  struct Case {
+    const char* name;
+    std::vector<TVectorRecord> path;
+    float minX, minY, maxX, maxY;
+  } cases[] = {
+      {"a feed record before the arc's end", {P(11, 30, 20), P(19, 20, 20, 1), P(156, 1.5f, 1.5f, 2), P(10, 10, 20)},
+       10, 20, 30, 30},
+      {"a contour start after the centre", {P(11, 30, 20), P(19, 20, 20, 1), P(11, 10, 20), P(10, 10, 25)}, 10, 20, 30,
+       25},
+  };
+  for (const Case& c : cases) {
+    std::vector<TVectorRecord> file;
+    AddBlock(file, Tool("Schaftfraeser 3mm", 1.5f, 2.0f, 7), c.path);
+    Prepare(file);
+    ASSERT_EQ(job_.JobState, kJobReady) << c.name;
+    auto nc = nctest::MakeState(0);
+    nc->InputFileName = kJob;
+    ScanNcJob(*nc);
+    const struct {
+      const char* scan;
+      float minX, minY, maxX, maxY;
+    } scans[] = {{"machine run", job_.ExtentMin.x, job_.ExtentMin.y, job_.ExtentMax.x, job_.ExtentMax.y},
+                 {"NC writer", nc->ExtentMin.x, nc->ExtentMin.y, nc->ExtentMax.x, nc->ExtentMax.y}};
+    for (const auto& s : scans) {
+      EXPECT_NEAR(s.minX, c.minX, 1e-3) << c.name << ", " << s.scan;
+      EXPECT_NEAR(s.minY, c.minY, 1e-3) << c.name << ", " << s.scan;
+      EXPECT_NEAR(s.maxX, c.maxX, 1e-3) << c.name << ", " << s.scan;
+      EXPECT_NEAR(s.maxY, c.maxY, 1e-3) << c.name << ", " << s.scan;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -193,16 +194,27 @@ TEST_F(RunTest, TheSegmentMeetsTheLevelWhereItCrossesIt) {
 // counter-clockwise, then the same clockwise) is cut along the circle, not
 // along its diameter: every cut move and the middle of every cut stay on
 // the circle within a chord's height, and the cut reaches its top and
-// bottom.
+// bottom; a centre holding its signed sweep turns as the sign says. A
+// record that moves no tool (a layer record) between a centre and
+// its end leaves the centre waiting, as the NC writer takes it.
 TEST_F(RunTest, ArcCentreRecordsAreCutAlongTheirArcs) {
-  for (const float direction : {1.0f, 0.0f}) {
-    SCOPED_TRACE(direction != 0 ? "counter-clockwise" : "clockwise");
+  // The direction 1 or 0, or the signed sweep of half a turn; each without
+  // and with a layer record before the arcs' ends.
+  const float kDirections[] = {1.0f, 0.0f, float(std::numbers::pi), float(-std::numbers::pi)};
+  for (int run = 0; run < 8; ++run) {
+    const float direction = kDirections[run % 4];
+    const bool layerBetween = run >= 4;
+    SCOPED_TRACE(direction > 0 ? "counter-clockwise" : "clockwise");
+    SCOPED_TRACE(direction);
+    SCOPED_TRACE(layerBetween ? "a layer record before each end" : "each end after its centre");
     std::vector<TVectorRecord> r;
     AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
     r.push_back(Rec(11, 30, 20, 0));
     r.push_back(Rec(19, 20, 20, direction));
+    if (layerBetween) r.push_back(Rec(128, 1, 0, 0));
     r.push_back(Rec(10, 10, 20, 0));
     r.push_back(Rec(19, 20, 20, direction));
+    if (layerBetween) r.push_back(Rec(128, 1, 0, 0));
     r.push_back(Rec(10, 30, 20, 0));
     r.push_back(Rec(9, 0, 0, 0));
     Prepare(r);
@@ -229,7 +241,7 @@ TEST_F(RunTest, ArcCentreRecordsAreCutAlongTheirArcs) {
     EXPECT_GT(top, 29.9);
     EXPECT_LT(bottom, 10.1);
     // Counter-clockwise from (30, 20) the cut goes up first, clockwise down.
-    EXPECT_EQ(cuts[1].second > 20.0, direction != 0.0f);
+    EXPECT_EQ(cuts[1].second > 20.0, direction > 0.0f);
   }
 }
 

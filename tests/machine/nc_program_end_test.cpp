@@ -545,15 +545,20 @@ TEST(NcProgramEndTest, ParkMoveOfDialects55And62HasNoZWord) {
 }
 
 // A row that lifts the tool in words of its own leaves it up for the park
-// move: no second lift in Z alone before it. The park keeps its Z word (the
-// row's lift is no modal word of the writer).
-TEST(NcProgramEndTest, ARowsOwnLiftNeedsNoSecondLiftBeforeThePark) {
+// move: the writer adds no lift of its own before it. The park keeps its Z
+// word (the row's lift is no modal word of the writer). Dialect 40 writes
+// every rapid, the park too, as a lift to the safe height, the move across
+// and the rapid itself: its machine gets the park's own lift after the
+// row's, a second block to the same height that moves nothing. The row's
+// lift stays for the end without a park, where no rapid follows it.
+TEST(NcProgramEndTest, ARowsOwnLiftTakesTheWritersLiftBeforeTheParkAway) {
   struct TCase {
     int dialect;
     const char* expected;
   };
   const TCase cases[] = {
-      // The row's "G0 Z5", then the park in the dialect's own rapid form.
+      // The row's "G0 Z5", then the park in the dialect's own rapid form,
+      // which lifts first.
       {40, "M9\r\nG0 Z5\r\nG0 Z5\r\nG0 X0 Y0\r\nG0 X0 Y0 Z5\r\nXcall $kontroll\r\nEndIf\r\nM30\r\n"},
       {42, "G91 G30Z0\r\nM09\r\nG30X0Y0 M05\r\nG90\r\nG00 X0.0 Y0.0 Z5.0\r\nM01\r\nM30\r\n"},
   };

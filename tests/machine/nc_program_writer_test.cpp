@@ -179,6 +179,33 @@ TEST(NcWriterRecords, Dialect78InsertsTheCycleAtAPointContour) {
   EXPECT_NE(text.find("X40", cycles), std::string::npos) << text;
 }
 
+// A centre waits for its arc's end across a feed record, but a contour
+// start leaves it unused: the point after the start is a straight cut from
+// there, not an arc about a centre of the contour before (its radius would
+// not even meet the new start).
+TEST(NcWriterRecords, AContourStartLeavesAWaitingCentreUnused) {
+  uitest::TScreen screen;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    bool arc;
+  } cases[] = {
+      {"a feed record between", {Rec(11, 30, 20, 0), Rec(19, 20, 20, 1), Rec(156, 1, 2, 5), Rec(10, 10, 20, 0)}, true},
+      {"a contour start between", {Rec(11, 30, 20, 0), Rec(19, 20, 20, 1), Rec(11, 10, 20, 0), Rec(10, 10, 25, 0)},
+       false},
+  };
+  for (const auto& c : cases) {
+    auto st = nctest::MakeState(0);
+    TNcLoopState loop;
+    HandleNcRecord(*st, loop, Rec(156, 1.0f, 2.0f, 5.0f));
+    for (const TVectorRecord& r : c.records) HandleNcRecord(*st, loop, r);
+    const std::string text = nctest::Buffered(*st);
+    const bool arc = text.find("G3") != std::string::npos || text.find("G2") != std::string::npos;
+    EXPECT_EQ(arc, c.arc) << c.what << "\n" << text;
+    EXPECT_FALSE(loop.arcPending) << c.what;
+  }
+}
+
 // A job whose first records are line points: the first one starts the
 // contour, so the approach goes there, never to the writer's unset
 // position, and the cut goes on from it.
@@ -461,6 +488,24 @@ TEST(NcApproach, After3DPointsOnlyTheDescent) {
   EXPECT_EQ(float(st->TargetPos.z), 3.0f);
   EXPECT_EQ(st->After3DPoint, 0);
   EXPECT_EQ(st->ApproachDepth, st->SurfaceDepth);
+}
+
+// A centre record's z is its direction (1 counter-clockwise, 0 clockwise)
+// or its arc's signed sweep: the arc code turns as the sign says.
+TEST(NcArcs, TheCentresDirectionOrSignedSweepGivesTheTurn) {
+  const struct {
+    float z;
+    const char* code;
+  } cases[] = {{1.0f, "G3"}, {0.0f, "G2"}, {float(std::numbers::pi / 2), "G3"}, {float(-1.5 * std::numbers::pi), "G2"}};
+  for (const auto& c : cases) {
+    auto st = nctest::MakeState(0);
+    st->LastPos = {10, 10.0f, 0.0f, 2.0f};
+    st->LastFeed = 1.0f;
+    TVectorRecord end{10, 0.0f, 10.0f, 0.0f};
+    WriteNcArc(*st, Rec(19, 0, 0, c.z), end, 1.0f);
+    const std::string text = nctest::Buffered(*st);
+    EXPECT_EQ(text.substr(0, 3), std::string(c.code) + " ") << c.z << ": " << text;
+  }
 }
 
 TEST(NcArcs, CentreWordsAndLength) {

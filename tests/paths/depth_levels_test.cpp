@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/param_file.h"
+#include "model/layer_files.h"
 #include "paths/depth_levels.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
@@ -66,12 +67,27 @@ TEST_F(DepthLevelScreen, AFileIsDrawnInThreeColours) {
 }
 
 // Levels set per file: the moves at the top (z 5) light grey, the cutting
-// moves at z -2 blue.
-TEST_F(DepthLevelScreen, LevelsJustBelowTheTop) {
-  WriteRecordFile("PATH.TMP", {Rec(11, 10, 20, 5), Rec(12, 40, 20, 5), Rec(12, 40, 20, -2), Rec(12, 90, 20, -2)});
-  ShowFileDepthLevels("PATH.TMP", 0);
+// moves at z -2 blue; each switched-on tool layer by its own top (the
+// second one's top is z 1), a layer switched off not drawn.
+TEST_F(DepthLevelScreen, LevelsJustBelowTheTopOfEachToolLayer) {
+  WriteRecordFile(BuildWLayerFileName(0),
+                  {Rec(11, 10, 20, 5), Rec(12, 40, 20, 5), Rec(12, 40, 20, -2), Rec(12, 90, 20, -2)});
+  WriteRecordFile(BuildWLayerFileName(1), {Rec(11, 10, 50, 1), Rec(12, 40, 50, 1), Rec(12, 90, 50, 0.5f)});
+  WriteRecordFile(BuildWLayerFileName(2), {Rec(11, 10, 65, 1), Rec(12, 90, 65, -1)});
+  uint8_t block7[kParamBlockSizes[7]] = {};
+  GetParamBlock(7, block7, sizeof block7);
+  block7[53] = 0;
+  block7[54] = 1;
+  block7[55] = 1;
+  block7[56] = 0;
+  PutParamBlock(7, block7, sizeof block7);
+  ShowToolLayerDepthLevels(0);
   EXPECT_EQ(At(25, 20), ColourOf(7));
   EXPECT_EQ(At(65, 20), ColourOf(9));
+  EXPECT_EQ(At(25, 50), ColourOf(7)) << "at its own top";
+  EXPECT_EQ(At(65, 50), ColourOf(9));
+  EXPECT_NE(At(25, 65), ColourOf(7)) << "switched off";
+  EXPECT_NE(At(25, 65), ColourOf(9));
 }
 
 // The panel at the right of the 200-pixel test window: Level1 raised with

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "support/program_runner.h"
@@ -56,6 +58,40 @@ TEST(FreshHomeRun, AnEmptyProgramFolderGetsTheShippedFilesAndWorks) {
   }
   EXPECT_FALSE(fs::exists(home.Path() / "FehlerDatei.TXT"));
   EXPECT_FALSE(fs::exists(home.Path() / "LEER.HZE"));
+}
+
+// The program's own list of shipped files against the build's manifest of
+// every file the data rules write beside the program: each one is copied
+// into a new program folder, stands in the HTML help folder (copied as a
+// folder), or is read beside the executable where the folder lacks it (the
+// relief guide's start tools and examples). A data file added to the build
+// and forgotten in the list fails here.
+TEST(FreshHomeRun, EveryDataFileTheBuildWritesShips) {
+  const fs::path programDir = fs::path(TORV_BINARY_DIR);
+  const std::string manifest = ReadFile(programDir / "data" / "data_outputs.txt");
+  ASSERT_FALSE(manifest.empty());
+  std::set<std::string> shipped;
+  for (const std::string& name : ShippedFileNames()) shipped.insert(name);
+  const std::set<std::string> besideTheExecutable = {"StartWerkz.WZB", "Beispiele/Relief/Kuppel.HRL",
+                                                     "Beispiele/Relief/Grau.BMP", "Beispiele/Relief/Flach.HRP"};
+  int beside = 0;
+  std::istringstream lines(manifest);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    const fs::path file = line;
+    const fs::path relative = file.lexically_relative(programDir);
+    // Outside the program folder or in the data rules' own build folder
+    // (the tests' character sets): not beside the program.
+    if (relative.empty() || *relative.begin() == ".." || *relative.begin() == "data") continue;
+    ++beside;
+    const std::string name = relative.generic_string();
+    EXPECT_TRUE(fs::exists(file)) << name;
+    if (name.rfind("help/", 0) == 0) continue;
+    EXPECT_TRUE(shipped.count(name) || besideTheExecutable.count(name)) << name << " is not shipped";
+  }
+  EXPECT_GE(beside, int(shipped.size()));
+  // And the other way: the list names nothing the build does not write.
+  for (const std::string& name : shipped) EXPECT_NE(manifest.find("/" + name + "\n"), std::string::npos) << name;
 }
 
 // A message file the folder has already, in any case of its name, is the

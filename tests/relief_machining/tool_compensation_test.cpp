@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -327,6 +329,33 @@ TEST_F(CompensationTest, AMethodOutOfRangeSaysSoAndWritesNothing) {
   EXPECT_NE(Transcript().find(told), std::string::npos) << Transcript();
   EXPECT_EQ(Transcript().find(GetMessageText(58, -39)), std::string::npos);
   EXPECT_FALSE(Exists("O.TMR"));
+}
+
+// Each result and what the operator is told: a read or write error and an
+// unknown method by their messages, nothing for a finished run or another
+// failure (the callers stop on any result but 0).
+TEST_F(CompensationTest, EachResultShowsItsMessageOrNone) {
+  const struct {
+    TCompensationResult result;
+    int16_t message;  // 0: no box
+  } cases[] = {{0, 0}, {1, 28}, {2, 0}, {3, kCompensationMethodMessage}, {4, 0}};
+  for (const auto& c : cases) {
+    Put("transcript.txt", "");
+    Answer("key Enter\n");
+    ShowCompensationError(c.result);
+    if (c.message == 0) {
+      EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos) << c.result << "\n" << Transcript();
+    } else {
+      // The message's text up to its first character beyond ASCII (the
+      // transcript keeps the box's own code page).
+      std::string told = GetMessageText(c.message, -39);
+      told = told.substr(0, size_t(std::find_if(told.begin(), told.end(), [](char ch) { return (ch & 0x80) != 0; }) -
+                                   told.begin()));
+      ASSERT_GT(told.size(), 8u);
+      EXPECT_NE(Transcript().find("msgbox|Error|" + told), std::string::npos) << c.result << "\n" << Transcript();
+      EXPECT_EQ(Transcript().find("msgbox|", Transcript().find("msgbox|") + 1), std::string::npos) << "one box";
+    }
+  }
 }
 
 TEST_F(CompensationTest, EscStopsWithResult4AndNoFile) {

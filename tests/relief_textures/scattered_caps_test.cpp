@@ -48,6 +48,14 @@ class ScatteredCaps : public texturetest::TextureWindow {
     Script(ClickWorld(5, 20) + ClickCapsRow(kOkRow));
     GenerateScatteredShapesRelief(1);
   }
+  // The shape list behind the contours of the list's operation at index,
+  // taken out as the edit takes it: the object copied into the store and
+  // split at the second part's marker. Empty where there is none.
+  TRecs ShapeListOf(int32_t index) const {
+    if (!CopyListObjectToStore(OperationPosition(index))) return {};
+    SplitVectorFileAtMarker(kVectorStoreName, kShapeListName);
+    return Records(kShapeListName);
+  }
   static constexpr int kOkRow = 14;
 };
 
@@ -151,9 +159,11 @@ TEST_F(ScatteredCaps, TheCommandStoresTheCapsAsAnOperation) {
   EXPECT_EQ(list[0].z, -1001.0f) << "numbered";
   EXPECT_EQ(list[5].type, kRecLinePoint);
   EXPECT_EQ(list[5].z, kSecondPartMarkZ);
-  EXPECT_EQ(replaytest::RecordBytes(StoredShapeList(replaytest::kListName, 1)), replaytest::RecordBytes(shapes));
-  EXPECT_TRUE(StoredShapeList(replaytest::kListName, 2).empty()) << "no such operation";
   EXPECT_TRUE(Records(kVectorStoreName).empty());
+  EXPECT_EQ(replaytest::RecordBytes(ShapeListOf(0)), replaytest::RecordBytes(shapes));
+  EXPECT_EQ(replaytest::RecordBytes(Records(kVectorStoreName)), replaytest::RecordBytes(TRecs(list.begin(), list.begin() + 5)))
+      << "its contours stay in the store";
+  EXPECT_TRUE(ShapeListOf(1).empty()) << "no such operation";
 }
 
 // Caps between a sand operation before them and one after them (sand of
@@ -235,7 +245,7 @@ TEST_F(ScatteredCaps, AnEditKeepsTheCapsOrPlacesThemAnew) {
   MakeCapsOperation();
   ASSERT_EQ(ErrorCode, 0);
   const std::string list = Get(replaytest::kListName);
-  const TRecs shapes = StoredShapeList(replaytest::kListName, 1);
+  const TRecs shapes = ShapeListOf(0);
   ASSERT_FALSE(shapes.empty());
   // The second mode row is mode 5.
   TScatteredCapsParams stored;
@@ -251,7 +261,7 @@ TEST_F(ScatteredCaps, AnEditKeepsTheCapsOrPlacesThemAnew) {
   Script(ClickCapsRow(kCapsExtentRow, stored, true) + "text 2\nkey Enter\n" + ClickCapsRow(kOkRow, stored, true));
   EditSelectedReliefOperation();
   EXPECT_EQ(LineOf(1), "STREUF 0.100 0.200 2.000 3.000 0.000 2.000 5.000");
-  const TRecs placed = StoredShapeList(replaytest::kListName, 1);
+  const TRecs placed = ShapeListOf(0);
   ASSERT_FALSE(placed.empty());
   EXPECT_NE(replaytest::RecordBytes(placed), replaytest::RecordBytes(shapes));
   const TRecs now = Records(replaytest::kListName);

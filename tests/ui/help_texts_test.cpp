@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "commands/icon_panel.h"
+#include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
@@ -232,6 +237,11 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
     EXPECT_TRUE(withLines.count(GetFormatEntryCode(entry))) << "import " << FormatEntryText(entry);
   for (const TFormatEntry& entry : ExportFormatList)
     EXPECT_TRUE(withLines.count(GetFormatEntryCode(entry))) << "export " << FormatEntryText(entry);
+  // The quick export menu's two exports, asked for the same way.
+  for (TCommandCode code : kQuickExportCodes) EXPECT_TRUE(withLines.count(code)) << "quick export " << code;
+  // The icon panel's tabs: the hint over a tab shows its group's topic.
+  for (int16_t group : kIconPanelTabGroups)
+    EXPECT_TRUE(withLines.count(IconPanelHintTopic(1, group))) << "tab of group " << group;
   // The menu source: every command number below 9900.
   std::ifstream menu(fs::path(TORV_SOURCE_DIR) / "data" / "menus" / "torv_menu.txt");
   std::string line;
@@ -246,6 +256,51 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
     EXPECT_TRUE(withLines.count(n)) << "command " << n;
   }
   EXPECT_GT(commands, 100);
+}
+
+// The topics the program's sources ask for by a fixed number (a number or a
+// named constant handed to the help, to a hint or to the help hook) are the
+// fixed topics the test above finds in the help file: a new caller cannot
+// leave its topic out.
+TEST(BuiltHelpFile, EveryFixedNumberTheSourcesAskForIsAFixedTopic) {
+  const std::set<int> fixed(kFixedHelpTopics, kFixedHelpTopics + kFixedHelpTopicCount);
+  const std::regex call(
+      R"(\b(?:OpenHelpTopic|ShowHelpTopic|HelpTopicHook|ShowHintPopup)\s*\(\s*([A-Za-z_][A-Za-z0-9_]*|[0-9]+)\s*[,)])");
+  const char* const kFolders[] = {"app",  "cad",     "commands",   "exchange", "frame", "machine", "model", "paths",
+                                  "projection", "raster", "relief", "text",     "ui",    "view"};
+  int numbers = 0;
+  for (const char* folder : kFolders) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TORV_SOURCE_DIR) / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      const std::string text = torvtest::ReadHostFile(entry.path());
+      if (text.find("HelpTopic") == std::string::npos && text.find("ShowHintPopup") == std::string::npos) continue;
+      fs::path header = entry.path();
+      header.replace_extension(".h");
+      const std::string ownHeader = ext == ".cpp" && fs::exists(header) ? torvtest::ReadHostFile(header) : "";
+      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
+        const std::string arg = (*m)[1];
+        int n = -1;
+        if (std::isdigit(static_cast<unsigned char>(arg[0]))) {
+          n = std::atoi(arg.c_str());
+        } else if (arg[0] == 'k') {
+          // A constant of the same file or of its own header.
+          std::smatch value;
+          const std::regex definition("\\b" + arg + R"(\s*=\s*([0-9]+))");
+          if (!std::regex_search(text, value, definition) && !std::regex_search(ownHeader, value, definition)) {
+            ADD_FAILURE() << entry.path() << ": no value of " << arg;
+            continue;
+          }
+          n = std::atoi(value[1].str().c_str());
+        } else {
+          continue;  // a number chosen at run time (a command word, a table's field)
+        }
+        ++numbers;
+        EXPECT_TRUE(fixed.count(n)) << entry.path().filename() << " asks for topic " << n << " (" << arg << ")";
+      }
+    }
+  }
+  EXPECT_GT(numbers, 20);
 }
 
 

@@ -191,7 +191,8 @@ TEST_F(CurvesToLines, ArcsMatchTheirAnalyticPoints) {
 
 // A centre record (19) and the point after it are the arc the machine cuts:
 // counter-clockwise for z 1, clockwise for z 0, the whole circle when the end
-// is the start; the points keep the end point's type and z.
+// is the start; the points keep the end point's type and z. A centre that
+// holds its arc's signed sweep instead turns as the sign says.
 TEST_F(CurvesToLines, ArcCentreRecordsBecomeTheirArcs) {
   struct TCentreArc {
     const char* name;
@@ -202,7 +203,9 @@ TEST_F(CurvesToLines, ArcCentreRecordsBecomeTheirArcs) {
   const double d = 5 / std::sqrt(2.0);
   for (const TCentreArc& a : {TCentreArc{"Counterclockwise", 1, Rec(10, 0, 5), d, d},
                               TCentreArc{"Clockwise", 0, Rec(10, 0, 5), 0, -5},
-                              TCentreArc{"WholeCircle", 1, Rec(12, 5, 0, -2), -5, 0}}) {
+                              TCentreArc{"WholeCircle", 1, Rec(12, 5, 0, -2), -5, 0},
+                              TCentreArc{"SignedCounterclockwise", float(kPi / 2), Rec(10, 0, 5), d, d},
+                              TCentreArc{"SignedClockwise", float(-1.5 * kPi), Rec(10, 0, 5), 0, -5}}) {
     SCOPED_TRACE(a.name);
     const std::vector<TVectorRecord> out = Convert({Rec(11, 5, 0), Rec(19, 0, 0, a.direction), a.end}, 0);
     ASSERT_GT(out.size(), 4u);
