@@ -30,7 +30,7 @@
 #include "text/glyph_view.h"
 #include "text/zei_charset.h"
 #include "view/character_cells.h"
-#include "view/curve_records.h"
+#include "model/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
