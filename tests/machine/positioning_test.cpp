@@ -5,6 +5,7 @@
 // order, what comes back to the caller and the machine record, which
 // questions are asked, and the records a digitised point leaves in its layer.
 #include "machine/positioning.h"
+#include "machine/serial_port.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -119,6 +120,7 @@ class Positioning : public ::testing::Test {
     JogAnswers.clear();
     AbortFlag = 0;
     MachineStatus = 0;
+    SerialStopUnsent = false;  // a serial run before may have left its stop unsent
     HighestLayer = 20;
     previousJog_ = PositioningJogWindow;
     PositioningJogWindow = PlayedJogWindow;
