@@ -222,21 +222,12 @@ namespace {
 
 void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r);
 
-// The points along a curve go to the plotter as moves of the kind of the
-// point the curve starts from: a curve in a 3D path stays at its depth.
-struct TCurveMoves {
-  THpglJobState* st;
-  bool fromPath;  // generated from a curve record, not by an arc centre's end point
-  uint8_t startType;
-};
-
+// The points along a curve go to the plotter as moves.
 void TakeCurveMoves(void* context, const TVectorRecord* p, int32_t n, bool) {
-  const TCurveMoves& c = *static_cast<const TCurveMoves*>(context);
-  for (int32_t i = 0; i < n && !c.st->aborted; ++i) {
-    TVectorRecord q = p[i];
-    if (c.fromPath && c.startType == kRec3DPoint) q.type = kRec3DPoint;
-    c.st->walker.current = q;
-    HandleHpglMoveRecord(*c.st, q);
+  THpglJobState& st = *static_cast<THpglJobState*>(context);
+  for (int32_t i = 0; i < n && !st.aborted; ++i) {
+    st.walker.current = p[i];
+    HandleHpglMoveRecord(st, p[i]);
   }
 }
 
@@ -247,9 +238,9 @@ void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {
   // every other arc or curve is cut along the points on it.
   const bool arcCommand = st.variant == 4 || st.variant == 9 || st.variant == 14;
   if (!(arcCommand && r.type == kRecArcCentre)) {
-    TCurveMoves moves{&st, !IsContourPointType(r.type), st.walker.current.type};
-    const TCurveSink sink{&moves, nullptr, TakeCurveMoves};
-    if (WalkRecordAsLines(st.walker, r, sink, false)) return;
+    // A curve in a 3D path stays at the depth of the point it starts from.
+    st.walker.pointsAs3D = st.walker.current.type == kRec3DPoint;
+    if (WalkRecordAsLines(st.walker, r, TCurveSink{&st, nullptr, TakeCurveMoves}, false)) return;
   }
   HandleHpglMoveRecord(st, r);
   if (IsContourPointType(r.type) || r.type == kRecAltContourStart) st.walker.current = r;
@@ -357,8 +348,8 @@ void RunHpglRecordLoop(THpglJobState& st, const std::string& inputName) {
   } while (!st.aborted && got == kHpglBlockRecords);
   if (!st.aborted) {
     // A curve through points still open at the end ends at its last point.
-    TCurveMoves moves{&st, true, st.walker.current.type};
-    FinishCurveWalk(st.walker, TCurveSink{&moves, nullptr, TakeCurveMoves});
+    st.walker.pointsAs3D = st.walker.current.type == kRec3DPoint;
+    FinishCurveWalk(st.walker, TCurveSink{&st, nullptr, TakeCurveMoves});
   }
   CloseFileChecked(f);
 }
