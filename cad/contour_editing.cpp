@@ -287,16 +287,14 @@ bool StoreHasCurveRecords() {
 }
 
 bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& lines) {
-  lines = records;
-  if (!HoldsCurveRecords(records)) return true;
-  const bool converted = WriteVectorRecords(kEditSecondScratchName, records.data(), records.size(), false) &&
-                         ConvertCurvesToLines(kEditSecondScratchName, kEditScratchName, kEditHighlightColour, 0) > 0 &&
-                         ReadVectorRecords(kEditScratchName, -1, lines);
-  CreateEmptyFile(kEditSecondScratchName);
-  CreateEmptyFile(kEditScratchName);
+  if (!HoldsCurveRecords(records)) {
+    lines = records;
+    return true;
+  }
+  lines = ConvertRecordsToLines(records, kEditHighlightColour, 0);
   lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TVectorRecord& r) { return r.type == kRecEmpty; }),
               lines.end());
-  return converted && !lines.empty();
+  return !lines.empty();
 }
 
 void ConvertStoreCurvesToLines() {
