@@ -56,6 +56,29 @@ TEST(ZTopShift, LowersByTopAtTheToolDepth) {
   EXPECT_FALSE(plat::FileExists("DEEP.BAK")) << "the backup goes after a good rewrite";
 }
 
+// An arc right after a contour start leaves from the plunge: the 3D copy of
+// the start goes before the arc (by its centre, or from the point), not
+// after it, where the arc would end back at the start (a whole circle for
+// the arc by its centre) and the cut would run back to it.
+TEST(ZTopShift, ThePlungeGoesBeforeAnArcThatLeavesTheStart) {
+  TViewScreen screen;
+  TDefaultParamImage params;
+  SetToolDepth(4, -2);
+  WriteRecordFile("ARCS.TMP", {Rec(11, 10, 0, 0), Rec(19, 0, 0, 1), Rec(10, -10, 0, 0), Rec(11, 20, 0, 0),
+                               Rec(13, 5, 0, 3.25f), Rec(10, 20, 10, 0)});
+  ShiftFileZTop("ARCS.TMP", 4, 5);
+  const auto got = Flat(ReadRecordFile("ARCS.TMP"));
+  const std::vector<TFlat> want = {{11, 10, 0, 0}, {12, 10, 0, -7}, {19, 0, 0, 1},       {12, -10, 0, -7},
+                                   {11, 20, 0, 0}, {12, 20, 0, -7}, {13, 5, 0, 3.25f}, {12, 20, 10, -7}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_FLOAT_EQ(got[i].x, want[i].x) << i;
+    EXPECT_FLOAT_EQ(got[i].y, want[i].y) << i;
+    EXPECT_FLOAT_EQ(got[i].z, want[i].z) << i;
+  }
+}
+
 // 0.005 is not offered; 0.02 is (the answer No keeps the file).
 TEST(ZTopShift, OfferedOnlyAboveOneHundredth) {
   TViewScreen screen("key y\nkey y\n");
