@@ -530,7 +530,7 @@ void ShowPathDirections(const std::string& fileName, bool squares) {
     const int32_t n = ReadBlockLongChecked(f, block.data(), 5000);
     for (int32_t i = 0; i < n; ++i) {
       const TVectorRecord& r = block[size_t(i)];
-      if (r.type == kRecContourStart) {
+      if (IsContourStartType(r.type)) {
         // The curves of the contour before end with it.
         FinishCurveWalk(a.walker, sink);
         ResetCurveWalker(a.walker);

@@ -130,6 +130,22 @@ TEST_F(Redraw, PathDirectionsFollowArcsAndCurves) {
   }
 }
 
+// A contour that begins with the other start record (27, as 3D imports
+// write it) ends the one before: that one's end is marked, and the new
+// start gets its square.
+TEST_F(Redraw, PathDirectionsMarkContoursOfEitherStart) {
+  FitViewToExtent(Extent(-12, -12, 12, 12));
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  WriteRecordFile("TWO.TMP", {Rec(kRecContourStart, -10, -10), Rec(kRecLinePoint, -2, -10),
+                              Rec(kRecAltContourStart, 2, 5), Rec(kRecLinePoint, 10, 5)});
+  ShowPathDirections("TWO.TMP", false);
+  int16_t ex, ey, sx, sy;
+  WorldToScreen(-2, -10, ex, ey);
+  WorldToScreen(2, 5, sx, sy);
+  EXPECT_GT(CountPixels(ex - 4, ey - 4, ex + 4, ey + 4, ColourOf(4)), 0) << "the first contour's end";
+  EXPECT_GT(CountPixels(sx - 4, sy - 4, sx + 4, sy + 4, ColourOf(2)), 0) << "the second contour's start";
+}
+
 TEST_F(Redraw, BackgroundKindsNeedTheirFiles) {
   DisplayFlags = 4;  // raster on
   std::ofstream(plat::HostPathOf("Scan0.TMP"), std::ios::binary).write("\0\0\0\0", 4);
