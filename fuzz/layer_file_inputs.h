@@ -94,7 +94,7 @@ inline std::string RepairedRecordFault(const TVectorRecord& record) {
     const double a = std::fabs(double(v[i]));
     switch (f[i].kind) {
       case kCoordinate: if (a > 100000.0) return where + "coordinate out of range"; break;
-      case kAngle: if (a > 2.0 * M_PI) return where + "angle beyond a turn"; break;
+      case kAngle: if (a > double(float(2.0 * M_PI))) return where + "angle beyond a turn"; break;  // a float whole turn
       case kDegrees: if (a > 360.0) return where + "degrees beyond a turn"; break;
       case kLarge: if (a > 999999.0) return where + "large value out of range"; break;
       case kRange: if (!(v[i] >= f[i].lo && v[i] <= f[i].hi)) return where + "out of its range"; break;

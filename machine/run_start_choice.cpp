@@ -15,7 +15,9 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "frame/math_constants.h"
 #include "machine/jog_steps.h"
+#include "machine/nc_blocks.h"
 #include "machine/nc_numbers.h"
 #include "paths/tool_table.h"
 #include "ui/buttons_controls.h"
@@ -28,6 +30,7 @@
 #include "ui/text_files.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "model/curve_records.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
@@ -42,10 +45,75 @@ constexpr int kButtons = 17;
 constexpr int16_t kFaceColour = 260, kTextColour = 274, kGreyColour = 7;
 constexpr uint32_t kFirstRepeatMs = 800, kNextRepeatMs = 50;
 
+// The records a start can stand on: the path's points.
 bool IsPathRecord(uint8_t type) { return type == 10 || type == 11 || type == 12; }
 bool IsLineRecord(uint8_t type) { return type == 10 || type == 12; }
+// The records the steps, the lengths and the contour count walk over: the
+// points and the arcs between them (an arc from the current point, 13, and
+// a centre, 19, that waits for the point ending its arc). A start never
+// stands on an arc record: the arc has no point of its own to begin at.
+bool IsPathWalkRecord(uint8_t type) { return IsPathRecord(type) || type == kRecArc || type == kRecArcCentre; }
 
-float PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) { return float(std::hypot(b.x - a.x, b.y - a.y)); }
+// The tool's travel along the path record by record, an arc as the machine
+// cuts it (its length, not its chord).
+struct TPathTravel {
+  TVectorRecord previous{0, 0, 0, 0};
+  TVectorRecord centre{0, 0, 0, 0};
+  bool centrePending = false;
+
+  // The length of the move the record makes (0 for a start or a centre);
+  // spatial: a 3D point's depth change counts too. The move's end becomes
+  // the previous point.
+  double Take(const TVectorRecord& r, bool spatial) {
+    double length = 0.0;
+    if (r.type == kRecArcCentre) {
+      centre = r;
+      centrePending = true;
+      return 0.0;
+    }
+    if (r.type == kRecArc) {
+      // x radius, y start angle, z sweep, from the previous point.
+      const double radius = std::fabs(double(r.x)), a0 = r.y, sweep = r.z;
+      if (std::isfinite(radius) && std::isfinite(a0) && std::isfinite(sweep)) {
+        const double cx = previous.x - radius * std::cos(a0), cy = previous.y - radius * std::sin(a0);
+        length = std::fabs(radius * sweep);
+        previous.x = float(cx + radius * std::cos(a0 + sweep));
+        previous.y = float(cy + radius * std::sin(a0 + sweep));
+      }
+      centrePending = false;
+      return length;
+    }
+    if (IsLineRecord(r.type)) {
+      const double plane = centrePending ? double(ComputeArcLength(centre, previous.x, previous.y, r,
+                                                                   IsArcCentreCounterClockwise(centre)))
+                                         : std::hypot(double(r.x) - previous.x, double(r.y) - previous.y);
+      const double dz = spatial && r.type == 12 ? double(r.z) - previous.z : 0.0;
+      length = std::sqrt(plane * plane + dz * dz);
+    }
+    if (IsPathRecord(r.type)) {
+      previous = r;
+      centrePending = false;
+    }
+    return length;
+  }
+};
+
+// The distance of (px, py) from the arc about centre from a to b, as the
+// machine cuts it: from the circle where the point lies within the sweep,
+// else from the nearer end.
+double DistanceToArc(const TVectorRecord& centre, const TVectorRecord& a, const TVectorRecord& b, float px, float py) {
+  const bool ccw = IsArcCentreCounterClockwise(centre);
+  const double radius = std::hypot(double(b.x) - centre.x, double(b.y) - centre.y);
+  if (!(radius > 0.0)) return std::hypot(double(px) - b.x, double(py) - b.y);
+  const double sweep = ComputeArcLength(centre, a.x, a.y, b, ccw) / radius;  // its size, 0 .. 2 pi
+  const double a0 = std::atan2(double(a.y) - centre.y, double(a.x) - centre.x);
+  const double ap = std::atan2(double(py) - centre.y, double(px) - centre.x);
+  double along = ccw ? ap - a0 : a0 - ap;  // the turn from the arc's start to the point
+  along = std::fmod(along, kTwoPi);
+  if (along < 0.0) along += kTwoPi;
+  if (along <= sweep) return std::fabs(std::hypot(double(px) - centre.x, double(py) - centre.y) - radius);
+  return std::min(std::hypot(double(px) - a.x, double(py) - a.y), std::hypot(double(px) - b.x, double(py) - b.y));
+}
 
 // Records first .. first + count - 1 of the job file (fewer at its end).
 std::vector<TVectorRecord> ReadJobRecords(const std::string& file, int32_t first, int32_t count) {
@@ -182,11 +250,17 @@ void RecountStartContour(TStartWindow& w) {
   }
   const std::vector<TVectorRecord> records = ReadJobRecords(job.JobFileName, first, n);
   int32_t contours = 0;
-  uint8_t previous = 0;
+  bool afterStart = false;
   for (const TVectorRecord& r : records) {
-    if (!IsPathRecord(r.type)) break;
-    if (IsLineRecord(r.type) && previous == 11) ++contours;
-    previous = r.type;
+    if (!IsPathWalkRecord(r.type)) break;
+    // A contour counts with the first move after its start (a line, or an
+    // arc: its centre waits for the point that ends it).
+    if (r.type == 11) {
+      afterStart = true;
+    } else if (afterStart && r.type != kRecArcCentre) {
+      ++contours;
+      afterStart = false;
+    }
   }
   job.StartContour = std::max<int32_t>(contours, 1);
 }
@@ -209,11 +283,20 @@ void HighlightJobStretch(TStartWindow& w, int32_t a, int32_t b, int16_t colour) 
   const std::vector<TVectorRecord> records = ReadJobRecords(w.job->JobFileName, a, b - a + 1);
   if (CursorShown) EraseMouseCursor();
   SetPenColor(colour);
+  // Arcs are drawn along them, as the machine cuts them.
+  TCurveWalker walker;
+  const TCurveSink sink{&walker, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          for (int32_t i = 0; i < n; ++i) LineToWorldPoint(p[i].x, p[i].y);
+                          if (n > 0) static_cast<TCurveWalker*>(context)->current = p[n - 1];
+                        }};
   bool first = true;
   for (const TVectorRecord& r : records) {
+    if (!IsPathWalkRecord(r.type)) continue;
+    if (!first && WalkRecordAsLines(walker, r, sink, false)) continue;
     if (!IsPathRecord(r.type)) continue;
     if (first || r.type == 11) MoveToWorldPoint(r.x, r.y);
     else LineToWorldPoint(r.x, r.y);
+    walker.current = r;
     first = false;
   }
   // The marker is drawn in xor: drawing it again at its old place removes it.
@@ -237,19 +320,30 @@ void StepStartPosition(TStartWindow& w, int step) {
     const std::vector<TVectorRecord> r = ReadJobRecords(job.JobFileName, start, kStepWindow + 1);
     if (r.empty() || !IsPathRecord(r[0].type)) return;
     if (step == 1) {
-      if (r.size() > 1 && IsPathRecord(r[1].type)) job.StartRecord = start + 1;
+      // The next point of the path, over an arc's records.
+      for (size_t i = 1; i < r.size() && IsPathWalkRecord(r[i].type); ++i) {
+        if (!IsPathRecord(r[i].type)) continue;
+        job.StartRecord = start + int32_t(i);
+        break;
+      }
     } else if (step == 2) {
       size_t i = 1;
-      while (i < r.size() && IsPathRecord(r[i].type) && r[i].type != 11) ++i;
-      if (i < r.size() && r[i].type == 11) job.StartRecord = start + int32_t(i);
-      else if (i == r.size() && r.size() == size_t(kStepWindow) + 1) job.StartRecord = start + kStepWindow;
+      while (i < r.size() && IsPathWalkRecord(r[i].type) && r[i].type != 11) ++i;
+      if (i < r.size() && r[i].type == 11) {
+        job.StartRecord = start + int32_t(i);
+      } else if (i == r.size() && r.size() == size_t(kStepWindow) + 1) {
+        // All path without a contour start: past them, on the last point.
+        while (i > 1 && !IsPathRecord(r[i - 1].type)) --i;
+        job.StartRecord = start + int32_t(i - 1);
+      }
     } else {
       const float distance = GetJogStepSize(w.stepIndex);
-      float sum = 0.0f;
-      TVectorRecord previous = r[0];
-      for (size_t i = 1; i < r.size() && IsPathRecord(r[i].type); ++i) {
-        if (IsLineRecord(r[i].type)) sum += PlaneDistance(previous, r[i]);
-        previous = r[i];
+      double sum = 0.0;
+      TPathTravel travel;
+      travel.previous = r[0];
+      for (size_t i = 1; i < r.size() && IsPathWalkRecord(r[i].type); ++i) {
+        sum += travel.Take(r[i], false);
+        if (!IsPathRecord(r[i].type)) continue;
         job.StartRecord = start + int32_t(i);
         if (sum >= distance) break;
       }
@@ -260,28 +354,41 @@ void StepStartPosition(TStartWindow& w, int step) {
     if (r.empty()) return;
     const int32_t last = int32_t(r.size()) - 1;  // the start record
     if (step == -1) {
-      if (last >= 1 && IsPathRecord(r[size_t(last) - 1].type) && IsPathRecord(r[size_t(last)].type))
-        job.StartRecord = start - 1;
+      for (int32_t i = IsPathRecord(r[size_t(last)].type) ? last - 1 : -1; i >= 0 && IsPathWalkRecord(r[size_t(i)].type); --i) {
+        if (!IsPathRecord(r[size_t(i)].type)) continue;
+        job.StartRecord = from + i;
+        break;
+      }
     } else if (step == -2) {
-      for (int32_t i = last - 1; i >= 0 && IsPathRecord(r[size_t(i)].type); --i) {
+      for (int32_t i = last - 1; i >= 0 && IsPathWalkRecord(r[size_t(i)].type); --i) {
         if (r[size_t(i)].type == 11) {
           job.StartRecord = from + i;
           break;
         }
       }
     } else {
+      // The path that leads to the start, its first point first.
+      int32_t first = last;
+      while (first > 0 && IsPathWalkRecord(r[size_t(first) - 1].type)) --first;
+      while (first < last && !IsPathRecord(r[size_t(first)].type)) ++first;
+      // The travel from the first point to every record, the way the tool goes.
+      std::vector<double> travelled(r.size(), 0.0);
+      TPathTravel travel;
+      travel.previous = r[size_t(first)];
+      for (int32_t i = first + 1; i <= last; ++i)
+        travelled[size_t(i)] = travelled[size_t(i) - 1] + travel.Take(r[size_t(i)], false);
       const float distance = GetJogStepSize(w.stepIndex);
-      float sum = 0.0f;
-      int32_t i = last;
-      int32_t earliest = last;
-      for (; i > 0 && IsPathRecord(r[size_t(i) - 1].type); --i) {
-        if (IsLineRecord(r[size_t(i)].type)) sum += PlaneDistance(r[size_t(i) - 1], r[size_t(i)]);
-        earliest = i - 1;
-        if (sum > distance) break;
+      bool moved = false;
+      for (int32_t i = last - 1; i >= first && !moved; --i) {
+        if (!IsPathRecord(r[size_t(i)].type)) continue;
+        if (travelled[size_t(last)] - travelled[size_t(i)] > distance) {
+          job.StartRecord = from + i;
+          moved = true;
+        }
       }
       // Not that much path before the start: the element's first path record.
-      if (sum > distance) job.StartRecord = from + earliest;
-      else if (ElementCountOf(job) > 0) job.StartRecord = std::max(from + earliest, FirstPathRecord(job, StartIndex(job)));
+      if (!moved && ElementCountOf(job) > 0)
+        job.StartRecord = std::max(from + first, FirstPathRecord(job, StartIndex(job)));
     }
   }
   StartMoved(w, before);
@@ -297,7 +404,7 @@ void StartAtDistance(TStartWindow& w, float distance) {
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
   float sum = 0.0f, plunge = 0.0f;
-  TVectorRecord previous{0, 0, 0, 0};
+  TPathTravel travel;
   bool plungeDue = false, found = false;
   int32_t contours = 0, index = 0, chosen = -1, chosenContours = 1;
   while (!found && index < end) {
@@ -311,23 +418,27 @@ void StartAtDistance(TStartWindow& w, float distance) {
         case 150: contours = 0; continue;  // a new element counts its own contours
         case 156: plunge = r.y; continue;
         case 11:
-          previous = r;
+          travel.Take(r, true);
           ++contours;
           plungeDue = true;
           break;
         case 10:
+        case kRecArc:
+          // The plunge before the first move of a contour.
           if (plungeDue) sum += plunge;
           plungeDue = false;
-          sum += PlaneDistance(previous, r);
-          previous = r;
+          sum += float(travel.Take(r, false));
           break;
         case 12:
-          sum += float(std::sqrt(double(r.x - previous.x) * (r.x - previous.x) + double(r.y - previous.y) * (r.y - previous.y) +
-                                 double(r.z - previous.z) * (r.z - previous.z)));
-          previous = r;
+          sum += float(travel.Take(r, true));
           break;
+        case kRecArcCentre:
+          travel.Take(r, true);
+          continue;
         default: continue;
       }
+      // A start stands on a point; the point after an arc that reaches the distance.
+      if (!IsPathRecord(r.type)) continue;
       chosen = index;
       chosenContours = contours;
       if (sum >= distance) {
@@ -381,10 +492,14 @@ void FindNearestJobPosition(const std::string& file, float px, float py, int32_t
   double best = 9999.0;
   int32_t bestRecord = -1, bestContourStart = -1, bestCount = 0;
   int32_t contourStart = from, count = 0;
-  TVectorRecord a{0, 0, 0, 0};
+  TPathTravel travel;  // its previous point is where the move to the record begins
   for (size_t i = 0; i < r.size(); ++i) {
     const TVectorRecord& b = r[i];
     const int32_t index = from + int32_t(i);
+    const TVectorRecord a = travel.previous;
+    const bool arc = travel.centrePending;
+    const TVectorRecord centre = travel.centre;
+    travel.Take(b, false);
     if (b.type == 11) {
       contourStart = index;
       ++count;
@@ -392,7 +507,9 @@ void FindNearestJobPosition(const std::string& file, float px, float py, int32_t
       const double pa = std::hypot(px - a.x, py - a.y), pb = std::hypot(px - b.x, py - b.y);
       const double ab = std::hypot(b.x - a.x, b.y - a.y);
       double d = std::min(pa, pb);
-      if (pa <= ab && pb <= ab && ab > 0.0) {
+      if (arc) {
+        d = std::min(d, DistanceToArc(centre, a, b, px, py));
+      } else if (pa <= ab && pb <= ab && ab > 0.0) {
         // Twice the triangle's area over the base: the distance to the line.
         const double cross = std::fabs((b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x));
         d = cross / std::max(ab, 0.0001);
@@ -404,7 +521,6 @@ void FindNearestJobPosition(const std::string& file, float px, float py, int32_t
         bestCount = count;
       }
     }
-    if (IsPathRecord(b.type)) a = b;
   }
   if (bestRecord < 0) return;
   startRecord = position ? bestRecord : bestContourStart;

@@ -83,6 +83,11 @@ void ApplyZoomBarChoice(const std::string& file, uint8_t viewKind, int choice) {
 }
 
 void RunZoomBar(const std::string& file, uint8_t viewKind) {
+  // Bit 5 asks for the layout area first; the kind painted is the one without it.
+  if (viewKind & 32) {
+    viewKind = uint8_t(viewKind & ~32);
+    RedrawFileInView(file, LayoutArea, viewKind);
+  }
   for (;;) {
     int16_t choice = 0;
     RunZoomBarPanel(choice);

@@ -17,5 +17,6 @@ void ShowZoomPopup(const std::string& file, uint8_t viewKind, int storeChoice);
 // Pans or zooms by a zoom-bar choice 0..13.
 void ApplyZoomBarChoice(const std::string& file, uint8_t viewKind, int choice);
 // The zoom bar on a file and view kind, each choice applied, until it is
-// left (choice 0) or the window closes.
+// left (choice 0) or the window closes. A kind with bit 5 (32) first shows
+// the layout area; the kind painted is the one without that bit.
 void RunZoomBar(const std::string& file, uint8_t viewKind);

@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "model/text_job.h"
@@ -466,6 +467,50 @@ void DrawLayersWithAnnotations(uint8_t drawMode) {
   DrawDrawingLayers(drawMode);
 }
 
+namespace {
+
+// The arrows along one file: every point of the path (line and 3D points and
+// the points of its arcs and curves, as the view draws them) moves the
+// previous point; one more than 5 pixels from the last arrow gets an arrow.
+// Squares mark the records' own points only: the points of a curve are no
+// points one can edit.
+struct TPathArrows {
+  bool squares = false;
+  TVectorRecord previous{};
+  double arrowX = 0, arrowY = 0;
+  double g = 0;
+  TCurveWalker walker;
+
+  void Take(const TVectorRecord& r, bool ofCurve) {
+    const bool inside = r.x > WorldXMin && r.x < WorldXMax && r.y > WorldYMin && r.y < WorldYMax;
+    if (inside && !(squares && ofCurve)) {
+      if (squares) {
+        DrawSquareMark(1, r.x, r.y);
+      } else if (std::hypot(r.x - arrowX, r.y - arrowY) * ViewScaleX > 5) {
+        arrowX = r.x;
+        arrowY = r.y;
+        const double dx = double(r.x) - previous.x, dy = double(r.y) - previous.y;
+        const double d = std::hypot(dx, dy);
+        if (d > 0) {
+          const double ux = dx / d, uy = dy / d;
+          const double bx = r.x - 2 * g * ux, by = r.y - 2 * g * uy;
+          MoveToWorldPoint(float(bx - g * uy), float(by + g * ux));
+          LineOrDotToWorldPoint(r.x, r.y);
+          LineOrDotToWorldPoint(float(bx + g * uy), float(by - g * ux));
+        }
+      }
+    }
+    previous = r;
+    walker.current = r;
+  }
+  static void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool) {
+    TPathArrows& a = *static_cast<TPathArrows*>(context);
+    for (int32_t i = 0; i < n; ++i) a.Take(p[i], true);
+  }
+};
+
+}  // namespace
+
 void ShowPathDirections(const std::string& fileName, bool squares) {
   EraseMouseCursor();
   SetDrawColorAndMode(plat::kRopCopy, 13);
@@ -476,43 +521,34 @@ void ShowPathDirections(const std::string& fileName, bool squares) {
   ResetFileChecked(f, kVectorRecordSize, 0);
   if (f.state < plat::kFileInput) return;
   std::vector<TVectorRecord> block(5001);
-  TVectorRecord previous{};
+  TPathArrows a;
+  a.squares = squares;
+  a.g = (double(WorldYMax) - WorldYMin) / 160;
+  const TCurveSink sink{&a, nullptr, TPathArrows::TakeCurvePoints};
   bool running = false;
-  double arrowX = 0, arrowY = 0;
-  const double g = (double(WorldYMax) - WorldYMin) / 160;
   for (;;) {
     const int32_t n = ReadBlockLongChecked(f, block.data(), 5000);
     for (int32_t i = 0; i < n; ++i) {
       const TVectorRecord& r = block[size_t(i)];
-      if (r.type == kRecContourStart) {
-        if (running) DrawContourEndMark(previous);
+      if (IsContourStartType(r.type)) {
+        // The curves of the contour before end with it.
+        FinishCurveWalk(a.walker, sink);
+        ResetCurveWalker(a.walker);
+        if (running) DrawContourEndMark(a.previous);
         DrawContourEndMark(r);
-        previous = r;
+        a.previous = r;
+        a.walker.current = r;
         running = true;
         SetPenColor(13);
+      } else if (WalkRecordAsLines(a.walker, r, sink, true)) {
+        continue;
       } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
-        if (r.x > WorldXMin && r.x < WorldXMax && r.y > WorldYMin && r.y < WorldYMax) {
-          if (squares) {
-            DrawSquareMark(1, r.x, r.y);
-          } else if (std::hypot(r.x - arrowX, r.y - arrowY) * ViewScaleX > 5) {
-            arrowX = r.x;
-            arrowY = r.y;
-            const double dx = double(r.x) - previous.x, dy = double(r.y) - previous.y;
-            const double d = std::hypot(dx, dy);
-            if (d > 0) {
-              const double ux = dx / d, uy = dy / d;
-              const double bx = r.x - 2 * g * ux, by = r.y - 2 * g * uy;
-              MoveToWorldPoint(float(bx - g * uy), float(by + g * ux));
-              LineOrDotToWorldPoint(r.x, r.y);
-              LineOrDotToWorldPoint(float(bx + g * uy), float(by - g * ux));
-            }
-          }
-        }
-        previous = r;
+        a.Take(r, false);
       }
     }
     if (n < 5000) break;
   }
   CloseFileChecked(f);
-  if (running) DrawContourEndMark(previous);
+  FinishCurveWalk(a.walker, sink);
+  if (running) DrawContourEndMark(a.previous);
 }

@@ -36,7 +36,9 @@ int RepairTurns(float& v, double period) {
     v = 0.0f;
     return 1;
   }
-  if (std::fabs(v) <= period) return 0;
+  // A whole turn as a float holds it (the float nearest 2 pi lies just above
+  // it): the full circle an arc record was drawn with is no value to repair.
+  if (std::fabs(v) <= float(period)) return 0;
   v = float(std::fmod(double(v), period));
   if (std::fabs(double(v)) > period) v = float(std::fmod(double(v), period));
   return 1;

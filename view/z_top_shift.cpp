@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "model/curve_records.h"
 #include "model/record_stream.h"
 #include "model/vector_records.h"
 #include "view/extents.h"
@@ -71,21 +72,27 @@ void ShiftFileZTop(const std::string& fileName, int32_t toolNumber, float top) {
   StartRecordFileWriter(w, out, kVectorRecordSize, kShiftOutBlock, WriteBlockCheckedCall);
   std::vector<TVectorRecord> block(kShiftBlock);
   int32_t done = 0;
+  // The plunge at a contour's start: a 3D copy of the start at the depth,
+  // before the first line or curve that leaves it (an arc leaves from
+  // the point before it, so the plunge goes before the arc).
+  auto plungeAtStart = [&] {
+    if (!afterStart) return;
+    TVectorRecord copy = start;
+    copy.type = kRec3DPoint;
+    copy.z = depth - top;
+    PutRecord(w, &copy);
+    afterStart = false;
+  };
   for (;;) {
     const uint16_t got = ReadBlockChecked(in, block.data(), kShiftBlock);
     for (uint16_t i = 0; i < got; ++i) {
       TVectorRecord r = block[i];
+      if (IsLineWalkRecordType(r.type)) plungeAtStart();
       switch (r.type) {
         case kRecLinePoint:
-          if (afterStart) {
-            TVectorRecord copy = start;
-            copy.type = kRec3DPoint;
-            copy.z = depth - top;
-            PutRecord(w, &copy);
-          }
+          plungeAtStart();
           r.type = kRec3DPoint;
           r.z = depth - top;
-          afterStart = false;
           break;
         case kRecContourStart:
           if (r.z > 0.0f) r.z = 0.0f;

@@ -48,6 +48,8 @@ constexpr float kSlopeZUnit = 0.01f;
 constexpr const char* kSliceTraceFirst = "VekAR2.TMP";
 constexpr const char* kSliceTraceSecond = "VekAR1.TMP";
 constexpr const char* kSlicePlaneName = "Scan1.TMP";
+// The traced outline before it joins the parked store.
+constexpr const char* kSliceContourOutput = "VekAR3.TMP";
 constexpr int16_t kMsgSliceTitle = 1471, kMsgLevelContour = 8331, kMsgSlopeContour = 8332, kMsgSliceDialog = 8336,
                   kMsgSliceOffset = 1735, kMsgSliceLevel = 8337;
 // The arc fitting of the traced outline: its mode, the largest radius and
@@ -432,6 +434,13 @@ void ThickenSliceRaster(float offset, float stepX) {
   for (int32_t i = 0; i < std::min(n, 10) && SliceRasterPasses.thicken != nullptr; ++i) SliceRasterPasses.thicken();
 }
 
+// The traced contours join the parked store after what it holds: it holds
+// the selection taken out of its layer (or the operation list's contours),
+// which replacing it would lose.
+void KeepSliceContours(const std::string& traced) {
+  CopyOrAppendRecordFile(traced, kFreeContourName, TestFileExists(kFreeContourName) != 0 ? 0 : kCopyNew, 0);
+}
+
 // Picks a cell of the current relief; the dialog starts one step above it.
 bool PickSliceStart(const TReliefHeader& h, bool withOrigin, float& level) {
   int32_t value = 0, colour = 0;
@@ -461,7 +470,9 @@ void CreateReliefLevelContour() {
       const TScanRasterScratch scratch;  // the slice is scratch: the scanned picture waits aside
       if (SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
-        TraceSliceRasterToContours(h, 0, kFreeContourName, h.originX - h.stepX, h.originY - 2 * h.stepY);
+        TraceSliceRasterToContours(h, 0, kSliceContourOutput, h.originX - h.stepX, h.originY - 2 * h.stepY);
+        KeepSliceContours(kSliceContourOutput);
+        CreateEmptyFile(kSliceContourOutput);
         CreateEmptyFile(kSliceTraceSecond);
       }
     }
@@ -493,7 +504,7 @@ void CreateReliefSlopeContour() {
         RunSliceTrace(SliceRasterPasses.edgeSearch, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,
                       h.originY - 2 * h.stepY);
         OptimizeVectorFileDefault(kSliceTraceSecond, h.stepX / 4);
-        CopyOrAppendRecordFile(kSliceTraceSecond, kFreeContourName, kCopyNew, 0);
+        KeepSliceContours(kSliceTraceSecond);
         CreateEmptyFile(kSliceTraceSecond);
       }
     }

@@ -317,6 +317,49 @@ TEST_F(StartTest, APickedPointStartsAtTheNearestPointOrItsContour) {
   }
 }
 
+// A job whose first contour runs over a half circle about a centre (19):
+// (0, 0) to (10, 0), the arc over (15, 5) to (10, 10), on to (0, 10); a
+// second contour along x = 17 beside the arc's bulge. The steps, the start
+// by distance and the picked point go over the arc as the machine cuts it,
+// and a start never stands on the centre record.
+TEST_F(StartTest, TheStartGoesOverArcsAsTheyAreCut) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{});  // plunge 1 mm
+  r.push_back(Rec(11, 0, 0, 0));    // 12
+  r.push_back(Rec(10, 10, 0, 0));   // 13
+  r.push_back(Rec(19, 10, 5, 1));   // 14: counter-clockwise about (10, 5)
+  r.push_back(Rec(10, 10, 10, 0));  // 15
+  r.push_back(Rec(10, 0, 10, 0));   // 16
+  r.push_back(Rec(11, 17, -5, 0));  // 17
+  r.push_back(Rec(10, 17, 15, 0));  // 18
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  StartAtElement(job, 0);
+  const struct {
+    int32_t from;
+    int step;
+    int32_t to, contour;
+  } steps[] = {{13, 1, 15, 1}, {15, -1, 13, 1}, {12, 2, 17, 2}, {18, -2, 17, 2}, {17, -2, 12, 1}, {16, -2, 12, 1}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
+    job.StartRecord = c.from;
+    job.StartContour = 0;
+    StepStartPosition(w, c.step);
+    EXPECT_EQ(job.StartRecord, c.to);
+    EXPECT_EQ(job.StartContour, c.contour);
+  }
+  // Plunge 1, the line 10, the arc 5 pi (15.7; its chord is 10): 25 mm are
+  // reached at the arc's end.
+  StartAtDistance(w, 25.0f);
+  EXPECT_EQ(job.StartRecord, 15);
+  EXPECT_EQ(job.StartContour, 1);
+  // 0.2 mm outside the arc's bulge, 1.8 mm from the second contour.
+  job.StartRecord = 12;
+  PickStartNear(w, TPointRecord{10, 15.2f, 5.0f}, true);
+  EXPECT_EQ(job.StartRecord, 15);
+  EXPECT_EQ(job.StartContour, 1);
+}
+
 TEST_F(StartTest, CancellingTheWindowAfterStepsRestoresEveryStartField) {
   Prepare(ThreeElementJob());
   job.StartRecord = job.SavedStartRecord = 13;

@@ -10,6 +10,7 @@
 // it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace relief_pointing_run_test {
 
@@ -229,6 +231,40 @@ TEST_F(ReliefPointingRun, TheLevelContourIsExactWhateverTheVectorisingSettings) 
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Check({"contours", "Layer15.TMP", "fixture.tmr", "701"}));
+}
+
+// A square marked on layer 0 waits in the parked store while the relief
+// module runs; the contours of "Relief -> Raster" (level and slope, entries
+// 1 and 2) join it there, and both are in the drawing after the run.
+TEST_F(ReliefPointingRun, TheContoursJoinTheMarkedContoursTheyFind) {
+  const std::string square = Records({Rec(kRecContourStart, 3.25f, 41.75f), Rec(kRecLinePoint, 13.25f, 41.75f),
+                                      Rec(kRecLinePoint, 13.25f, 46.75f), Rec(kRecLinePoint, 3.25f, 46.75f),
+                                      Rec(kRecLinePoint, 3.25f, 41.75f)});
+  for (const int entry : {1, 2}) {
+    SCOPED_TRACE(entry == 1 ? "level contour" : "slope contour");
+    for (const auto& f : fs::directory_iterator(home_.Path()))
+      if (f.path().filename().string().rfind("Layer", 0) == 0) fs::remove(f.path());
+    WriteFile(home_.Path() / "Layer0.TMP", square);
+    WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+    const std::string s = StartScript() + "wait 10\n" + kLayerZero + "key ctrl+a\n" + Pause(300) + kModuleRelief +
+                          SideItem(kPage46) + SideItem(kSlice) + MenuEntry(kSlice, entry) + OnCell(75, 26) +
+                          kHeightDialogOk + Pause(300) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    // Every record of the drawing's layer files.
+    std::vector<TVectorRecord> drawing;
+    for (const auto& f : fs::directory_iterator(home_.Path())) {
+      if (f.path().filename().string().rfind("Layer", 0) != 0) continue;
+      const std::vector<TVectorRecord> records = RecordsOfFileBytes(ReadFile(f.path()));
+      drawing.insert(drawing.end(), records.begin(), records.end());
+    }
+    const auto squareStarts = std::count_if(drawing.begin(), drawing.end(), [](const TVectorRecord& r) {
+      return r.type == kRecContourStart && r.x == 3.25f && r.y == 41.75f;
+    });
+    EXPECT_EQ(squareStarts, 1) << "the marked square is still in the drawing";
+    EXPECT_GT(drawing.size(), 5u) << "the traced contour is there too";
+  }
 }
 
 // A scanned picture of 32 x 16 pixels at 254 dpi (block 8) stands in

@@ -312,6 +312,10 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // crest's prompt and the refusal of open contours.
       {1811, {3108, 1954, 2570, 3105, 2571, 2572, 3109, 1969, 1980, 3107, 1950, 1289}},
       {1770, {3106, 9691, 1954, 9431, 2570, 3105, 2571, 2572, 1030, 1969, 1974, 2133, 1950, 1289}},
+      // "Relief -> Raster": the two entries of its menu as they read, and no relief.
+      {1720, {8331, 8332, 42}},
+      // The circular copy: its panel, the switch that turns the copies, the empty selection.
+      {78, {1125, 1133, 82}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);

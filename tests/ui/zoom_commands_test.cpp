@@ -83,6 +83,29 @@ TEST_F(ZoomCommands, TheZoomBarTakesChoicesUntilItIsClosed) {
   EXPECT_NEAR(float(CurrentViewExtent.minCorner.x), float(start + 2 * step), 0.1) << "two pans, not one";
 }
 
+// Bit 5 of the kind (the tool path preview gives 36 for kind 4) makes the
+// zoom bar start from the layout area, and every picture it paints is the
+// kind without that bit: a zoom out from the layout area, then its close.
+TEST_F(ZoomCommands, BitFiveStartsFromTheLayoutAreaAndPaintsTheKindWithoutIt) {
+  ViewSetFlag = 1;
+  LayoutArea = Extent(0, 0, 100, 75);
+  FitViewToExtent(Extent(0, 0, 20, 15));
+  ViewKind = 99;
+  const int w = MaxX + 1, c = w - 136;
+  auto click = [](int x, int y) {
+    return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick " + std::to_string(x) + " " +
+           std::to_string(y) + "\nwait 5\n";
+  };
+  std::ofstream(std::getenv("TORV_SCRIPT")) << click(c + 60, 294) + click(w - 18, 95);  // "ZOOM -", close
+  plat::ResetScript();
+  RunZoomBar("", 36);
+  EXPECT_EQ(ViewKind, 4) << "the tool layers with their width, not the empty kind 36";
+  const double width = double(CurrentViewExtent.maxCorner.x) - CurrentViewExtent.minCorner.x;
+  EXPECT_NEAR((double(CurrentViewExtent.maxCorner.x) + CurrentViewExtent.minCorner.x) / 2, 50.0, 1.0)
+      << "zoomed out about the layout area's centre";
+  EXPECT_GE(width, 300.0) << "three times the layout area";
+}
+
 TEST_F(ZoomCommands, TheZoomPopupOffersAllTheStoreAndFixedLevels) {
   auto pick = [](int entry, int storeChoice) {
     // The list opens 52 pixels down below the zoom-out button of the view

@@ -4,6 +4,7 @@
 // duplicate removal keep their promises on each.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,7 @@ TEST(LayerFileChecks, RepairedRecordFaultSeesWhatTheRepairMustMend) {
   const struct { TVectorRecord r; bool fault; } cases[] = {
       {{10, 1, 2, 3}, false},      {{10, inf, 2, 3}, true},     {{10, 1, 2, 100001}, true},
       {{151, 1, 2, inf}, false},   {{13, 5, 6.28f, -6.28f}, false}, {{13, 5, 7, 0}, true},
+      {{13, 5, 0, float(2 * M_PI)}, false}, {{13, 5, 0, std::nextafter(float(2 * M_PI), 7.0f)}, true},
       {{128, 51, 0, 0}, true},     {{128, -1, inf, 0}, false},  {{132, 361, 0, 0}, true},
       {{157, 5, 2e6f, 0}, true},   {{200, inf, inf, inf}, false}, {{1, 0, 0, -1}, true},
   };

@@ -2,12 +2,14 @@
 // painter draws by view kind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <vector>
 
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler_settings.h"
 #include "view/extents.h"
 #include "view/view_screen.h"
 
@@ -89,6 +91,59 @@ TEST_F(Redraw, DrawModeBitZeroShowsToolLayers) {
   WorldToScreen(25, 25, sx, sy);
   EXPECT_EQ(CountPixels(sx - 2, sy - 2, sx + 2, sy + 2, ColourOf(8)), 0) << "the drawing layers are not drawn";
   EXPECT_EQ(ViewKind, 0);
+}
+
+TEST_F(Redraw, PathDirectionsFollowArcsAndCurves) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::acos(-1.0));
+  // Half circles from (10, 0) over the top to (-10, 0), and a whole circle.
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    float endX;
+  };
+  const TCase cases[] = {
+      {"arc by its centre", {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, -10, 0)}, -10},
+      {"arc from the point", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, pi)}, -10},
+      {"record-form circle",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 10, -1), Rec(kRecEllipticArc, 0, 2 * pi),
+        Rec(kRecLinePoint, 10, 0)},
+       10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FitViewToExtent(Extent(-12, -12, 12, 12));
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+    WriteRecordFile("ARCS.TMP", c.records);
+    ShowPathDirections("ARCS.TMP", false);
+    int16_t x1, y1, x2, y2;
+    WorldToScreen(-7, 12, x1, y1);
+    WorldToScreen(7, 6, x2, y2);
+    EXPECT_GT(CountPixels(x1, y1, x2, y2, ColourOf(13)), 0) << "arrows along the top of the arc";
+    int16_t ex, ey;
+    WorldToScreen(c.endX, 0, ex, ey);
+    EXPECT_GT(CountPixels(ex - 4, ey - 4, ex + 4, ey + 4, ColourOf(4)), 0) << "the end mark where the arc ends";
+    // The squares of point editing mark the records' points, not the arc's.
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+    ShowPathDirections("ARCS.TMP", true);
+    EXPECT_EQ(CountPixels(x1, y1, x2, y2, ColourOf(13)), 0) << "no square on the arc";
+  }
+}
+
+// A contour that begins with the other start record (27, as 3D imports
+// write it) ends the one before: that one's end is marked, and the new
+// start gets its square.
+TEST_F(Redraw, PathDirectionsMarkContoursOfEitherStart) {
+  FitViewToExtent(Extent(-12, -12, 12, 12));
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  WriteRecordFile("TWO.TMP", {Rec(kRecContourStart, -10, -10), Rec(kRecLinePoint, -2, -10),
+                              Rec(kRecAltContourStart, 2, 5), Rec(kRecLinePoint, 10, 5)});
+  ShowPathDirections("TWO.TMP", false);
+  int16_t ex, ey, sx, sy;
+  WorldToScreen(-2, -10, ex, ey);
+  WorldToScreen(2, 5, sx, sy);
+  EXPECT_GT(CountPixels(ex - 4, ey - 4, ex + 4, ey + 4, ColourOf(4)), 0) << "the first contour's end";
+  EXPECT_GT(CountPixels(sx - 4, sy - 4, sx + 4, sy + 4, ColourOf(2)), 0) << "the second contour's start";
 }
 
 TEST_F(Redraw, BackgroundKindsNeedTheirFiles) {

@@ -46,6 +46,10 @@ TEST_F(VectorFileRepair, RecordTable) {
       {Rec(13, 4, float(kTwoPi) - 0.001f, kNaN), Rec(13, 4, float(kTwoPi) - 0.001f, 0), 1},
       // The remainder of this angle rounds up to the float above 2 pi: it takes one turn more.
       {Rec(13, 4, 1.14887594e16f, 0), Rec(13, 4, float(std::fmod(double(float(kTwoPi)), kTwoPi)), 0), 1},
+      // A whole circle as the arc commands write it (360 degrees, the float
+      // nearest 2 pi, which lies above 2 pi) keeps its sweep either way round.
+      {Rec(13, 10, 0, float(kTwoPi)), Rec(13, 10, 0, float(kTwoPi)), 0},
+      {Rec(13, 10, float(kTwoPi), -float(kTwoPi)), Rec(13, 10, float(kTwoPi), -float(kTwoPi)), 0},
       {Rec(128, 51, 0), Rec(128, 0, 0), 1},
       {Rec(128, -1, 0), Rec(128, -1, 0), 0},
       {Rec(128, kNaN, 0), Rec(128, 0, 0), 1},

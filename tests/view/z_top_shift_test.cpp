@@ -32,6 +32,17 @@ std::vector<TFlat> Flat(const std::vector<TVectorRecord>& records) {
   return out;
 }
 
+// The records of a file against the records wanted, field by field.
+void ExpectRecords(const std::vector<TFlat>& got, const std::vector<TFlat>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_FLOAT_EQ(got[i].x, want[i].x) << i;
+    EXPECT_FLOAT_EQ(got[i].y, want[i].y) << i;
+    EXPECT_FLOAT_EQ(got[i].z, want[i].z) << i;
+  }
+}
+
 // Top 5, tool depth -2: the start stays, a 3D copy of it and the line
 // point go to -7; a 3D point at 3 goes to -2; a start above 0 goes to 0; a
 // tool record's depth is lowered and becomes the depth of what follows.
@@ -46,14 +57,25 @@ TEST(ZTopShift, LowersByTopAtTheToolDepth) {
   const std::vector<TFlat> want = {{11, 1, 1, 0},  {12, 1, 1, -7},   {12, 2, 2, -7}, {12, 3, 3, -2},
                                    {11, 4, 4, 0},  {12, 5, 5, 0},    {156, 100, -6, 8}, {11, 6, 6, 0},
                                    {12, 6, 6, -6}, {12, 7, 7, -6}};
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i].type, want[i].type) << i;
-    EXPECT_FLOAT_EQ(got[i].x, want[i].x) << i;
-    EXPECT_FLOAT_EQ(got[i].y, want[i].y) << i;
-    EXPECT_FLOAT_EQ(got[i].z, want[i].z) << i;
-  }
+  ExpectRecords(got, want);
   EXPECT_FALSE(plat::FileExists("DEEP.BAK")) << "the backup goes after a good rewrite";
+}
+
+// An arc right after a contour start leaves from the plunge: the 3D copy of
+// the start goes before the arc (by its centre, or from the point), not
+// after it, where the arc would end back at the start (a whole circle for
+// the arc by its centre) and the cut would run back to it.
+TEST(ZTopShift, ThePlungeGoesBeforeAnArcThatLeavesTheStart) {
+  TViewScreen screen;
+  TDefaultParamImage params;
+  SetToolDepth(4, -2);
+  WriteRecordFile("ARCS.TMP", {Rec(11, 10, 0, 0), Rec(19, 0, 0, 1), Rec(10, -10, 0, 0), Rec(11, 20, 0, 0),
+                               Rec(13, 5, 0, 3.25f), Rec(10, 20, 10, 0)});
+  ShiftFileZTop("ARCS.TMP", 4, 5);
+  const auto got = Flat(ReadRecordFile("ARCS.TMP"));
+  const std::vector<TFlat> want = {{11, 10, 0, 0}, {12, 10, 0, -7}, {19, 0, 0, 1},       {12, -10, 0, -7},
+                                   {11, 20, 0, 0}, {12, 20, 0, -7}, {13, 5, 0, 3.25f}, {12, 20, 10, -7}};
+  ExpectRecords(got, want);
 }
 
 // 0.005 is not offered; 0.02 is (the answer No keeps the file).
