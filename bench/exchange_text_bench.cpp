@@ -131,6 +131,15 @@
 // read some 1.8 ms, the durable save's two fsyncs and rename some 2.5 ms,
 // which the plain write does not pay), and code that one kind of processor
 // runs was not worth its upkeep for an export of some 15 ms.
+// Measured 2026-12-18 (three runs on two cores of their own, a test
+// program looping on two others, load 14): the writer 3.46, 3.42, 3.31 by
+// CPU median: missed. Its user time (7.5-8.4 ms a run) is the line point
+// loop; its system time 6.5-7.3 ms against the plain write's 4.5 (the
+// source's read, the fsync's writeback and the rename). Tried in a loop of
+// its own (the same text, 40 alternating runs, min / median): the table of
+// four 5.3 / 5.9 ms, a table of digit pairs 7.2 / 8.1, the digits by
+// multiplications in one word 9.4 / 11.7, y's text with " L" CR LF kept as
+// one 16-byte image 5.5 / 6.1: nothing portable beats the table of four.
 // The command (2026-12-18): it copied the source to a work file, converted
 // the copy's arcs by reading it whole and writing it again, and the writer
 // read it a third time: 42.8 ms of CPU a run against the writer's 14.8 (2.9
