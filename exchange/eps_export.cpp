@@ -671,13 +671,12 @@ void RunEpsExport(const std::string& fileName, const std::string& target) {
   uint8_t block[kEpsSettingsBlockSize] = {};
   GetParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
   const float tolerance = EpsTolerance(block);
-  // Arcs go out as curves in either form: the copy is fitted (form 2) or
-  // taken as it is, and its arcs become Bezier records. The fitter snaps its
-  // source in place, so it too works on a copy.
-  // A step that could not read its file whole leaves no drawing to save:
-  // the old file stays, and the read's failure is left to the loop.
-  // The records go from memory to the writer: the source as it is is read
-  // once, a fitted copy once after the fitting.
+  // Arcs go out as curves in either form: the drawing is fitted in a copy
+  // (form 2; the fitter snaps its source in place, so it works on a copy) or
+  // taken as it is, read once, and its arcs become Bezier records in memory
+  // for the writer. A step that could not read its file whole leaves no
+  // drawing to save: the old file stays, and the read's failure is left to
+  // the loop.
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
   TBezierRecords records;
