@@ -4,6 +4,9 @@
 //     beside a plain buffered write of the same bytes; goal: the export at
 //     least 40 % of the plain write's MB/s (speed ratio plain / export
 //     time at least 0.40);
+//   - the whole command (RunEpsExport: the source read, its arcs converted
+//     and the same text written) beside the same plain write, printed with
+//     no goal: the wait the user sees;
 //   - the ASCII import of 1,000,000 lines beside a std::from_chars pass over
 //     the same numbers (three per line); goal: the import at most 3 times
 //     the pass's time.
@@ -128,6 +131,22 @@
 // read some 1.8 ms, the durable save's two fsyncs and rename some 2.5 ms,
 // which the plain write does not pay), and code that one kind of processor
 // runs was not worth its upkeep for an export of some 15 ms.
+// Measured 2026-12-18 (three runs on two cores of their own, a test
+// program looping on two others, load 14): the writer 3.46, 3.42, 3.31 by
+// CPU median: missed. Its user time (7.5-8.4 ms a run) is the line point
+// loop; its system time 6.5-7.3 ms against the plain write's 4.5 (the
+// source's read, the fsync's writeback and the rename). Tried in a loop of
+// its own (the same text, 40 alternating runs, min / median): the table of
+// four 5.3 / 5.9 ms, a table of digit pairs 7.2 / 8.1, the digits by
+// multiplications in one word 9.4 / 11.7, y's text with " L" CR LF kept as
+// one 16-byte image 5.5 / 6.1: nothing portable beats the table of four.
+// The command (2026-12-18): it copied the source to a work file, converted
+// the copy's arcs by reading it whole and writing it again, and the writer
+// read it a third time: 42.8 ms of CPU a run against the writer's 14.8 (2.9
+// times, load 14, 20 runs in one process). Now the source is read once, its
+// arcs converted in memory (a drawing without arcs or empty records is
+// taken as it was read) and the records handed to the writer: 26-27 ms
+// against the writer's 21 at load 15-16 (1.25 times).
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds
@@ -189,6 +208,18 @@ void WriteAsciiText(const std::string& hostPath) {
 int64_t Bytes(const std::string& name) { return int64_t(std::filesystem::file_size(Folder + "/" + name)); }
 
 bool ExportEps() { return WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8); }
+bool RunEpsCommand() {
+  RunEpsExport("JOB.TMP", "CMD.EPS");
+  return ErrorCode == 0;
+}
+// The command's settings: the points as they are, Corel8 (the writer's flavour above).
+void SetEpsCommandSettings() {
+  uint8_t block[kEpsSettingsBlockSize] = {};
+  GetParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
+  block[kEpsFormOffset] = uint8_t(kEpsPointsAsTheyAre);
+  block[kEpsFlavourOffset] = uint8_t(kEpsCorel8);
+  PutParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
+}
 bool CopyPlainEps() { return benchsupport::CopyThroughPlainBuffer(Folder + "/OUT.EPS", Folder + "/PLAIN.EPS"); }
 bool ImportAscii() { return ReadAsciiVectorText("IN.TXT", "OUT.TMP"); }
 
@@ -267,7 +298,7 @@ struct TEpsSplitRounds {
 // most 2.5 (40 % of the plain write's speed), the ASCII goal at most 3.
 void PrintPairedRatios() {
   constexpr int kRounds = 7;
-  benchsupport::TPairedTimes eps, ascii;
+  benchsupport::TPairedTimes eps, command, ascii;
   TEpsSplitRounds epsSplit, plainSplit;
   for (int k = 0; k < kRounds; ++k) {
     std::filesystem::remove(Folder + "/OUT.EPS");
@@ -278,6 +309,10 @@ void PrintPairedRatios() {
     before = EpsCpuSplitNow();
     eps.theirs.push_back(benchsupport::TimeOnce(CopyPlainEps));
     plainSplit.Add(before);
+    std::filesystem::remove(Folder + "/CMD.EPS");
+    command.ours.push_back(benchsupport::TimeOnce(RunEpsCommand));
+    std::filesystem::remove(Folder + "/PLAIN.EPS");
+    command.theirs.push_back(benchsupport::TimeOnce(CopyPlainEps));
     ascii.ours.push_back(benchsupport::TimeOnce(ImportAscii));
     ascii.theirs.push_back(benchsupport::TimeOnce(FromCharsPass));
   }
@@ -289,6 +324,7 @@ void PrintPairedRatios() {
   epsSplit.Print("the export");
   plainSplit.Print("the plain write");
   eps.Print("EPS export / plain write (the whole save)", 2.5);
+  command.Print("the EPS command / plain write (source read and converted, the whole save)");
   ascii.Print("ASCII import / from_chars pass", 3);
 }
 
@@ -298,9 +334,12 @@ int main(int argc, char** argv) {
   Folder = benchsupport::StartWriterBench();
   WriteJob(Folder + "/JOB.TMP");
   WriteAsciiText(Folder + "/IN.TXT");
+  SetEpsCommandSettings();
   std::printf("path file: %s/JOB.TMP (%lld records), text %zu bytes\n", Folder.c_str(),
               static_cast<long long>(kRecords), AsciiText.size());
   benchsupport::RunBenchmarks(argc, argv);
   PrintPairedRatios();
+  if (ErrorCode == 0 && std::filesystem::file_size(Folder + "/CMD.EPS") != std::filesystem::file_size(Folder + "/OUT.EPS"))
+    std::printf("the command's file differs in size from the writer's\n");
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

@@ -158,6 +158,14 @@
 // 2.57, 2.41 against 2.59, 2.46, 2.51; no difference the load lets tell,
 // and the program removes the old copy before each operation, so it would
 // help the bench alone.
+// Where it stands (2026-12-18; no code changed; three runs on two cores of
+// their own, a test program looping on two others, load 14): CPU ratio
+// medians 3.97, 2.85, 3.28: met in one run of three. Steady rounds in one
+// process (20-40, same load) are 2.6-2.7 times the copy. The fresh first
+// round is the work rows' 2,000 fresh 4 kB pages (75-97 ms of page faults
+// on this machine; one 8 MB block on large pages takes 2-3 ms), so the
+// worse of the two later rounds decides, beside a copy that itself moves
+// from 4 to 20 ms between rounds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

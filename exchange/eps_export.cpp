@@ -16,11 +16,11 @@
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/decimal_text.h"
-#include "frame/file_copy.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "model/curve_conversions.h"
 #include "model/drawing_file.h"
@@ -467,6 +467,13 @@ class TEpsSourceInMemory {
       if (got < want) break;
     }
   }
+  // count records already in memory, scanned for the box.
+  void Hold(const TVectorRecord* records, uint32_t count) {
+    records_ = records;
+    count_ = count;
+    ResetVectorExtents(scanned_);
+    EpsWidenBoxByRecords(reinterpret_cast<const uint8_t*>(records), count, scanned_);
+  }
   bool Held() const { return records_ != nullptr; }
   const TVectorRecord* Records() const { return records_; }
   uint32_t Count() const { return count_; }
@@ -587,6 +594,31 @@ bool WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source
   return done >= fileRecords;
 }
 
+// The header with box and the paths of the source's fileRecords records
+// (see WriteEpsPaths).
+bool WriteEpsHeaderAndPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source, int32_t fileRecords,
+                            const TVectorExtentsPair& box) {
+  WriteEpsHeader(w, box);
+  StartProgressBar(fileRecords);
+  return WriteEpsPaths(w, in, source, fileRecords);
+}
+
+// The file's end after the paths, and the save finished: a short write
+// fails it, and the box names the file and the cause and says that the old
+// file is whole.
+bool FinishEpsFile(TEpsWriter& w) {
+  w.closed = SameEpsPoint(w.lastPoint, w.pendingStart);
+  EndEpsPath(w);
+  WriteEpsLine(w, "U");
+  WriteEpsLine(w, "%%Trailer");
+  WriteEpsLine(w, "_E end");
+  FlushEpsBuffer(w);
+  const bool saved = FinishWholeFileSave(w.save, !w.failed);
+  ResetProgressBar();
+  if (!saved) ShowWholeFileSaveFailure(w.save);
+  return saved;
+}
+
 }  // namespace
 
 bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int flavour) {
@@ -609,11 +641,7 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
     EpsSourceBox(vectorFile, source, box);
     readWhole = ErrorCode == 0;
   }
-  if (readWhole) {
-    WriteEpsHeader(*w, box);
-    StartProgressBar(fileRecords);
-    readWhole = WriteEpsPaths(*w, in, source, fileRecords);
-  }
+  if (readWhole) readWhole = WriteEpsHeaderAndPaths(*w, in, source, fileRecords, box);
   if (!w->failed && !readWhole) {
     AbandonWholeFileSaveForRead(w->save, in);
     CloseFileChecked(in);
@@ -622,39 +650,47 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
   }
   CloseFileChecked(in);
   if (ErrorCode == 0) ErrorCode = before;
-  w->closed = SameEpsPoint(w->lastPoint, w->pendingStart);
-  EndEpsPath(*w);
-  WriteEpsLine(*w, "U");
-  WriteEpsLine(*w, "%%Trailer");
-  WriteEpsLine(*w, "_E end");
-  FlushEpsBuffer(*w);
-  // A short write fails the save: the box names the file and the cause and
-  // says that the old file is whole.
-  const bool saved = FinishWholeFileSave(w->save, !w->failed);
-  ResetProgressBar();
-  if (!saved) ShowWholeFileSaveFailure(w->save);
-  return saved;
+  return FinishEpsFile(*w);
+}
+
+bool WriteEpsRecords(const TVectorRecord* records, size_t count, const std::string& target, int flavour) {
+  if (count == 0 || count > size_t(INT32_MAX)) return false;
+  auto w = std::make_unique<TEpsWriter>();
+  w->flavour = flavour;
+  if (!BeginWholeFileSaveOrTell(w->save, target)) return false;
+  TEpsSourceInMemory source;
+  source.Hold(records, uint32_t(count));
+  TVectorExtentsPair box{};
+  EpsBoxOfRecords(source, box);
+  TFileRec unread;  // the records are all in memory
+  WriteEpsHeaderAndPaths(*w, unread, source, int32_t(count), box);
+  return FinishEpsFile(*w);
 }
 
 void RunEpsExport(const std::string& fileName, const std::string& target) {
   uint8_t block[kEpsSettingsBlockSize] = {};
   GetParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
   const float tolerance = EpsTolerance(block);
-  // Arcs go out as curves in either form: the copy is fitted (form 2) or
-  // taken as it is, and its arcs become Bezier records. The fitter snaps its
-  // source in place, so it too works on a copy.
-  // A step that could not read its file whole leaves no drawing to save:
-  // the old file stays, and the read's failure is left to the loop.
+  // Arcs go out as curves in either form: the drawing is fitted in a copy
+  // (form 2; the fitter snaps its source in place, so it works on a copy) or
+  // taken as it is, read once, and its arcs become Bezier records in memory
+  // for the writer. A step that could not read its file whole leaves no
+  // drawing to save: the old file stays, and the read's failure is left to
+  // the loop.
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  const bool whole = (EpsSetting(block, kEpsFormOffset) == kEpsArcsAsCurves && tolerance > 0.0f
-                          ? FitArcsToCopyOfVectorFile(fileName, kEpsCopyFile, kEpsCurveFile, 0, kEpsArcSweepLimit,
-                                                      tolerance, kEpsArcRadiusLimit)
-                          : CopyFileBlocks(fileName, kEpsCurveFile, false)) &&
-                     ConvertArcsToBeziers(kEpsCurveFile);
+  TBezierRecords records;
+  bool whole = false;
+  if (EpsSetting(block, kEpsFormOffset) == kEpsArcsAsCurves && tolerance > 0.0f) {
+    whole = FitArcsToCopyOfVectorFile(fileName, kEpsCopyFile, kEpsCurveFile, 0, kEpsArcSweepLimit, tolerance,
+                                      kEpsArcRadiusLimit) &&
+            (!FileExistsPlain(kEpsCurveFile) || LoadArcsAsBeziers(kEpsCurveFile, records));
+  } else {
+    whole = LoadArcsAsBeziers(fileName, records);
+  }
   if (whole) {
     ErrorCode = before;
-    WriteEpsFile(kEpsCurveFile, target, EpsSetting(block, kEpsFlavourOffset));
+    WriteEpsRecords(records.records, records.count, target, EpsSetting(block, kEpsFlavourOffset));
   } else if (ErrorCode == 0) {
     ErrorCode = 1011;
   }

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/vector_records.h"
+
 constexpr int16_t kEpsSettingsBlock = 0;
 constexpr uint16_t kEpsSettingsBlockSize = 153;
 constexpr int kEpsFormOffset = 148;
@@ -55,8 +57,9 @@ bool AskEpsOptions();
 // back; target empty when cancelled.
 void AskEpsTargetFile(std::string& target);
 // The export with the settings of block 0. Arcs are always written as
-// Bezier curves (form 1 converts them in a copy; form 2 fits the contours
-// with arcs first when the tolerance is above 0); the source stays as it is.
+// Bezier curves (form 1 converts them in memory; form 2 fits the contours
+// with arcs into a copy first when the tolerance is above 0); the source
+// stays as it is, and the curve work file is left empty.
 void RunEpsExport(const std::string& fileName, const std::string& target);
 // vectorFile written as target through a whole-file save in the flavour;
 // true when target is the new file. An empty source writes nothing. A read
@@ -64,5 +67,8 @@ void RunEpsExport(const std::string& fileName, const std::string& target);
 // stays whole) with ErrorCode 1011 for the command's box; a stop by Esc
 // ends the paths where they stopped.
 bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int flavour);
+// The text WriteEpsFile writes for a vector file of these records, from
+// memory; false when there are none or the save failed.
+bool WriteEpsRecords(const TVectorRecord* records, size_t count, const std::string& target, int flavour);
 // A coordinate or width in mm as the file writes it in points ("28.346").
 std::string FormatEpsPoints(double millimetres);

@@ -309,13 +309,17 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance) {
   if (!CloseVectorTarget(out)) putBack();
 }
 
-bool ConvertArcsToBeziers(const std::string& file) {
+namespace {
+
+bool ArcOrEmptyIn(const TVectorArray& array) {
+  for (int32_t i = 0; i < array.count; ++i)
+    if (array.records[i].type == kRecEmpty || array.records[i].type == kRecArc) return true;
+  return false;
+}
+
+// The records of array with its arcs as Bezier segments, into out.
+void ConvertArcsOf(const TVectorArray& array, std::vector<TVectorRecord>& out) {
   constexpr double kLargestPiece = 0.6108652;  // 35 degrees
-  if (!FileExistsPlain(file)) return true;
-  TVectorArray array;
-  if (!LoadVectorFileToBuffer(file, array)) return false;
-  if (array.records == nullptr) return true;
-  std::vector<TVectorRecord> out;
   out.reserve(static_cast<size_t>(array.count) + 16);
   bool haveCurrent = false, arcConverted = false;
   double cx = 0, cy = 0;
@@ -377,10 +381,41 @@ bool ConvertArcsToBeziers(const std::string& file) {
     cx = p0[0];
     cy = p0[1];
   }
-  FreeRecordArray(array);
+}
+
+}  // namespace
+
+TBezierRecords::~TBezierRecords() { FreeRecordArray(loaded); }
+
+bool LoadArcsAsBeziers(const std::string& file, TBezierRecords& result) {
+  result.records = nullptr;
+  result.count = 0;
+  result.changed = false;
+  result.converted.clear();
+  if (!LoadVectorFileToBuffer(file, result.loaded)) return false;
+  if (result.loaded.records == nullptr) return true;
+  if (!ArcOrEmptyIn(result.loaded)) {
+    result.records = result.loaded.records;
+    result.count = size_t(std::max(result.loaded.count, 0));
+    return true;
+  }
+  ConvertArcsOf(result.loaded, result.converted);
+  FreeRecordArray(result.loaded);
+  result.changed = true;
+  result.records = result.converted.data();
+  result.count = result.converted.size();
+  return true;
+}
+
+bool ConvertArcsToBeziers(const std::string& file) {
+  if (!FileExistsPlain(file)) return true;
+  TBezierRecords converted;
+  if (!LoadArcsAsBeziers(file, converted)) return false;
+  // A file without arcs and empty records already is its conversion.
+  if (!converted.changed) return true;
   TVectorArray result;
-  result.records = out.data();
-  result.count = static_cast<int32_t>(out.size());
+  result.records = converted.converted.data();
+  result.count = static_cast<int32_t>(converted.count);
   result.capacity = result.count;
   return WriteVectorBufferToFile(file, result);
 }

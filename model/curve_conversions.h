@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "model/vector_records.h"
 
 // Rounds the corners of the source's contours into the target (created new).
 // count < 0: three points per corner; 0 or 1: the number per corner by the
@@ -29,3 +32,23 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance);
 // is there but could not be read whole or written (told by the checked file
 // wrappers; the file is then no converted drawing).
 bool ConvertArcsToBeziers(const std::string& file);
+
+// The records ConvertArcsToBeziers would leave in a file, in memory: the
+// loaded records themselves when they hold no arc and no empty record, else
+// the converted ones (changed).
+struct TBezierRecords {
+  TVectorArray loaded;
+  std::vector<TVectorRecord> converted;
+  const TVectorRecord* records = nullptr;
+  size_t count = 0;
+  bool changed = false;
+  TBezierRecords() = default;
+  TBezierRecords(const TBezierRecords&) = delete;
+  TBezierRecords& operator=(const TBezierRecords&) = delete;
+  ~TBezierRecords();
+};
+// The file's records with its arcs as Bezier segments (see
+// ConvertArcsToBeziers), the file left as it is. False when it could not be
+// read whole, a missing file among them (told by the checked file wrappers);
+// an empty file gives no records.
+bool LoadArcsAsBeziers(const std::string& file, TBezierRecords& result);

@@ -23,11 +23,14 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/file_copy.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "frame/whole_file_save.h"
+#include "model/curve_conversions.h"
 #include "model/drawing_file.h"
 #include "model/record_files.h"
+#include "paths/vector_cleanup.h"
 #include "support/contour_checker.h"
 #include "support/eps_boxes.h"
 #include "support/param_image.h"
@@ -479,6 +482,63 @@ TEST_F(EpsExport, ArcsAreWrittenAsCurvesInEitherForm) {
   }
 }
 
+// The command hands the converted records to the writer in memory: its
+// file is byte for byte the one the writer makes from the converted file,
+// in either form and flavour, for drawings with arcs (one followed by the
+// line point that ends it, a tiny one), empty records, curves, widths, 3D
+// points, a damaged point, a stored box or none; a drawing whose
+// conversion leaves no record writes nothing and keeps the old file.
+TEST_F(EpsExport, TheCommandWritesWhatTheConvertedFileGivesByCase) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> records;
+  } drawings[] = {
+      {"arcs, empties and curves",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, float(M_PI / 2)), Rec(kRecLinePoint, 0.0002f, 10),
+        Rec(kRecEmpty, 0, 0), Rec(kRecArc, 0.1f, 0, 0.5f), Rec(kRecLinePoint, 20, 20),
+        Rec(kRecTool1, 1, 0.4f, 30), Rec(kRecContourStart, -5, -5), Rec(kRecArc, 3, 1, -4),
+        Rec(kRecBezierControl1, 1, 2), Rec(kRecBezierControl2, 3, 4), Rec(kRecBezierEnd, 5, 6),
+        Rec(kRec3DPoint, 7, -8, -1), Rec(kRecLinePoint, nan, 3), Rec(kRecLinePoint, -5, -5)}},
+      {"a stored box before arcs",
+       {Rec(kRecMinCorner, -50, -40), Rec(kRecMaxCorner, 60, 70), Rec(kRecContourStart, 0, 0),
+        Rec(kRecArc, 5, 0, float(2 * M_PI)), Rec(kRecLinePoint, 0, 0)}},
+      {"points only, a stored box too narrow",
+       {Rec(kRecMinCorner, 1, 1), Rec(kRecMaxCorner, 1.05f, 9), Rec(kRecContourStart, 0, 0),
+        Rec(kRecLinePoint, -12.5f, 3.25f), Rec(kRecLinePoint, 1000, -0.0001f), Rec(kRecLinePoint, 0, 0)}},
+      {"only empty records", {Rec(kRecEmpty, 0, 0), Rec(kRecEmpty, 0, 0)}},
+  };
+  const std::string old = "old picture";
+  for (const auto& drawing : drawings) {
+    WriteRecordFile("JOB.TMP", drawing.records);
+    const std::string job = Text("JOB.TMP");
+    for (int form : {kEpsPointsAsTheyAre, kEpsArcsAsCurves}) {
+      for (int flavour : {kEpsCorel5, kEpsCorel8}) {
+        SCOPED_TRACE(std::string(drawing.name) + ", form " + std::to_string(form) + ", flavour " +
+                     std::to_string(flavour));
+        // The road through the converted file.
+        std::ofstream(screen_.Dir() / "REF.EPS", std::ios::binary) << old;
+        ASSERT_TRUE(form == kEpsArcsAsCurves
+                        ? FitArcsToCopyOfVectorFile("JOB.TMP", "REFCOPY.TMP", "REF.TMP", 0, 0.6108652, 0.01, 10000.0)
+                        : CopyFileBlocks("JOB.TMP", "REF.TMP", false));
+        ASSERT_TRUE(ConvertArcsToBeziers("REF.TMP"));
+        const bool written = WriteEpsFile("REF.TMP", "REF.EPS", flavour);
+        EXPECT_EQ(written, std::string(drawing.name) != "only empty records");
+        // The command.
+        std::ofstream(screen_.Dir() / "OUT.EPS", std::ios::binary) << old;
+        SetSettings(form, flavour, 0.01f);
+        ErrorCode = 0;
+        RunEpsExport("JOB.TMP", "OUT.EPS");
+        EXPECT_EQ(ErrorCode, 0);
+        EXPECT_EQ(Text("OUT.EPS"), Text("REF.EPS"));
+        EXPECT_EQ(Text("JOB.TMP"), job) << "the source stays as it is";
+        EXPECT_EQ(Text(kEpsCurveFile), "");
+      }
+    }
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // An empty source writes nothing; a full disk keeps the old file and names it.
 TEST_F(EpsExport, AnEmptySourceWritesNothingAndAFullDiskKeepsTheOldFile) {
   WriteRecordFile("EMPTY.TMP", {});
@@ -553,8 +613,9 @@ TEST_F(EpsExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
   EXPECT_EQ(Text("OUT.EPS"), Text("WHOLE.EPS"));
 }
 
-// Before the file is written the source goes through a copy (form 1) or a
-// copy, the grid snap and the arc fit (form 2), and the curve conversion: a
+// Before the file is written the source is read and its arcs converted in
+// memory (form 1), or goes through a copy, the grid snap and the arc fit
+// (form 2) before the fitted copy is read and converted: a
 // read that fails or comes short anywhere along that road leaves the old
 // file whole, tells the read's failure with the file it read, and leaves no
 // scratch file holding a part of the drawing.
@@ -570,7 +631,7 @@ TEST_F(EpsExport, AFailedReadBeforeTheExportKeepsTheOldFile) {
   const struct {
     int form;
     std::set<std::string> files;  // every file the road reads
-  } roads[] = {{kEpsPointsAsTheyAre, {"JOB.TMP", kEpsCurveFile}},
+  } roads[] = {{kEpsPointsAsTheyAre, {"JOB.TMP"}},
                {kEpsArcsAsCurves, {"JOB.TMP", kEpsCopyFile, kEpsCurveFile}}};
   for (const auto& road : roads) {
     SetSettings(road.form, kEpsCorel8, 0.01f);

@@ -264,6 +264,51 @@ TEST_F(CurveConversionsTest, ALinePointAfterAnArcIsItsEndAndTinyArcsBecomeTwoPoi
   EXPECT_NEAR(+out[11].y, 10 + 0.1 * std::sin(0.5), 1e-6);
 }
 
+// Drawings without arcs: empty records are dropped (a file of nothing else
+// becomes empty), a file with neither is left as it was; the conversion in
+// memory gives the records the file conversion writes and leaves the file
+// (for a drawing with arcs too).
+TEST_F(CurveConversionsTest, DrawingsWithoutArcsLoseOnlyTheirEmptyRecordsByCase) {
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> records, converted;
+  } cases[] = {
+      {"points only", Rectangle(), Rectangle()},
+      {"an empty record inside", {Rec(11, 0, 0), Rec(0, 0, 0), Rec(10, 3, 4)}, {Rec(11, 0, 0), Rec(10, 3, 4)}},
+      {"only empty records", {Rec(0, 0, 0), Rec(0, 0, 0)}, {}},
+  };
+  auto same = [](const std::vector<TVectorRecord>& a, const TVectorRecord* b, size_t n) {
+    return a.size() == n && (n == 0 || std::memcmp(a.data(), b, n * sizeof(TVectorRecord)) == 0);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVectors("A.TMP", c.records);
+    TBezierRecords inMemory;
+    ASSERT_TRUE(LoadArcsAsBeziers("A.TMP", inMemory));
+    EXPECT_TRUE(same(c.converted, inMemory.records, inMemory.count));
+    EXPECT_TRUE(same(ReadVectors("A.TMP"), c.records.data(), c.records.size())) << "the file stays";
+    ASSERT_TRUE(ConvertArcsToBeziers("A.TMP"));
+    const std::vector<TVectorRecord> written = ReadVectors("A.TMP");
+    EXPECT_TRUE(same(written, c.converted.data(), c.converted.size()));
+  }
+  const std::vector<TVectorRecord> arcs = {Rec(11, 10, 0), Rec(0, 0, 0), Rec(13, 10, 0, kPi / 2), Rec(10, 0.0002, 10),
+                                           Rec(13, 0.01, 0, 0.5), Rec(10, 20, 20)};
+  WriteVectors("A.TMP", arcs);
+  TBezierRecords inMemory;
+  ASSERT_TRUE(LoadArcsAsBeziers("A.TMP", inMemory));
+  EXPECT_TRUE(same(ReadVectors("A.TMP"), arcs.data(), arcs.size())) << "the file stays";
+  ASSERT_TRUE(ConvertArcsToBeziers("A.TMP"));
+  const std::vector<TVectorRecord> written = ReadVectors("A.TMP");
+  EXPECT_EQ(written.size(), 1u + 9u + 2u) << "three curve pieces, two points for the tiny arc";
+  EXPECT_TRUE(same(written, inMemory.records, inMemory.count));
+  ErrorCode = 0;
+  TBezierRecords none;
+  EXPECT_FALSE(LoadArcsAsBeziers("MISSING.TMP", none)) << "a missing file is a failed read";
+  EXPECT_NE(ErrorCode, 0);
+  EXPECT_EQ(none.count, 0u);
+  ErrorCode = 0;
+}
+
 }  // namespace
 
 }  // namespace curve_conversions_test
