@@ -11,6 +11,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 #include "commands/input_wait.h"
 #include "frame/progress_bar.h"
@@ -318,7 +319,9 @@ void WriteContoursSplitAtCrossings(const std::string& target, const TVectorArray
 void SplitContoursAtCrossingsWithStatus(const std::string& source, const std::string& target, uint8_t& status) {
   QuietFileError = 0;
   TVectorArray array;
-  if (!LoadRecordArrayWhole(source, array)) {
+  // Arcs and curves take part as the points along them; the cleaning would
+  // drop their records.
+  if (!LoadRecordsAsLines(source, array)) {
     // Not readable whole: nothing is written.
     if (QuietFileError == 0) QuietFileError = 1011;
     status = 3;

@@ -2,8 +2,8 @@
 //
 // SplitContoursAtCrossings rewrites a vector file so that every contour is
 // cut wherever two of its segments, or segments of two contours, cross: the
-// contour gets a point there and then a new start record. The work is done
-// in memory: tiny segments are cleaned away, the crossings are found cell by
+// contour gets a point there and then a new start record. Arcs and curves
+// are read as the points along them. The work is done in memory: tiny segments are cleaned away, the crossings are found cell by
 // cell on a grid over the extents, and the file is written again with the
 // crossings inserted.
 //

@@ -21,6 +21,7 @@
 #include "frame/progress_bar.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "ui/common_dialogs.h"
@@ -345,12 +346,49 @@ void WriteMacroRecord(TMacroWriter& w, const TVectorRecord& r) {
   }
 }
 
+// The writer's walk: arcs and curves become LI entries along the points
+// they are drawn and cut along (the format's lines carry no curves); each
+// record or point is drawn when draw is set.
+struct TMacroWalk {
+  TMacroWriter* writer = nullptr;
+  bool draw = false;
+  TCurveWalker walker;
+};
+
+void PutMacroWalkRecord(TMacroWalk& m, const TVectorRecord& r) {
+  if (m.draw && IsLineOr3DPointType(r.type) && MacroPointFinite(r)) LineOrDotToWorldPoint(r.x, r.y);
+  if (m.draw && r.type == kRecContourStart && MacroPointFinite(r)) MoveToWorldPoint(r.x, r.y);
+  WriteMacroRecord(*m.writer, r);
+}
+
+const TCurveSink kMacroCurveSink{nullptr, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                                   TMacroWalk& m = *static_cast<TMacroWalk*>(context);
+                                   for (int32_t i = 0; i < n; ++i) PutMacroWalkRecord(m, m.walker.current = p[i]);
+                                 }};
+
+void WalkMacroRecord(TMacroWalk& m, const TVectorRecord& r) {
+  TCurveSink sink = kMacroCurveSink;
+  sink.context = &m;
+  if (WalkRecordAsLines(m.walker, r, sink, false)) return;
+  PutMacroWalkRecord(m, r);
+  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) m.walker.current = r;
+}
+
+void FinishMacroWalk(TMacroWalk& m) {
+  TCurveSink sink = kMacroCurveSink;
+  sink.context = &m;
+  FinishCurveWalk(m.walker, sink);
+}
+
 }  // namespace
 
 std::string MacroTextOf(const std::vector<TVectorRecord>& records) {
   TMacroWriter w;
   PutMacroText(w.out, kMacroHead);
-  for (const TVectorRecord& r : records) WriteMacroRecord(w, r);
+  TMacroWalk m;
+  m.writer = &w;
+  for (const TVectorRecord& r : records) WalkMacroRecord(m, r);
+  FinishMacroWalk(m);
   PutMacroText(w.out, kMacroTail);
   return w.out;
 }
@@ -370,15 +408,15 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
   std::vector<TVectorRecord> block(kMacroReadBlock);
   bool failed = false;
   int32_t done = 0;
+  TMacroWalk m;
+  m.writer = &w;
+  m.draw = true;
   for (;;) {
     const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kMacroReadBlock));
     done += got;
     AdvanceProgressBar(done);
     for (uint16_t i = 0; i < got && !failed; ++i) {
-      const TVectorRecord& r = block[i];
-      if (IsLineOr3DPointType(r.type) && MacroPointFinite(r)) LineOrDotToWorldPoint(r.x, r.y);
-      if (r.type == kRecContourStart && MacroPointFinite(r)) MoveToWorldPoint(r.x, r.y);
-      WriteMacroRecord(w, r);
+      WalkMacroRecord(m, block[i]);
       if (w.out.size() >= kMacroOutputBytes) {
         failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));
         w.out.clear();
@@ -388,6 +426,7 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
     if (CheckEscapeAbort() == 1) break;  // the tail is still written
   }
   CloseFileChecked(in);
+  if (!failed) FinishMacroWalk(m);
   if (!failed) {
     PutMacroText(w.out, kMacroTail);
     failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));

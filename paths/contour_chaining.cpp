@@ -12,6 +12,7 @@
 #include "frame/quiet_files.h"
 #include "model/geometry_2d.h"
 #include "model/record_stream.h"
+#include "model/vector_store.h"
 #include "platform/files.h"
 #include "view/curves_to_lines.h"
 #include "view/world_lines.h"
@@ -450,7 +451,10 @@ void ThinRecords(TThinRun& run, const std::vector<TVectorRecord>& records, float
 void ThinContoursInFile(const std::string& inputName, const std::string& outputName, int16_t colour, float mode,
                         float factor, float tolerance) {
   if (!FileExistsPlain(inputName)) return;
-  if (mode == -6.0f) {
+  // Arcs and curves are thinned (or, without reduction, copied) as the line
+  // points along them; read as they stand, a circle drawn as arcs would be
+  // lost and an arc given by its centre cut as its chord.
+  if (mode == -6.0f && !FileHoldsCurveRecords(inputName)) {
     CopyFileBytes(inputName, outputName, false);
     return;
   }
@@ -458,10 +462,11 @@ void ThinContoursInFile(const std::string& inputName, const std::string& outputN
   run.colour = colour;
   std::vector<TVectorRecord> records;
   ReadVectorRecords(inputName, records);
-  // Arcs and curves are thinned as the line points along them; read as
-  // they stand, a circle drawn as arcs would be lost and an arc given by
-  // its centre cut as its chord.
   if (HoldsCurveRecords(records)) records = ConvertRecordsToLines(records);
+  if (mode == -6.0f) {
+    WriteVectorRecords(outputName, records.data(), records.size(), false);
+    return;
+  }
   OpenSink(run.sink, outputName);
   ThinRecords(run, records, mode, factor, tolerance);
   CloseSink(run.sink);
@@ -470,14 +475,18 @@ void ThinContoursInFile(const std::string& inputName, const std::string& outputN
 void ThinContourRecords(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& out, int16_t colour,
                         float mode, float factor, float tolerance) {
   out.clear();
+  // As in the file: arcs and curves as the line points along them.
+  const bool curves = HoldsCurveRecords(records);
+  const std::vector<TVectorRecord> lines = curves ? ConvertRecordsToLines(records) : std::vector<TVectorRecord>();
+  const std::vector<TVectorRecord>& source = curves ? lines : records;
   if (mode == -6.0f) {
-    out = records;
+    out = source;
     return;
   }
   TThinRun run;
   run.colour = colour;
   run.memory = &out;
-  ThinRecords(run, records, mode, factor, tolerance);
+  ThinRecords(run, source, mode, factor, tolerance);
 }
 
 void ThinContourPointsInFile(const std::string& sourceName, const std::string& targetName, int16_t colour,

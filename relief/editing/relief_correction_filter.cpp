@@ -258,6 +258,12 @@ void ApplyReliefToolOffset(int16_t mode, float radius) {
   QuietFileError = 0;
   CompensateReliefForTool(kCurrentReliefBackupName, current, TCompensationMethod(mode), tool.tipRadius, tool.angle,
                           tool.ballRadius, tool.shankRadius);
-  if (TakeCompensationResult() != 0) RenameFileReplacing(kCurrentReliefBackupName, current);
-  else UpdateReliefFileHeightRange(current);
+  const TCompensationResult result = TakeCompensationResult();
+  if (result != 0) {
+    // The relief comes back whole, and the user learns why nothing changed.
+    RenameFileReplacing(kCurrentReliefBackupName, current);
+    ShowCompensationError(result);
+  } else {
+    UpdateReliefFileHeightRange(current);
+  }
 }

@@ -13,12 +13,14 @@
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/vector_store.h"
 #include "model/record_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/operations/profile_tables.h"
 #include "ui/file_dialogs.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -282,6 +284,32 @@ bool ReadCurveAsVectors(const std::string& name, int32_t limit, std::vector<TVec
 
 bool IsVectorCurveName(const std::string& name) { return ProfileCurveRecordSize(name) == sizeof(TVectorRecord); }
 
+// A profile drawn with arcs or curves as the points along them, so that
+// every reader of the copy follows the curve and not its chords. A type-16
+// record with no control point (14, 15) before it is a plain point (a
+// guide profile marks its apex so) and stays as it is.
+std::vector<TVectorRecord> ProfileRecordsAsLines(const std::vector<TVectorRecord>& records) {
+  struct TWalk {
+    std::vector<TVectorRecord> out;
+    TCurveWalker walker;
+  } w;
+  const TCurveSink sink{&w, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TWalk& w = *static_cast<TWalk*>(context);
+                          for (int32_t i = 0; i < n; ++i) w.out.push_back(w.walker.current = p[i]);
+                        }};
+  w.out.reserve(records.size());
+  bool controls = false;
+  for (const TVectorRecord& r : records) {
+    const bool plainPoint = r.type == kRecBezierEnd && !controls;
+    controls = r.type == kRecBezierControl1 || r.type == kRecBezierControl2;
+    if (!plainPoint && WalkRecordAsLines(w.walker, r, sink, false)) continue;
+    w.out.push_back(r);
+    if (plainPoint || IsContourPointType(r.type) || r.type == kRecAltContourStart) w.walker.current = r;
+  }
+  FinishCurveWalk(w.walker, sink);
+  return w.out;
+}
+
 }  // namespace
 
 int32_t FindProfileFault(const TVectorRecord* records, int32_t count) {
@@ -324,6 +352,14 @@ TProfileConversion CopyProfileFileConverting(const std::string& source, const st
     size_t lead = 0;
     while (lead < records.size() && IsProfileParamRecordType(records[lead].type)) ++lead;
     out.assign(records.begin() + std::ptrdiff_t(lead), records.end());
+    if (HoldsCurveRecords(out)) {
+      out = ProfileRecordsAsLines(out);
+      // The points along the curves keep to the record limit of the readers.
+      if (out.size() > size_t(kProfilePointMax)) {
+        out.resize(size_t(kProfilePointMax));
+        more = true;
+      }
+    }
   } else {
     for (TVectorRecord r : records) {
       if (IsProfileParamRecordType(r.type)) continue;

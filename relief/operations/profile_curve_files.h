@@ -207,9 +207,11 @@ struct TProfileConversion {
 // ".TMP" or ".LG1" (else it is made empty and kWrongSuffixMessage shown);
 // a point file (".PLI", ".H2R") becomes vector records without its
 // parameter records (type 16 as 10, z 0); a vector file (".TMP", ".LG1")
-// loses its leading parameter records; any other source writes nothing.
-// At most kProfilePointMax records are taken; a longer source is cut and
-// the cut reported (message 6045).
+// loses its leading parameter records and has its arcs and curves turned
+// into the points along them (a type 16 with no control point before it
+// stays a point); any other source writes nothing. At most kProfilePointMax
+// records are taken and written; a longer source is cut and the cut
+// reported (message 6045).
 TProfileConversion CopyProfileFileConverting(const std::string& source, const std::string& target);
 
 // --- opening ----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "frame/quiet_files.h"
 #include "support/work_folder.h"
 #include "support/escape_answer.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_split_test {
 
@@ -138,6 +139,46 @@ TEST_F(SplitFiles, ClosedContourAndSmallFilesAreOnlyCleaned) {
   out = Split({Rec(11, 0, 0), Rec(10, 1, 1), Rec(10, 2, 0)}, status);  // three records: written back
   EXPECT_EQ(out.size(), 3u);
   EXPECT_EQ(status, 0);
+}
+
+// A circle drawn as an arc record (from its start, or about its centre)
+// crossed by a line: the circle stays, as the points along it, and is cut
+// where the line crosses it; nothing of it is dropped.
+TEST_F(SplitFiles, ArcsAreCutAlongTheirShapeAndKept) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const TRecords line = {Rec(11, -1, 5), Rec(10, 11, 5)};
+  const struct {
+    const char* what;
+    TRecords circle;
+  } cases[] = {
+      {"an arc from its start", {Rec(11, 5, 0), TVectorRecord{13, 5, -pi / 2, 2 * pi}}},
+      {"an arc about its centre", {Rec(11, 5, 0), TVectorRecord{19, 5, 5, 1}, Rec(10, 5, 0)}},
+  };
+  for (const auto& c : cases) {
+    TRecords in = c.circle;
+    in.insert(in.end(), line.begin(), line.end());
+    uint8_t status = 9;
+    const TRecords out = Split(in, status);
+    EXPECT_EQ(status, 0) << c.what;
+    int onCircle = 0;
+    for (const TVectorRecord& r : out) {
+      EXPECT_TRUE(r.type == kRecLinePoint || r.type == kRecContourStart) << c.what << ": type " << int(r.type);
+      if (std::fabs(r.y - 5) > 0.5f) {
+        ++onCircle;
+        EXPECT_NEAR(std::hypot(r.x - 5.0, r.y - 5.0), 5, 0.01) << c.what;
+      }
+    }
+    EXPECT_GT(onCircle, 10) << c.what;
+    EXPECT_NEAR(Length(out), 12 + 10 * M_PI, 0.05) << c.what;
+    int startsAtCrossings = 0;
+    for (const TVectorRecord& r : out)
+      if (r.type == kRecContourStart && std::fabs(r.y - 5) < 0.01 &&
+          (std::fabs(r.x) < 0.01 || std::fabs(r.x - 10) < 0.01))
+        ++startsAtCrossings;
+    EXPECT_EQ(startsAtCrossings, 4) << c.what << ": both the circle and the line cut at both crossings";
+    EXPECT_EQ(InteriorCrossings(out), 0) << c.what;
+  }
 }
 
 TEST_F(SplitFiles, TooManyCrossingsLeavesTheTargetAsItWas) {

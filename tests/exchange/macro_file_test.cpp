@@ -15,6 +15,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
 #include "tests/ui/ui_screen.h"
@@ -57,7 +58,6 @@ TEST(MacroFile, WrittenFileReadsBackInAnIndependentReader) {
   records.push_back({kRecLayer, 3, 0, 0});  // the same layer again: nothing
   records.push_back({kRecContourStart, -1.25f, 2.5f, 0});
   records.push_back({kRec3DPoint, 4.125f, -3, -2});
-  records.push_back({kRecArc, 5, 0, 1});  // not written
   records.push_back({kRecLinePoint, NAN, 1, 0});  // a damaged point is never written
   records.push_back({kRecLayer, 250, 0, 0});
   WriteRecordFile("VekAR1.TMP", records);
@@ -95,6 +95,42 @@ TEST(MacroFile, OneRecordExportsNothing) {
 }
 
 // --- the import -------------------------------------------------------------------------
+
+// Arcs and curves are exported along their shape, as the lines they are
+// drawn and cut along, not dropped: a circle drawn as an arc record (the
+// arc builder's 11, 13, 10) and a half circle given by its centre (19)
+// come back as one contour of points on their circle.
+TEST(MacroFile, ArcsAreWrittenAsLinesAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    double lowestY;
+  } cases[] = {
+      {"a full circle", {{kRecContourStart, 10, 0, 0}, {kRecArc, 5, 0, 2 * pi}, {kRecLinePoint, 10, 0, 0}}, -5},
+      {"a half circle about its centre",
+       {{kRecContourStart, 0, 0, 0}, {kRecArcCentre, 5, 0, 1}, {kRecLinePoint, 10, 0, 0}},
+       -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TMacroRead read = ReadMacroText(MacroTextOf(c.records), 10);
+    EXPECT_EQ(read.badLine, 0);
+    ASSERT_GT(read.records.size(), 10u);
+    int starts = 0;
+    double lowest = 0;
+    for (const TVectorRecord& r : read.records) {
+      starts += r.type == kRecContourStart;
+      EXPECT_NEAR(std::hypot(r.x - 5.0, double(r.y)), 5, 0.01) << float(r.x) << " " << float(r.y);
+      lowest = std::min(lowest, double(r.y));
+    }
+    EXPECT_EQ(starts, 1) << "one contour";
+    EXPECT_NEAR(lowest, c.lowestY, 0.05);
+    EXPECT_NEAR(read.records.back().x, 10, 1e-3);
+    EXPECT_NEAR(read.records.back().y, 0, 1e-3);
+  }
+}
 
 TEST(MacroFile, TheSquareReadsBackAsOneContour) {
   const TMacroRead read = ReadMacroText(MacroTextOf(kSquare), 10);

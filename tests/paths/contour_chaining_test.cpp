@@ -183,6 +183,30 @@ TEST_F(ContourChainingTest, ModeMinusSixCopiesByteForByte) {
   EXPECT_EQ(Bytes("OUT.TMP"), Bytes("IN.TMP"));
 }
 
+// Without reduction (mode -6, the choice "999999") a circle drawn as two
+// arcs still reaches the offset as the points along it, unthinned, in the
+// file and in memory; the engine reads no arc records.
+TEST_F(ContourChainingTest, ModeMinusSixGivesArcsAsTheirPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::acos(-1.0));
+  const std::vector<TVectorRecord> circle = {R(11, 10, 0), R(13, 10, 0, pi), R(13, 10, pi, pi)};
+  Write("IN.TMP", circle);
+  ThinContoursInFile("IN.TMP", "OUT.TMP", 0, -6.0f, 1.0f, 0.01f);
+  std::vector<TVectorRecord> inMemory;
+  ThinContourRecords(circle, inMemory, 0, -6.0f, 1.0f, 0.01f);
+  for (const std::vector<TVectorRecord>& out : {Read("OUT.TMP"), inMemory}) {
+    ASSERT_GT(out.size(), 20u);
+    EXPECT_EQ(out.front().type, kRecContourStart);
+    float bottom = 0;
+    for (const TVectorRecord& r : out) {
+      EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << int(r.type);
+      EXPECT_NEAR(std::hypot(r.x, r.y), 10.0, 1e-3);
+      bottom = std::min(bottom, float(r.y));
+    }
+    EXPECT_NEAR(bottom, -10.0f, 0.05f);
+  }
+}
+
 TEST_F(ContourChainingTest, StepFollowsTheExtentAndTheFactor) {
   Write("IN.TMP", {R(11, 0, 0), R(10, 200, 0), R(10, 200, 50), R(12, 0, 80)});
   EXPECT_DOUBLE_EQ(ComputeThinningStep("IN.TMP", -2.0f, 1.0f), 2.0);

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files.h"
 #include "relief/core/relief_files.h"
+#include "relief/editing/relief_correction_filter.h"
 #include "relief/core/relief_row_filters.h"
 #include "relief_core/relief_test_support.h"
 
@@ -219,6 +221,42 @@ TEST_F(SpikeThresholdTest, AThresholdOutsideItsRangeSaysSoAndChangesNothing) {
   RunReliefSpikeFilter();
   EXPECT_EQ(Get("RELAR0.BAK"), before);
   EXPECT_NE(Get("RELAR0.TMR"), before);
+  EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
+}
+
+// The tool offset that cannot read its relief, or cannot write the result
+// (a full disk), puts the relief back and says so (message 28) instead of
+// ending without a word.
+TEST_F(SpikeThresholdTest, AToolOffsetThatFailsSaysSoAndPutsTheReliefBack) {
+  std::vector<int16_t> cells(6 * 6, 10);
+  cells[2 * 6 + 3] = 400;
+  const std::string whole = Bytes(Header16(6, 6, 0.01f, 10, 400), cells);
+  const struct {
+    const char* what;
+    std::string relief;
+    int64_t diskLeft;
+  } cases[] = {
+      {"a header cut short", whole.substr(0, 90), -1},
+      {"a full disk", whole, 64},
+  };
+  int boxes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("RELAR0.TMR", c.relief);
+    Script("key Enter\nkey Enter\nkey Enter\n");
+    plat::gDiskBytesLeft = c.diskLeft;
+    ApplyReliefToolOffset(2, 0.3f);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Get("RELAR0.TMR"), c.relief);
+    EXPECT_NE(Transcript().find("Datei kann nicht ge"), std::string::npos) << Transcript();
+    EXPECT_GT(MessageBoxes(), boxes) << Transcript();
+    boxes = MessageBoxes();
+  }
+  // With room on the disk the spike's neighbours rise.
+  Put("RELAR0.TMR", whole);
+  Script("");
+  ApplyReliefToolOffset(2, 0.3f);
+  EXPECT_NE(Get("RELAR0.TMR"), whole);
   EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
 }
 

@@ -16,6 +16,8 @@
 #include "profile_test_support.h"
 #include "relief/operations/profile_curve_menu.h"
 #include "relief/operations/profile_shapes.h"
+#include "relief/operations/depth_profile_editor.h"
+#include "support/arc_sampler_settings.h"
 
 namespace profile_curve_menu_test {
 
@@ -238,6 +240,69 @@ TEST_F(ProfileMenu, ConversionTakesSuffixesParameterRecordsAndTheCut) {
   EXPECT_EQ(c.written, 2000);
   EXPECT_EQ(Records("T.TMP").size(), 2000u);
   EXPECT_EQ(Count("msgbox|"), 2) << "the cut is told: " << Transcript();
+}
+
+// A profile drawn with an arc (a rounded edge: a quarter circle about
+// (0, 5) from (0, 0) to (5, 5), then flat) is copied as the points along the
+// arc, so the profile check passes and the depth profile follows the round
+// instead of a chord; a guide profile's lone type-16 apex stays a point and a
+// Bezier segment (14, 15, 16) becomes its points.
+TEST_F(ProfileMenu, ConversionTurnsArcsAndCurvesIntoTheirPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  struct TCase {
+    const char* what;
+    std::vector<TRec> records;
+  };
+  const TCase arcs[] = {
+      {"an arc from the current point", {{11, 0, 0, 0}, {13, 5, -pi / 2, pi / 2}, {10, 9, 5, 0}}},
+      {"an arc about its centre", {{11, 0, 0, 0}, {19, 0, 5, 1}, {10, 5, 5, 0}, {10, 9, 5, 0}}},
+  };
+  for (const TCase& c : arcs) {
+    Put("ARC.LG1", CurveBytes(c.records, 13));
+    Script("");
+    ASSERT_GT(CopyProfileFileConverting("ARC.LG1", "SPVERL.TMP").written, 4) << c.what;
+    const std::vector<TVectorRecord> r = Records("SPVERL.TMP");
+    int onArc = 0;
+    for (const TVectorRecord& p : r) {
+      EXPECT_TRUE(p.type == 10 || p.type == 11) << c.what << ": type " << int(p.type);
+      if (p.x > 0.5f && p.x < 4.5f) {
+        ++onArc;
+        EXPECT_NEAR(std::hypot(double(p.x), double(p.y) - 5), 5, 0.01) << c.what << " at x " << float(p.x);
+      }
+    }
+    EXPECT_GE(onArc, 3) << c.what;
+    EXPECT_TRUE(CheckProfileRisesInX("SPVERL.TMP")) << c.what;
+    EXPECT_EQ(Count("msgbox|"), 0) << c.what << ": " << Transcript();
+    // The depth profile reads the round, not the chord from (0, 0) to (5, 5).
+    TDepthProfileCheck check;
+    CheckDepthProfile(check);
+    EXPECT_EQ(check.result, kDepthProfileOk) << c.what;
+    bool round = false;
+    for (const TVectorRecord& p : check.points)
+      if (p.x > 1.5f && p.x < 3.5f) round = std::fabs(std::hypot(double(p.x), double(p.y) - 5) - 5) < 0.01;
+    EXPECT_TRUE(round) << c.what;
+  }
+  // A guide profile's apex: copied as it stands.
+  const std::vector<TRec> guide = {{11, 0, 0, 0}, {10, 1, 1, 0}, {16, 2, 2, 0}, {10, 3, 0, 0}};
+  Put("G.LG1", CurveBytes(guide, 13));
+  ASSERT_EQ(CopyProfileFileConverting("G.LG1", "T.TMP").written, 4);
+  const std::vector<TVectorRecord> g = Records("T.TMP");
+  ASSERT_EQ(g.size(), 4u);
+  for (size_t i = 0; i < g.size(); ++i) {
+    EXPECT_EQ(int(g[i].type), guide[i].type) << i;
+    EXPECT_FLOAT_EQ(float(g[i].x), guide[i].x) << i;
+    EXPECT_FLOAT_EQ(float(g[i].y), guide[i].y) << i;
+  }
+  // A Bezier segment from (0, 0) to (6, 0) bulging up: points between.
+  Put("B.LG1", CurveBytes({{11, 0, 0, 0}, {14, 2, 3, 0}, {15, 4, 3, 0}, {16, 6, 0, 0}}, 13));
+  EXPECT_GT(CopyProfileFileConverting("B.LG1", "T.TMP").written, 4);
+  float top = 0;
+  for (const TVectorRecord& p : Records("T.TMP")) {
+    EXPECT_TRUE(p.type == 10 || p.type == 11) << int(p.type);
+    top = std::max(top, float(p.y));
+  }
+  EXPECT_NEAR(top, 2.25f, 0.05f) << "the curve's top, not its control points";
 }
 
 // --- the frame contour --------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "font_bytes.h"
 #include "font_folder.h"
+#include "font_screen.h"
 #include "frame/arc_fit_setting.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
@@ -685,6 +686,38 @@ TEST(CharacterChoiceList, CellsCodesAndTheCancelButton) {
   EXPECT_TRUE(ChoiceListFits(0, 0, 657, 254));
   EXPECT_FALSE(ChoiceListFits(0, 0, 656, 254));
   EXPECT_FALSE(ChoiceListFits(10, 10, 660, 263));
+}
+
+// The table run on the shipped font: a left click on a cell picks its code,
+// the cancel button gives 31 (which the text editor ignores), and the right
+// button or Esc give 0 whatever lies under the mouse: Esc never inserts a
+// character.
+TEST(CharacterChoiceList, AClickPicksAndEscOrTheRightButtonPickNothing) {
+  const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  const struct {
+    const char* what;
+    int cell;  // 0 the cancel button, else the code of the cell
+    std::string action;
+    uint8_t result;
+  } cases[] = {
+      {"a left click on A", 'A', "left", 'A'},
+      {"a left click on z", 'z', "left", 'z'},
+      {"the cancel button", 0, "left", 31},
+      {"the right button over A", 'A', "right", 0},
+      {"Esc over A", 'A', "Esc", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    texttest::TFontScreen screen;
+    const TChoiceLayout l = LayOutChoiceList(DrawingArea.x1, DrawingArea.y1);
+    const TBox& b = l.boxes[c.cell == 0 ? 0 : c.cell - kFirstGlyphCode + 1];
+    const std::string point = at((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+    screen.UseScript("move " + point + "\nwait 20\n" +
+                     (c.action == "Esc" ? std::string("key Esc\n") : "click " + point + " " + c.action + "\n"));
+    uint8_t result = 99;
+    RunCharacterChoiceList("G1500010.HZE", result);
+    EXPECT_EQ(result, c.result);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/transform_dialog.h"
 #include "commands/icon_panel.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
@@ -242,6 +243,9 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
   // The icon panel's tabs: the hint over a tab shows its group's topic.
   for (int16_t group : kIconPanelTabGroups)
     EXPECT_TRUE(withLines.count(IconPanelHintTopic(1, group))) << "tab of group " << group;
+  // Tab or Space over a selection runs the transform dialog under its own
+  // command word, which no menu line has: F9 in its fields asks for it.
+  EXPECT_TRUE(withLines.count(kTransformCommand)) << "the transform dialog";
   // The menu source: every command number below 9900.
   std::ifstream menu(fs::path(TORV_SOURCE_DIR) / "data" / "menus" / "torv_menu.txt");
   std::string line;
