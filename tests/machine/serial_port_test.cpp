@@ -291,6 +291,7 @@ TEST_F(SerialPort, ALineThatTakesNothingWithoutAHandshakeHoldIsNoAnswerAfter30Se
     EXPECT_LE(fake.now - start, c.endsBy);
     if (c.status == 0) {
       EXPECT_EQ(fake.queued.size(), 8u);
+      fake.passesQueueAt = fake.now;  // the port's close does not wait for a queue that never goes
       continue;
     }
     EXPECT_TRUE(fake.queued.empty()) << "what waited for the machine is dropped";
