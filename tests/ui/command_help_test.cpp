@@ -312,6 +312,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // crest's prompt and the refusal of open contours.
       {1811, {3108, 1954, 2570, 3105, 2571, 2572, 3109, 1969, 1980, 3107, 1950, 1289}},
       {1770, {3106, 9691, 1954, 9431, 2570, 3105, 2571, 2572, 1030, 1969, 1974, 2133, 1950, 1289}},
+      // The braided bands and the strand: the refusals of their panels and of the path.
+      {1817, {2693, 9489, 9482, 9483}},
+      {1818, {2693, 9482, 9485}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -342,6 +345,9 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
         "Bitte zuerst Oberfläche digitalisieren!", "Keine Projektionsdaten vorhanden!"}},
       // The machine type menu: its title and every type it offers.
       {3208, {"Maschinentyp", "MIMAKI", "LANG MCG", "vhf cnc750", "Gravograph", "Roland 2D", "Roland 3D"}},
+      // The point information: what the measured points are, not the clicks themselves.
+      {600, {"Eckpunkten der sichtbaren Layer"}},
+      {606, {"Endpunkt des Abschnitts"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -362,6 +368,7 @@ TEST(CommandHelp, TopicsNameTheKeysOfTheirPrompts) {
   } cases[] = {
       {1721, {"F2", "F3"}},  // the inclined plane's height: from the relief, no height
       {1777, {"F2", "F3"}},
+      {601, {"Umschalttaste"}},  // the measuring line: Shift snaps the new reference to a vertex
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
