@@ -348,6 +348,8 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
       // The point information: what the measured points are, not the clicks themselves.
       {600, {"Eckpunkten der sichtbaren Layer"}},
       {606, {"Endpunkt des Abschnitts"}},
+      // The multi-axis set-ups: the warning that withholds the output.
+      {8850, {"Leerbewegungen können zur Kollision führen. Erhöhen Sie die Flughöhe!"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
