@@ -312,6 +312,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // crest's prompt and the refusal of open contours.
       {1811, {3108, 1954, 2570, 3105, 2571, 2572, 3109, 1969, 1980, 3107, 1950, 1289}},
       {1770, {3106, 9691, 1954, 9431, 2570, 3105, 2571, 2572, 1030, 1969, 1974, 2133, 1950, 1289}},
+      // The inlay menu: the clearing form's title, fields and methods, and the
+      // refusal of a tool without cutting radius.
+      {709, {2952, 1478, 2951, 2314, 2896, 529, 2897, 530, 531, 2898, 141, 1106}},
       // The braided bands and the strand: the refusals of their panels and of the path.
       {1817, {2693, 9489, 9482, 9483}},
       {1818, {2693, 9482, 9485}},
