@@ -318,6 +318,7 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // The braided bands and the strand: the refusals of their panels and of the path.
       {1817, {2693, 9489, 9482, 9483}},
       {1818, {2693, 9482, 9485}},
+      {1800, {2693, 5015}},  // the segment area: no profile, a profile without width
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
