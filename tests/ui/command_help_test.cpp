@@ -247,6 +247,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
       // The font editor's commands that need a font, and what storing refuses.
       {8974, {390}}, {8975, {390, 392, 42}},
+      // The font exports without a font, and what the LZ1 import tells.
+      {8970, {390}}, {8971, {4330, 4332}},
       // The arcs typed as numbers: the count they need.
       {221, {5067}}, {222, {5067}}, {223, {5068}},
       // The guide lines taken from the rulers or moved with the mouse: the prompt and the refusal.
