@@ -147,6 +147,7 @@ int RunOverviewPicker(const TBox& box, const TBox& closeButton, TDetailRect& det
   int result = 3;
   for (;;) {
     CursorKeyCode = 255;
+    ButtonResult = 0;
     PollMouseCursor();
     const uint8_t key = CursorKeyCode;
     const bool forward = key == 9 || key == 32 || key == kScanRight || key == kScanDown || key == kScanPgDn ||
@@ -163,7 +164,8 @@ int RunOverviewPicker(const TBox& box, const TBox& closeButton, TDetailRect& det
       continue;
     }
     if (CloseRequested) break;
-    const uint8_t buttons = GetMouseButtonState();
+    // Enter and Esc count as the left and the right button.
+    const uint8_t buttons = ButtonResult != 0 ? ButtonResult : GetMouseButtonState();
     if ((buttons & 2) && InBox(closeButton, MouseX, MouseY)) break;
     if (InBox(box, MouseX, MouseY) && (CursorPoint.x != detail.cx || CursorPoint.y != detail.cy)) {
       ToggleDetailFrame(detail);
@@ -176,6 +178,7 @@ int RunOverviewPicker(const TBox& box, const TBox& closeButton, TDetailRect& det
       break;
     }
   }
+  if (result == 3) ErrorCode = 0;  // a cancel is no failure
   RestoreViewState(saved);
   TopRuler = rulers[0], LeftRuler = rulers[1], LayerBar = rulers[2];
   PaperColor = paper;
@@ -241,8 +244,14 @@ void PanViewByDragging(int buttonAlreadyReleased) {
   if (buttonAlreadyReleased == 0) WaitForMouseRelease();
   uint8_t buttons = 0;
   do {
+    ButtonResult = 0;
     PollGraphicCursor();
     if (CloseRequested) return;
+    // Esc (read as the right button) ends the command as the right button does.
+    if (ButtonResult == 4) {
+      ErrorCode = 0;
+      return;
+    }
     buttons = GetMouseButtonState();
   } while (buttons == 0);
   if (buttons & 4) return;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
@@ -40,6 +42,16 @@ bool LoadClosingRelief16(const std::string& name, TReliefGrid& g) {
   return g.rows16.size() == g.header.rows;
 }
 
+// The relief written whole through the whole-file save: a write that fails
+// (a full disk) is told and leaves the old relief under its name.
+bool SaveClosingRelief16(const TReliefGrid& g, const std::string& name) {
+  TReliefHeader h = g.header;
+  std::memset(h.rowTable, 0, sizeof h.rowTable);
+  std::string bytes(reinterpret_cast<const char*>(&h), kReliefHeaderBytes);
+  for (const auto& row : g.rows16) bytes.append(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(int16_t));
+  return SaveWholeFileBytes(name, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 bool WriteReliefAreaBack(const std::string& reliefName, const std::string& areaName, const int32_t (&area)[4]) {
@@ -65,9 +77,7 @@ bool WriteReliefAreaBack(const std::string& reliefName, const std::string& areaN
       target[c] = int16_t(std::clamp(cell, double(kNoHeightCell + 1), 32767.0));
     }
   }
-  QuietFileError = 0;
-  SaveReliefFile16(relief, reliefName, false);
-  return QuietFileError == 0;
+  return SaveClosingRelief16(relief, reliefName);
 }
 
 bool RefreshReliefCellRange(const std::string& reliefName) {

@@ -40,7 +40,8 @@ bool CompensateWithPlainTool(TCompensationMethod method, uint8_t direction, cons
 // (clamped to the relief; the far column and row excluded), each at the
 // height it stands for in the area file; relief cells without height stay
 // so. False (relief unchanged) when either file cannot be read or is a
-// float relief.
+// float relief, or when the relief cannot be written (a full disk: told by
+// the whole-file save, the old relief stays whole).
 bool WriteReliefAreaBack(const std::string& reliefName, const std::string& areaName, const int32_t (&area)[4]);
 // Recomputes the lowest and highest cell of a 16-bit relief (the no-height
 // value counts) into its header; the float height range stays.

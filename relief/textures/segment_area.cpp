@@ -25,6 +25,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/relief_along_path.h"
 #include "ui/common_dialogs.h"
+#include "view/curves_to_lines.h"
 
 // --- cells ------------------------------------------------------------------------------------------
 
@@ -329,12 +330,21 @@ bool FillSegmentContours(const TSegmentSweep& s) {
   return scanned && !stopped;
 }
 
-// The store's polylines, read a block at a time.
+constexpr const char* kSegmentLinesFile = "VekSgLn.TMP";
+
+// The store's polylines, read a block at a time. Arcs and curves are swept
+// along the points the view draws them with: a store holding any is first
+// converted into a work file of line points, which is read instead.
 void SweepStorePolylines(const TSegmentSweep& s) {
+  const bool curves = FileHoldsCurveRecords(kVectorStoreName);
+  if (curves) ConvertCurvesToLines(kVectorStoreName, kSegmentLinesFile, -1, 0);
   TFileRec f;
-  AssignFileChecked(f, kVectorStoreName);
+  AssignFileChecked(f, curves ? kSegmentLinesFile : kVectorStoreName);
   ResetFileChecked(f, kVectorRecordSize, 0);
-  if (f.state < plat::kFileInput) return;
+  if (f.state < plat::kFileInput) {
+    if (curves) DeleteFileQuiet(kSegmentLinesFile);
+    return;
+  }
   const int32_t total = GetFileSizeChecked(f);
   float progressStart = 0, factor = 1;
   InitScanProgress(progressStart, factor, 0, float(std::max(total, 1)));
@@ -358,6 +368,7 @@ void SweepStorePolylines(const TSegmentSweep& s) {
   CloseFileChecked(f);
   if (ErrorCode == 0) SweepPolyline(s, polyline);
   ClearProgressBox();
+  if (curves) DeleteFileQuiet(kSegmentLinesFile);
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 
 #include "commands/job_overview.h"
 
+#include <string>
+
+#include "frame/program_state.h"
+#include "ui/ui_screen.h"
+#include "view/graphic_window.h"
+#include "view/view_transform.h"
+
 namespace job_overview_test {
 
 namespace {
@@ -61,6 +68,66 @@ TEST(JobOverviewDetail, TheStartDetail) {
     EXPECT_DOUBLE_EQ(d.cy, c.start.cy);
     EXPECT_DOUBLE_EQ(d.hw, c.start.hw);
     EXPECT_DOUBLE_EQ(d.hh, c.start.hh);
+  }
+}
+
+namespace {
+
+bool SameExtent(const TExtentsPair& a, const TExtentsPair& b) {
+  return a.minCorner.x == b.minCorner.x && a.minCorner.y == b.minCorner.y && a.maxCorner.x == b.maxCorner.x &&
+         a.maxCorner.y == b.maxCorner.y;
+}
+
+// A screen showing a part of the 300 x 200 layout.
+struct TOverviewScreen : uitest::TScreen {
+  TOverviewScreen() {
+    LayoutArea = kLayout;
+    CurrentViewExtent = {{1, 10, 10}, {5, 110, 60}};
+    FitViewToExtent(CurrentViewExtent);
+  }
+  static std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+};
+
+}  // namespace
+
+// Esc in the overview leaves the view as it was, even when a click follows;
+// a click in the box alone takes the detail under it.
+TEST(JobOverviewWindow, EscLeavesTheViewAndAClickTakesTheDetail) {
+  const struct {
+    const char* keys;
+    bool taken;
+  } cases[] = {{"", true}, {"key Esc\n", false}, {"key n\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TOverviewScreen screen;
+    const TExtentsPair before = CurrentViewExtent;
+    const std::string centre = TOverviewScreen::At((DrawingArea.x1 + DrawingArea.x2) / 2,
+                                                   (DrawingArea.y1 + DrawingArea.y2) / 2);
+    screen.UseScript(std::string(c.keys) + "move " + centre + "\nclick " + centre + " left\n");
+    RunJobOverview();
+    EXPECT_EQ(!SameExtent(CurrentViewExtent, before), c.taken);
+    EXPECT_EQ(ErrorCode, 0);
+  }
+}
+
+// Esc before the press ends drag panning without a move; a drag alone moves
+// the view by the dragged distance.
+TEST(DragPanning, EscBeforeThePressEndsWithoutAMove) {
+  const struct {
+    const char* keys;
+    bool moved;
+  } cases[] = {{"", true}, {"key Esc\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TOverviewScreen screen;
+    const float x1 = WorldXMin;
+    const int y = (DrawingArea.y1 + DrawingArea.y2) / 2, x = (DrawingArea.x1 + DrawingArea.x2) / 2;
+    screen.UseScript(std::string(c.keys) + "move " + TOverviewScreen::At(x, y) + "\npress " +
+                     TOverviewScreen::At(x, y) + " left\nmove " + TOverviewScreen::At(x + 40, y) + "\nrelease " +
+                     TOverviewScreen::At(x + 40, y) + " left\n");
+    PanViewByDragging(1);
+    if (c.moved) EXPECT_NEAR(WorldXMin, x1 - 40 / ViewScaleX, 0.5 / ViewScaleX);
+    else EXPECT_EQ(WorldXMin, x1);
   }
 }
 

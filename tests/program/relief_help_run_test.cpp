@@ -39,7 +39,7 @@ TEST_F(ReliefHelpRun, FNineThenAReliefCommandShowsItsOwnTopic) {
       {kPage45, kNewRelief, "Neues Relief\r\nNeues Relief anlegen\r\n",
        "Esc, \"Abbruch\" oder die rechte Maustaste lassen das bisherige Relief unver\x84ndert.\r\n"},
       {kPage49, kBraid, "Flechtwerk\r\nGeflochtene B\x84nder\r\n",
-       "gerechnet. Ohne Relief: \"Kein aktuelles Relief vorhanden\".\r\n"},
+       "Hat der Pfad weder Kreuzungen noch Enden: \"Pfad ohne Kreuzungen und Enden\".\r\n"},
   };
   for (const auto& c : kCases) {
     std::remove((home_.Path() / "HILFTHEM.TXT").c_str());

@@ -16,6 +16,7 @@
 
 #include "frame/defaults.h"
 #include "frame/messages.h"
+#include "platform/files.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/tool_compensation.h"
 #include "relief_core/relief_test_support.h"
@@ -140,6 +141,34 @@ TEST_F(AreaClosingTest, TheWriteBackTakesTheAreasHeights) {
   // A missing area file changes nothing.
   EXPECT_FALSE(WriteReliefAreaBack("R.TMR", "NONE.TMR", area));
   EXPECT_EQ(Cells("R.TMR", o), want);
+}
+
+// A write-back onto a full disk is told once and leaves the relief whole as
+// it was, without a temporary behind; with room again it is written.
+TEST_F(AreaClosingTest, AWriteBackOntoAFullDiskKeepsTheRelief) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 4, 5, 0, 0, 1, 1, 0.01f, 0, 0, 1.0f, "T");
+  const std::string before = relieftest::Bytes(h, std::vector<int16_t>(20, 7));
+  TReliefHeader a;
+  BuildReliefHeader(a, 2, 3, 0, 5, 1, 1, 0.01f, 0, 0, 3.0f, "A");
+  Put("A.TMR", relieftest::Bytes(a, std::vector<int16_t>{0, 1, 2, 3, 4, 5}));
+  const int32_t area[4] = {1, 1, 4, 3};
+  for (const int64_t limit : {int64_t(0), int64_t(before.size() / 2)}) {
+    SCOPED_TRACE(limit);
+    Put("R.TMR", before);
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Script("key Enter\n");
+    plat::gDiskBytesLeft = limit;
+    const bool written = WriteReliefAreaBack("R.TMR", "A.TMR", area);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(Get("R.TMR") == before) << "the relief as it was";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "R.TMR.$$$"));
+    EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+  }
+  ErrorCode = 0;
+  EXPECT_TRUE(WriteReliefAreaBack("R.TMR", "A.TMR", area));
+  EXPECT_FALSE(Get("R.TMR") == before);
 }
 
 TEST_F(AreaClosingTest, AFloatReliefIsRefusedWithMessage42) {

@@ -9,12 +9,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/math_constants.h"
 #include "model/record_files.h"
+#include "platform/files.h"
 #include "platform/script.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/textures/segment_area.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/property_line.h"
 
 namespace segment_area_test {
@@ -175,6 +178,39 @@ TEST_F(SegmentArea, BandsFollowTheBaseAndCapsTakeItAtTheirCentre) {
   // relief there (70) is lower.
   EXPECT_NEAR(Cell(15, 7), 100 + 250, 1);
   EXPECT_EQ(Cell(15, 2), 20) << "beyond the profile the relief stays";
+}
+
+// Arcs and curves are swept along their points, not along their chords:
+// the band follows a half circle, a circle held as one record and a Bezier
+// segment, and leaves their chords alone.
+TEST_F(SegmentArea, ArcsAndCurvesAreSweptAlongTheirPoints) {
+  TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    const char* name;
+    TRecs store;
+    int onX, onY;      // a point on the curve
+    int chordX, chordY;  // a point on the chord, 10 mm from the curve
+  } cases[] = {
+      // A half circle about (20, 15) from (30, 15) over (20, 25) to (10, 15).
+      {"arc", {Rec(kRecContourStart, 30, 15), Rec(kRecArc, 10, 0, float(kPi))}, 20, 25, 20, 15},
+      // The same half circle by its centre and its end.
+      {"arc by its centre", {Rec(kRecContourStart, 30, 15), Rec(kRecArcCentre, 20, 15, 1), Rec(kRecLinePoint, 10, 15)},
+       20, 25, 20, 15},
+      // A Bezier segment from (10, 5) to (30, 5) whose middle lies at (20, 20).
+      {"Bezier", {Rec(kRecContourStart, 10, 5), Rec(kRecBezierControl1, 10, 25), Rec(kRecBezierControl2, 30, 25),
+                  Rec(kRecBezierEnd, 30, 5)},
+       20, 20, 20, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("RELAR0.TMR", before_);
+    PutRecords(kVectorStoreName, c.store);
+    ComputeSegmentArea(linear_, kRelMax, false, false, 0);
+    ASSERT_EQ(ErrorCode, 0);
+    EXPECT_NEAR(Cell(c.onY, c.onX), 500, 30) << "on the curve: the profile's top";
+    EXPECT_EQ(Cell(c.chordY, c.chordX), 0) << "on the chord, 10 mm from the curve: untouched";
+    EXPECT_FALSE(plat::FileExists("VekSgLn.TMP")) << "the work file of line points goes";
+  }
 }
 
 TEST_F(SegmentArea, ASegmentShorterThanHalfACellCapsOnlyItsStart) {

@@ -247,6 +247,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
       // The font editor's commands that need a font, and what storing refuses.
       {8974, {390}}, {8975, {390, 392, 42}},
+      // The font exports without a font, and what the LZ1 import tells.
+      {8970, {390}}, {8971, {4330, 4332}},
       // The arcs typed as numbers: the count they need.
       {221, {5067}}, {222, {5067}}, {223, {5068}},
       // The guide lines taken from the rulers or moved with the mouse: the prompt and the refusal.
@@ -316,6 +318,13 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1720, {8331, 8332, 42}},
       // The circular copy: its panel, the switch that turns the copies, the empty selection.
       {78, {1125, 1133, 82}},
+      // The inlay menu: the clearing form's title, fields and methods, and the
+      // refusal of a tool without cutting radius.
+      {709, {2952, 1478, 2951, 2314, 2896, 529, 2897, 530, 531, 2898, 141, 1106}},
+      // The braided bands and the strand: the refusals of their panels and of the path.
+      {1817, {2693, 9489, 9482, 9483}},
+      {1818, {2693, 9482, 9485}},
+      {1800, {2693, 5015}},  // the segment area: no profile, a profile without width
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -346,6 +355,11 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
         "Bitte zuerst Oberfläche digitalisieren!", "Keine Projektionsdaten vorhanden!"}},
       // The machine type menu: its title and every type it offers.
       {3208, {"Maschinentyp", "MIMAKI", "LANG MCG", "vhf cnc750", "Gravograph", "Roland 2D", "Roland 3D"}},
+      // The point information: what the measured points are, not the clicks themselves.
+      {600, {"Eckpunkten der sichtbaren Layer"}},
+      {606, {"Endpunkt des Abschnitts"}},
+      // The multi-axis set-ups: the warning that withholds the output.
+      {8850, {"Leerbewegungen können zur Kollision führen. Erhöhen Sie die Flughöhe!"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -366,6 +380,7 @@ TEST(CommandHelp, TopicsNameTheKeysOfTheirPrompts) {
   } cases[] = {
       {1721, {"F2", "F3"}},  // the inclined plane's height: from the relief, no height
       {1777, {"F2", "F3"}},
+      {601, {"Umschalttaste"}},  // the measuring line: Shift snaps the new reference to a vertex
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
