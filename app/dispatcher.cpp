@@ -273,6 +273,10 @@ const TDispatchEntry kTable[] = {
     {81, 81, "CopyLayerContoursToCurrent", [] { CopyLayerContoursToCurrent(); }},
     {83, 83, "RunCuttingDepthCommand(0)", [] { RunCuttingDepthCommand(0); }},
     {84, 84, "RunContourBooleanCommand", [] { RunContourBooleanCommand(); }},
+    // Of these, 93, 103, 104, 113, 115 and 123 stand in no menu, icon or key:
+    // steps of the constructions the operator reaches through 105, 102 and
+    // the line popup (135), run only when a caller sets the command word to
+    // them; F9 never reaches them, so they have no help topic of their own.
     {90, 399, "RunConstructionCommand", [] { RunConstructionCommand(LayerFile(), dispatchCode); }},
     {400, 400, "ScaleDrawingByPercent", [] { ScaleDrawingByPercent(); }},
     {401, 401, "DistortDrawingXYZ", [] { DistortDrawingXYZ(); }},

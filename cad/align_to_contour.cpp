@@ -2,12 +2,15 @@
 #include "cad/align_to_contour.h"
 
 #include <string>
+#include <vector>
 
 #include "cad/contour_editing.h"
 #include "ui/graphic_controls.h"
 #include "model/record_files.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
+#include "frame/file_helpers.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
@@ -79,8 +82,9 @@ void AlignSelectionToContour() {
   WaitForMouseRelease();  // the click is used up before the axes popup
   TakeUndoSnapshot(kUndoStore);
   // The selection waits in the scratch file while the reference is picked
-  // into the empty store.
-  CopyOrAppendRecordFile(kVectorStoreName, kAlignScratchName, kCopyNew, 0);
+  // into the empty store. Only a whole copy empties the store: a copy the
+  // disk cannot take is told and the selection stays where it was.
+  if (!AppendFileRecords(kVectorStoreName, kAlignScratchName, -1, true)) return;
   ClearVectorStore();
   const uint8_t layer = CurrentLayer;
   uint8_t found = 0;
@@ -90,7 +94,9 @@ void AlignSelectionToContour() {
   } else {
     PickContourIntoStore(GetCurrentLayerFileName(), point, kPickBySegment, found);
   }
-  if (found != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 0) {
+  std::vector<TVectorRecord> selection;
+  const bool read = ReadVectorRecords(kAlignScratchName, -1, selection);
+  if (read && found != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 0) {
     double rx = 0, ry = 0, sx = 0, sy = 0;
     ExtentMiddle(kVectorStoreName, rx, ry);
     ExtentMiddle(kAlignScratchName, sx, sy);
@@ -100,11 +106,27 @@ void AlignSelectionToContour() {
     ToggleCentreMark(rx, ry);
     if (dx != 0 || dy != 0) {
       DrawVectorFile(kAlignScratchName, kCopyMode, PaperColor, kDrawIgnoreColours);
-      TransformFileCoordinates(kAlignScratchName, 0, 0, dx, dy, kTransformShift);
+      for (TVectorRecord& r : selection) {
+        if (r.type == kRecMinCorner || r.type == kRecMaxCorner) {
+          r.x = static_cast<float>(r.x + dx);
+          r.y = static_cast<float>(r.y + dy);
+        } else {
+          MapRecordAxes(r, 1.0, dx, 1.0, dy);
+        }
+      }
     }
   }
   CurrentLayer = layer;
   DrawLayerButton(CurrentLayer, 0);
-  CopyOrAppendRecordFile(kAlignScratchName, kVectorStoreName, kCopyNew | kCopyDraw, kEditHighlightColour);
+  // The moved selection replaces the reference in the store whole; when the
+  // disk cannot take it, the selection as it was comes back by name (no room
+  // needed) and the failure is told.
+  if (read && ReplaceVectorFileWhole(kVectorStoreName, selection)) {
+    DeleteFileQuiet(kAlignScratchName);
+  } else {
+    RenameFileReplacing(kAlignScratchName, kVectorStoreName);
+    ShowMessageNumber(8);
+  }
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
   StoreHoldsData = 1;
 }

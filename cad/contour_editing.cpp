@@ -297,10 +297,12 @@ bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVect
   return !lines.empty();
 }
 
-void ConvertStoreCurvesToLines() {
-  if (!StoreHasCurveRecords()) return;
-  if (ConvertCurvesToLines(kVectorStoreName, kEditScratchName, kEditHighlightColour, 0) <= 0) return;
-  CopyOrAppendRecordFile(kEditScratchName, kVectorStoreName, kCopyNew, 0);
+bool ConvertStoreCurvesToLines() {
+  std::vector<TVectorRecord> records;
+  if (!LoadEditStore(records)) return false;
+  if (!HoldsCurveRecords(records)) return true;
+  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records, kEditHighlightColour, 0);
+  return !lines.empty() && RewriteFileWhole(kVectorStoreName, lines);
 }
 
 // --- interaction ------------------------------------------------------------------------
@@ -422,7 +424,12 @@ bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vecto
   }
   EditPlace.index = EditPlace.places.front();
   if (EditPlace.places.size() == 1) EditPlace.places.clear();
-  if (!append) ConvertStoreCurvesToLines();
+  // Curves the store cannot take as line points: the contour goes back.
+  if (!append && !ConvertStoreCurvesToLines()) {
+    ReturnStoreToLayer();
+    EndEditCommand(false);
+    return false;
+  }
   if (flags & kPickDraw) DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
   return true;
 }

@@ -80,8 +80,11 @@ bool PutContoursToLayer(const std::vector<std::vector<TVectorRecord>>& contours,
 // True when the store holds records a conversion to line points turns into
 // points (HoldsCurveRecords).
 bool StoreHasCurveRecords();
-// Turns the curve records of the store into line points in place.
-void ConvertStoreCurvesToLines();
+// Turns the curve records of the store into line points: written beside the
+// store and put in its place whole, so that a disk that cannot take them
+// leaves the store as it was (told by message 8). True when the store holds
+// line points only (also when it held no curves).
+bool ConvertStoreCurvesToLines();
 // The records with their curves as line points, converted as the store's
 // are (through "VekAR3.TMP" and "VekAR2.TMP", emptied again). False when
 // they could not be converted.

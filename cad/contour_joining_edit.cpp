@@ -122,7 +122,13 @@ bool TakeContourAtPickedEnd(std::string& layer, int64_t& place) {
   bool startIsNearest = false, found = false;
   MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere, &place);
   if (!found) return false;
-  ConvertStoreCurvesToLines();  // reversing keeps only points
+  // Reversing keeps only points; a contour whose points the store cannot
+  // take goes back.
+  if (!ConvertStoreCurvesToLines()) {
+    BeginEditAt(layer, place);
+    PutStoreBackAndEnd();
+    return false;
+  }
   if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
   return true;
 }
@@ -410,8 +416,7 @@ void RunCloseContourCommand() {
     std::copy_if(contour.begin(), contour.end(), std::back_inserter(lines),
                  [](const TVectorRecord& r) { return r.type != kRecEmpty; });
   } else if (WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
-    ConvertStoreCurvesToLines();
-    ReadStore(lines);
+    if (ConvertStoreCurvesToLines()) ReadStore(lines);
   }
   if (HoldsCurveRecords(contour)) ClearVectorStore();
   if (CloseContourByLine(lines)) {

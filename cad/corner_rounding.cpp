@@ -226,7 +226,7 @@ bool ReverseMarkedContours() {
   if (!AskStripToolAnd3DRecords(kVectorStoreName, kEditHighlightColour, kRoundingPrepareFlags)) return false;
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
   // Reversing keeps only points: arcs and curves become line points first.
-  ConvertStoreCurvesToLines();
+  if (!ConvertStoreCurvesToLines()) return false;
   ReverseFileContours(kVectorStoreName, kEditHighlightColour);
   if (DisplayFlags & 32) RedrawCurrentView(2);
   return true;

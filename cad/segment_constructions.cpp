@@ -483,7 +483,7 @@ void RunIntersectSegmentsCommand() {
   BeginEditAt(layer, -1);
   // The contour comes whole, arcs and curves included: as line points its
   // segments run between points only.
-  ConvertStoreCurvesToLines();
+  if (!ConvertStoreCurvesToLines()) return PutStoreBackAndEnd();
   std::vector<TVectorRecord> contour;
   int32_t i1 = 0, i2 = 0;
   TPointRecord p1 = point;

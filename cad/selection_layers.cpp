@@ -85,9 +85,15 @@ void CopyLayerContoursToCurrent() {
   CurrentLayer = saved;
   if (StoreHoldsData != 0 && CountFileRecords(kVectorStoreName) > 0) {
     // The chosen layer keeps its contours; the copies go to the current one.
-    CopyOrAppendRecordFile(kVectorStoreName, BuildLayerFileName(source), 0, -1);
+    // The store is emptied only when they stand whole in the chosen layer
+    // again: a write the disk cannot take is told, and what it could not
+    // hold stays the selection.
+    if (!AppendFileRecords(kVectorStoreName, BuildLayerFileName(source), -1, false)) {
+      RecountAllLayerRecords();
+      return;
+    }
     TakeUndoSnapshot(kUndoCurrentLayer);
-    CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+    AppendFileRecords(kVectorStoreName, GetCurrentLayerFileName(), GetCurrentLayerColour(), false);
   }
   ClearVectorStore();
   RecountAllLayerRecords();
@@ -100,11 +106,13 @@ void MoveSelectionToLayer(int mode) {
     return;
   }
   TakeUndoSnapshot(kUndoStore | kUndoAllLayers);
-  CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
-  if (mode == 1) {
-    CopyOrAppendRecordFile(kVectorStoreName, BuildLayerFileName(saved), kCopyDraw, MapLayerToColorIndex(saved));
-  }
-  ClearVectorStore();
+  // The store is emptied only when every copy stands whole: a write the disk
+  // cannot take is told (the layer keeps its old length) and the selection
+  // stays, to go back where it came from.
+  bool whole = AppendFileRecords(kVectorStoreName, GetCurrentLayerFileName(), GetCurrentLayerColour(), false);
+  if (whole && mode == 1)
+    whole = AppendFileRecords(kVectorStoreName, BuildLayerFileName(saved), MapLayerToColorIndex(saved), false);
+  if (whole) ClearVectorStore();
   RecountCurrentLayerRecords();
   CurrentLayer = saved;
   RecountCurrentLayerRecords();

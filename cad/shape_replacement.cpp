@@ -161,8 +161,9 @@ bool PickShapeContours(const TPointRecord& click, bool& isWindow) {
   uint8_t found = 0;
   TakeContoursInRectangle(GetCurrentLayerFileName(), PickWindowExtents(window), 0, found);
   if (found == 0 || CountVectorRecordsQuiet(kVectorStoreName) <= 0) return false;
-  ConvertStoreCurvesToLines();
-  return true;
+  if (ConvertStoreCurvesToLines()) return true;
+  ReturnStoreToLayer();  // curves the store cannot take as points go back
+  return false;
 }
 
 // Asks the point and picks; false ends the command (the store stays empty

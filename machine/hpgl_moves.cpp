@@ -438,14 +438,29 @@ void SendHpglSpeed(THpglJobState& st, float f) {
   }
 }
 
-void WriteHpglArc(THpglJobState& st) {
+double ComputeArcCentreSweep(const TVectorRecord& centre, double x0, double y0, double x1, double y1) {
+  const double cx = centre.x, cy = centre.y, z = centre.z;
+  if (!IsArcCentreDirectionForm(centre)) return std::isfinite(z) ? z : 0.0;
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+      !std::isfinite(y1))
+    return 0.0;
+  double sweep = std::atan2(y1 - cy, x1 - cx) - std::atan2(y0 - cy, x0 - cx);
+  if (IsArcCentreCounterClockwise(centre)) {
+    if (sweep <= 0.0) sweep += 2.0 * std::numbers::pi;
+  } else if (sweep >= 0.0) {
+    sweep -= 2.0 * std::numbers::pi;
+  }
+  return sweep;
+}
+
+void WriteHpglArc(THpglJobState& st, float endX, float endY) {
   const TVectorRecord arc = st.pendingArc;
   st.pendingArc = TVectorRecord{};
   if (st.variant != 4 && st.variant != 9 && st.variant != 14) return;
   const char* prefix = st.speedChanged ? "PD;AA" : "AA";
   st.speedChanged = false;
   const int64_t cx = HpglStep(st, arc.x), cy = HpglStep(st, arc.y);
-  const double sweep = std::isfinite(arc.z) ? double(arc.z) : 0.0;
+  const double sweep = ComputeArcCentreSweep(arc, st.jobX, st.jobY, endX, endY);
   TCommand c(st);
   (c << prefix).Int(cx).Sep().Int(cy).Sep() << HpglAngleText(sweep * 180.0 / std::numbers::pi) << ';';
   c.Line();

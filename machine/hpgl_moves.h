@@ -106,6 +106,22 @@ void SendHpglSpeed(THpglJobState& st, float f);
 inline void SetHpglSpeed(THpglJobState& st, float f) {
   if (f != st.sentSpeed) SendHpglSpeed(st, f);
 }
-// Writes the pending arc (PORTATEC, MultiCam, VISION), moves the last
-// position to its end as the machine computes it and clears it.
-void WriteHpglArc(THpglJobState& st);
+// Whether a centre record (19) holds only the turn (1 counter-clockwise, 0
+// clockwise, -1 a 1 whose z a mirror negated) rather than the arc's signed
+// sweep (the arc fitting's form): the sweep then comes from the arc's ends.
+inline bool IsArcCentreDirectionForm(const TVectorRecord& centre) {
+  return centre.z == 1.0f || centre.z == 0.0f || centre.z == -1.0f;
+}
+// The signed sweep (radians, positive counter-clockwise) of the arc about a
+// centre record from (x0, y0) to (x1, y1). A signed sweep the record holds
+// is taken as it stands; a direction form gives the sweep from the ends in
+// the record's turn (IsArcCentreCounterClockwise), in (0, 2 pi] or
+// [-2 pi, 0): an end on its start is the whole circle. 0 for a centre or an
+// end that is not a finite number.
+double ComputeArcCentreSweep(const TVectorRecord& centre, double x0, double y0, double x1, double y1);
+// Writes the pending arc (PORTATEC, MultiCam, VISION) from the job's last
+// point to (endX, endY), moves the last position to its end as the machine
+// computes it and clears it. Its sweep is the one the centre record holds
+// or, for a centre that holds only the turn, the one from its ends
+// (ComputeArcCentreSweep).
+void WriteHpglArc(THpglJobState& st, float endX, float endY);

@@ -258,7 +258,7 @@ void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r) {
       }
       SetHpglSpeed(st, st.xyFeed);
       if (st.pendingArc.type != 0) {
-        WriteHpglArc(st);
+        WriteHpglArc(st, r.x, r.y);
         MarkArcEnd(r.x, r.y);
       }
       LineOrDotToWorldPoint(r.x, r.y);
@@ -286,7 +286,7 @@ void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r) {
           WriteHpglMove(st, 12, st.lastX, st.lastY, z);
         }
         SetHpglSpeed(st, st.xyFeed);
-        WriteHpglArc(st);
+        WriteHpglArc(st, r.x, r.y);
         MarkArcEnd(r.x, r.y);
       }
       st.plungePending = false;
@@ -314,6 +314,10 @@ void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r) {
     default:
       if (r.type >= 150 && r.type <= 157) ReadHpglHeaderRecord(st, r);
       break;
+  }
+  if (r.type == 10 || r.type == 11 || r.type == 12 || r.type == 27) {
+    st.jobX = r.x;
+    st.jobY = r.y;
   }
 }
 

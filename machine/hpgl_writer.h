@@ -104,6 +104,10 @@ struct THpglJobState {
   bool plungePending = true;
   bool firstMove = true;
   TVectorRecord pendingArc{};
+  // The last point of the job as its records give it (the last position
+  // above is where the machine stands, on its step grid): where an arc
+  // about a centre starts.
+  float jobX = 0, jobY = 0;
   // Arcs and curves of the job become the points along them.
   TCurveWalker walker;
   bool afterToolChange = false;

@@ -192,13 +192,13 @@ namespace {
 
 void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) { PutLaserMove(st, type, x, y); }
 
-void WriteLaserArc(TLaserJobState& st) {
+void WriteLaserArc(TLaserJobState& st, float endX, float endY) {
   THpglJobState& o = st.out;
   const TVectorRecord arc = o.pendingArc;
   o.pendingArc = TVectorRecord{};
   if (LaserModelOf(st.model) == nullptr) return;
   const int64_t cx = LaserStep(st, arc.x), cy = LaserStep(st, arc.y);
-  const double sweep = std::isfinite(arc.z) ? double(arc.z) : 0.0;
+  const double sweep = ComputeArcCentreSweep(arc, o.jobX, o.jobY, endX, endY);
   // No arc turns more than once: a damaged sweep becomes a full turn.
   const int64_t a = LaserRounded(sweep * 180.0 / std::numbers::pi * 100.0, -36000.0, 36000.0);
   {
@@ -224,16 +224,20 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
     case 10:
     case 12:
       if (st.out.pendingArc.type != 0) {
-        WriteLaserArc(st);
+        WriteLaserArc(st, r.x, r.y);
         FlushWorldTrace();
         DrawSquareMark(1, r.x, r.y);
       }
       TraceLineOrDotToWorldPoint(r.x, r.y);
       WriteLaserMove(st, 10, r.x, r.y);
+      st.out.jobX = r.x;
+      st.out.jobY = r.y;
       break;
     case 11:
       MoveToWorldPoint(r.x, r.y);
       WriteLaserMove(st, 11, r.x, r.y);
+      st.out.jobX = r.x;
+      st.out.jobY = r.y;
       break;
     case 19:
       st.out.pendingArc = r;
@@ -277,9 +281,8 @@ inline float PlacedLaserY(double top, float y) { return float(top - double(y)); 
 // way. Left where it was, the laser would cut an arc about a centre far
 // off the placed path.
 inline void PlaceLaserArcRecord(double dx, double top, TVectorRecord& r) {
-  r.x = PlacedLaserX(dx, r.x);
-  r.y = PlacedLaserY(top, r.y);
-  r.z = -r.z;
+  // A turn (1, 0) swaps, a signed sweep changes its sign.
+  MapRecordAxes(r, 1.0, dx, -1.0, top);
 }
 
 // Reads the open job in blocks from where it stands and hands each to take
@@ -542,6 +545,8 @@ bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint
       ys[run] = y;
       ++run;
       PutLaserMove(st, 10, x, y);
+      o.jobX = x;
+      o.jobY = y;
     } else {
       TraceLinesOrDotsToWorldPoints(xs, ys, run);
       run = 0;

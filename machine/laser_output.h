@@ -118,7 +118,9 @@ bool RunLaserJob(TLaserJobState& st, const std::string& inputName, const TLaserP
 void SelectLaserParamSet(TLaserJobState& st, int32_t n);
 void WriteLaserParamSet(TLaserJobState& st, int16_t set);
 void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y);
-void WriteLaserArc(TLaserJobState& st);
+// The pending arc from the job's last point to (endX, endY), its sweep as
+// WriteHpglArc takes it.
+void WriteLaserArc(TLaserJobState& st, float endX, float endY);
 // Writes the record and traces it; the trace is gathered (FlushWorldTrace
 // draws it).
 void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r);

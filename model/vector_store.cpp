@@ -34,6 +34,7 @@ void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
   EraseMouseCursor();
   SetDrawColorAndMode(plat::kRopCopy, colour);
   for (size_t i = 0; i < count; ++i) ModelViewDoor.drawVectorRecord(records[i]);
+  ModelViewDoor.flushDrawnRecords();  // the last piece of a dashed contour
   SetRopCopy();
 }
 

@@ -266,9 +266,10 @@ void AssignHoleProperty(int kind) {
     // Arcs and curves as the points they are drawn through: a circle kept
     // as an arc record has its centre in the middle of its points, not of
     // its start and end.
-    ConvertStoreCurvesToLines();
-    ContoursToPointObjects(kVectorStoreName);
-    AssignPropertiesToContours(kVectorStoreName, keyword, text, false);
+    if (ConvertStoreCurvesToLines()) {
+      ContoursToPointObjects(kVectorStoreName);
+      AssignPropertiesToContours(kVectorStoreName, keyword, text, false);
+    }
   }
   FlushStore();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -16,6 +17,7 @@
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
@@ -186,6 +188,8 @@ struct TFileDrawState {
   bool contourJustStarted = true;
   bool havePrevious = false;
   TVectorRecord previous{};
+  // Arcs and curves are drawn along the points the one walk gives them.
+  TCurveWalker walker;
 };
 
 void DrawToolAxisMark(TObliqueViewContext& c, TFileDrawState& s, const TVectorRecord& r) {
@@ -254,6 +258,31 @@ void DrawObliqueRecord(TObliqueViewContext& c, TFileDrawState& s, TVectorRecord 
   if (s.axisMarks) DrawToolAxisMark(c, s, r);
 }
 
+struct TWalkedDraw {
+  TObliqueViewContext* c;
+  TFileDrawState* s;
+  uint8_t displayMode;
+};
+
+void DrawWalkedPoints(void* context, const TVectorRecord* p, int32_t n, bool) {
+  const TWalkedDraw& d = *static_cast<TWalkedDraw*>(context);
+  for (int32_t i = 0; i < n; ++i) {
+    d.s->walker.current = p[i];
+    DrawObliqueRecord(*d.c, *d.s, p[i], d.displayMode);
+  }
+}
+
+// One record of the file: an arc or curve as the points along it, the
+// record that ends an arc about a centre after them.
+void DrawObliqueRecordAlong(TObliqueViewContext& c, TFileDrawState& s, const TVectorRecord& r, uint8_t displayMode) {
+  TWalkedDraw d{&c, &s, displayMode};
+  // A curve in a 3D path stays at the depth of the point it starts from.
+  s.walker.pointsAs3D = s.walker.current.type == kRec3DPoint;
+  if (WalkRecordAsLines(s.walker, r, TCurveSink{&d, nullptr, DrawWalkedPoints}, false)) return;
+  DrawObliqueRecord(c, s, r, displayMode);
+  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) s.walker.current = r;
+}
+
 }  // namespace
 
 bool DrawFileInObliqueView(TObliqueViewContext& c, const std::string& name, int layer, uint8_t displayMode) {
@@ -275,7 +304,11 @@ bool DrawFileInObliqueView(TObliqueViewContext& c, const std::string& name, int 
   bool aborted = false;
   for (;;) {
     const uint16_t got = ReadBlockChecked(f, buffer.data(), kBlockRecords);
-    for (uint16_t i = 0; i < got; ++i) DrawObliqueRecord(c, s, buffer[i], displayMode);
+    for (uint16_t i = 0; i < got; ++i) DrawObliqueRecordAlong(c, s, buffer[i], displayMode);
+    if (got < kBlockRecords) {
+      TWalkedDraw d{&c, &s, displayMode};
+      FinishCurveWalk(s.walker, TCurveSink{&d, nullptr, DrawWalkedPoints});
+    }
     if (CheckEscapeAbort() != 0) {
       aborted = true;
       break;
@@ -346,31 +379,46 @@ bool DrawFileDepthShaded(const std::string& name, float lowest, float highest, f
   float depth = highest;
   uint8_t previousType = 0;
   bool aborted = false;
+  const auto take = [&](TVectorRecord r) {
+    if (r.type == kRecLinePoint) {
+      r.type = kRec3DPoint;
+      r.z = depth;
+      if (previousType == kRecContourStart) previousType = kRec3DPoint;
+    } else if (r.type == kRecContourStart) {
+      r.z = depth;
+    } else if (r.type == kRecToolFeed) {
+      depth = r.y;
+    }
+    seg.x = r.x;
+    seg.y = r.y;
+    seg.z = r.z;
+    if (r.type == kRec3DPoint && previousType == kRec3DPoint) {
+      DrawDepthShadedSegment(seg);
+    } else if (r.type == kRecContourStart || r.type == kRec3DPoint) {
+      seg.prevX = r.x;
+      seg.prevY = r.y;
+      seg.prevZ = r.z;
+    }
+    if (r.type == kRecContourStart || r.type == kRec3DPoint) previousType = r.type;
+  };
+  // Arcs and curves are drawn along the points the one walk gives them.
+  TCurveWalker walker;
+  const auto takePoints = [](void* context, const TVectorRecord* p, int32_t n, bool) {
+    auto& [w, t] = *static_cast<std::pair<TCurveWalker*, decltype(take)*>*>(context);
+    for (int32_t i = 0; i < n; ++i) (*t)(w->current = p[i]);
+  };
+  std::pair<TCurveWalker*, decltype(take)*> context{&walker, &take};
+  const TCurveSink sink{&context, nullptr, takePoints};
   for (;;) {
     const uint16_t got = ReadBlockChecked(f, buffer.data(), kBlockRecords);
     for (uint16_t i = 0; i < got; ++i) {
-      TVectorRecord r = buffer[i];
-      if (r.type == kRecLinePoint) {
-        r.type = kRec3DPoint;
-        r.z = depth;
-        if (previousType == kRecContourStart) previousType = kRec3DPoint;
-      } else if (r.type == kRecContourStart) {
-        r.z = depth;
-      } else if (r.type == kRecToolFeed) {
-        depth = r.y;
-      }
-      seg.x = r.x;
-      seg.y = r.y;
-      seg.z = r.z;
-      if (r.type == kRec3DPoint && previousType == kRec3DPoint) {
-        DrawDepthShadedSegment(seg);
-      } else if (r.type == kRecContourStart || r.type == kRec3DPoint) {
-        seg.prevX = r.x;
-        seg.prevY = r.y;
-        seg.prevZ = r.z;
-      }
-      if (r.type == kRecContourStart || r.type == kRec3DPoint) previousType = r.type;
+      const TVectorRecord& r = buffer[i];
+      walker.pointsAs3D = walker.current.type == kRec3DPoint;
+      if (WalkRecordAsLines(walker, r, sink, false)) continue;
+      take(r);
+      if (IsContourPointType(r.type) || r.type == kRecAltContourStart) walker.current = r;
     }
+    if (got < kBlockRecords) FinishCurveWalk(walker, sink);
     if (CheckEscapeAbort() != 0) {
       aborted = true;
       break;

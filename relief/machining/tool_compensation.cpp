@@ -702,9 +702,12 @@ void CompensateFloatReliefVia16(const std::string& inName, const std::string& ou
 
 // --- results and comment ------------------------------------------------------------------------------------
 
+int16_t LastCompensationWord = 0;
+
 TCompensationResult TakeCompensationResult() {
   const int16_t word = QuietFileError;
   QuietFileError = 0;
+  LastCompensationWord = word;
   if (word == 0) return 0;
   if (word == 1011) return 1;
   if (word == kCompensationMethodError) return 3;
@@ -714,6 +717,10 @@ TCompensationResult TakeCompensationResult() {
 void ShowCompensationError(TCompensationResult result) {
   if (result == 1) ShowMessageNumber(28);
   else if (result == 3) ShowMessageNumber(kCompensationMethodMessage);
+  // A failure the operator did not ask for is told; the callers put the
+  // relief back either way.
+  else if (result == 4 && LastCompensationWord == kWidenedTooWideError) ShowMessageNumber(kWidenedTooWideMessage);
+  else if (result == 4 && LastCompensationWord != kCompensationAborted) ShowMessageNumber(28);
 }
 
 std::string FormatTwoDecimals(double x) {

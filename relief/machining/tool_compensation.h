@@ -62,6 +62,13 @@ constexpr int16_t kCompensationMethodError = 1105;
 // What the operator is told about a method out of range (result 3).
 constexpr int16_t kCompensationMethodMessage = 5066;
 constexpr int16_t kWidenedTooWideError = 4;
+// What the operator is told about a relief too wide to widen for the tool.
+constexpr int16_t kWidenedTooWideMessage = 1097;
+// The word of an Esc the operator confirmed.
+constexpr int16_t kCompensationAborted = 1;
+// The error word the last TakeCompensationResult took: result 4 stands for
+// several causes, of which only an Esc needs no word to the operator.
+extern int16_t LastCompensationWord;
 
 // --- tool surface ------------------------------------------------------------------------
 // Height of the tool surface above its tip at distance q (mm) from the axis;
@@ -126,7 +133,9 @@ void CompensateFloatReliefVia16(const std::string& inName, const std::string& ou
 // The result of the error word; clears the word.
 TCompensationResult TakeCompensationResult();
 // Result 1: message 28 (read or write error); 3: message 5066 (the method is
-// none of 0-3); others nothing.
+// none of 0-3); 4 by its word (LastCompensationWord): a relief too wide to
+// widen message 1097, an Esc nothing, a file that could not be opened,
+// created or closed message 28; others nothing.
 void ShowCompensationError(TCompensationResult result);
 
 // --- header comment ----------------------------------------------------------------------------

@@ -39,6 +39,10 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
+namespace {
+constexpr int32_t kLineWriteFailedMessage = 8;  // a write that did not store all its data
+}  // namespace
+
 void ResolveEngravingProfile(std::string& name) {
   if (!name.empty() && name[0] == '#') ResolveStandardProfile(name, kPropertyLineMax, LineSplineResolution());
   else ResolveProjectCurveFile(name, kPropertyLineMax);
@@ -81,7 +85,8 @@ bool RewriteLineStore(void (*change)(std::vector<TVectorRecord>&)) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(kVectorStoreName, -1, records)) return false;
   change(records);
-  return WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);
+  // Put in place whole: a disk that cannot take the line leaves it as it was.
+  return ReplaceVectorFileWhole(kVectorStoreName, records);
 }
 
 }  // namespace
@@ -253,7 +258,11 @@ void SetUpLineEngraving() {
 void EngraveStoreLine(std::string profileName, uint8_t endShape, uint8_t mode, float lowerLimit, uint8_t lineKind,
                       bool newOperation) {
   ResolveEngravingProfile(profileName);
-  if (lineKind == kLineSpline) RemoveSplineControlRecordsInStore();
+  // A line whose points could not be written engraves nothing.
+  if (lineKind == kLineSpline && !RemoveSplineControlRecordsInStore()) {
+    ShowMessageNumber(kLineWriteFailedMessage);
+    return;
+  }
   // The profile hangs from its top at every point: the point's z is its depth.
   ApplyZProfileToPaths(profileName, 0, endShape, mode, lowerLimit, newOperation ? 1 : 0, 1);
 }
@@ -276,9 +285,11 @@ void CreateLineEngraving() {
     InputSplineLine(s);
   }
   CloseZGauge();
-  FlushLinePointRecords();
+  const bool stored = FlushLinePointRecords();
   WriteLineEngravingSettings(s);
-  if (!drawn || CountFileRecords(kVectorStoreName) < 2) {
+  // A line the store could not take whole is told and engraves nothing.
+  if (drawn && !stored) ShowMessageNumber(kLineWriteFailedMessage);
+  if (!drawn || !stored || CountFileRecords(kVectorStoreName) < 2) {
     ClearVectorStore();
     return;
   }
@@ -296,7 +307,12 @@ void CreateLineEngraving() {
     ClearVectorStore();
     return;
   }
-  CopyOrAppendRecordFile(kVectorStoreName, OperationListFile, kCopyDraw, kListObjectColour);
+  // The relief is engraved only once the line stands whole in the list (a
+  // list the disk cannot take is cut back and the failure told).
+  if (!AppendFileRecords(kVectorStoreName, OperationListFile, kListObjectColour, false)) {
+    ClearVectorStore();
+    return;
+  }
   if ((s.mode & kRelInactive) == 0)
     EngraveStoreLine(s.profileName, s.endShape, s.mode, 0, s.lineKind, true);
   WriteLineEngravingParams(kVectorStoreName, params);
@@ -369,8 +385,9 @@ void EditLineEngraving() {
     s.mode = params.mode;
     s.lineKind = params.lineKind;
     WriteLineEngravingSettings(s);
-    if (params.lineKind == kLineSpline) RebuildSplineLineInStore();
-    if (tools.modified) WriteBackEditedLine();
+    const bool rebuilt = params.lineKind != kLineSpline || RebuildSplineLineInStore();
+    if (!rebuilt) ShowMessageNumber(kLineWriteFailedMessage);  // the list keeps the line as it was
+    if (rebuilt && tools.modified) WriteBackEditedLine();
     StripProjectFolder(params.profileName, kPropertyLineMax);
     WriteLineEngravingParams(kVectorStoreName, params);
   }

@@ -146,6 +146,7 @@ struct TLineInputState {
   float boxZ = NAN;
   int32_t scrollRemembered = 0;
   uint8_t buttonState = 0;
+  bool writeFailed = false;  // some points of the line did not reach the store
 };
 TLineInputState LineInput;
 
@@ -157,10 +158,12 @@ void StartLineInput() {
   ResetScrollForZ();
 }
 
-void FlushLinePointRecords() {
-  if (LineInput.buffer.empty()) return;
-  WriteVectorRecords(kVectorStoreName, LineInput.buffer.data(), LineInput.buffer.size(), true);
+bool FlushLinePointRecords() {
+  if (!LineInput.buffer.empty() &&
+      !WriteVectorRecords(kVectorStoreName, LineInput.buffer.data(), LineInput.buffer.size(), true))
+    LineInput.writeFailed = true;
   LineInput.buffer.clear();
+  return !LineInput.writeFailed;
 }
 
 void AddLinePointRecord(uint8_t type, float x, float y, float z) {

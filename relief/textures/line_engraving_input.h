@@ -55,7 +55,9 @@ void StartLineInput();
 // the record; every record other than type 10 draws the segment from the
 // last point (colour 12). The buffer goes to the store when it is full.
 void AddLinePointRecord(uint8_t type, float x, float y, float z);
-void FlushLinePointRecords();
+// Writes the buffer to the store. False when some point of the line since
+// StartLineInput did not reach it (the line is then incomplete).
+bool FlushLinePointRecords();
 
 // --- ZAkt --------------------------------------------------------------------------------------
 // The scroll step on z: false when the position has not moved; else z is

@@ -18,6 +18,7 @@
 #include "model/vector_store.h"
 #include "param_world_screen.h"
 #include "paths/milling_dispatch.h"
+#include "platform/files.h"
 #include "ui/paced_script.h"
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"
@@ -112,6 +113,44 @@ TEST(AlignToContour, NothingPickedOrCancelledLeavesTheSelection) {
     AlignSelectionToContour();
     ExpectShift(ReadRaw(kVectorStoreName), 0, 0);
   }
+}
+
+// The selection moved onto the reference on a disk that fills after each
+// budget in turn, from no room to the room the command uses: the store
+// always holds the whole selection, moved or as it was, and the reference
+// stays in its layer; a run that leaves the selection where it was tells why.
+TEST(AlignToContour, AFullDiskLosesNoSelection) {
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  const auto run = [](TAlignScreen& screen) {
+    uitest::NewScript(screen, "click " + TAlignScreen::At(60, 60) + " left\n" + TAlignScreen::PopupEntry(1));
+    AlignSelectionToContour();
+  };
+  int64_t used = 0;
+  {
+    TAlignScreen screen;
+    plat::gDiskBytesLeft = kRoom;
+    run(screen);
+    used = kRoom - plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    ExpectShift(ReadRaw(kVectorStoreName), 35, 45);
+  }
+  int failures = 0;
+  for (int64_t budget = 0; budget < used; budget += 7) {
+    SCOPED_TRACE(budget);
+    TAlignScreen screen;
+    plat::gDiskBytesLeft = budget;
+    run(screen);
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    EXPECT_EQ(StoreHoldsData, 1);
+    EXPECT_EQ(ReadRaw(BuildLayerBareName(0)).size(), 5u) << "the reference stays in its layer";
+    ASSERT_EQ(store.size(), 4u) << "the selection is whole";
+    if (std::fabs(store[0].x - 55) < 1e-3) continue;
+    ++failures;
+    ExpectShift(store, 0, 0);
+    EXPECT_FALSE(uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).empty()) << "the failure is told";
+  }
+  EXPECT_GT(failures, 0) << "some budget makes a write fail";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Corner records of fillets, arc corners and chamfers, the refused corners
 // and the rebuilt contour, with the arc points checked by shapely.
 #include "cad/corner_rounding.h"
+#include "cad/contour_editing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/milling_dispatch.h"
+#include "platform/files.h"
 #include "frame/program_state.h"
 #include "geometry_test_support.h"
 
@@ -360,6 +362,50 @@ TEST(ReverseMarkedContours, EveryContourOfTheStoreRunsTheOtherWay) {
   EXPECT_EQ(float(parts[1].back().y), 0.0f);
   for (const TVectorRecord& r : out) EXPECT_NE(int(r.type), kRecArc);
   for (size_t i = 0; i + 1 < parts[1].size(); ++i) EXPECT_NEAR(Dist(parts[1][i], 30, 5), 5.0, 1e-3) << i;
+}
+
+// The store's arcs (an arc record and an arc about its centre) turned into
+// line points on a disk that fills after each budget in turn, from no room
+// to the room the conversion uses: the store holds the line points whole,
+// or, told, the records it held, never a part of either.
+TEST(ReverseMarkedContours, AFullDiskLeavesTheStoreWholeWhenItsCurvesBecomePoints) {
+  const TFreshArcSampler sampler;
+  std::vector<TVectorRecord> store = Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  store.push_back(Rec(kRecContourStart, 20, 0));
+  store.push_back(Rec(kRecLinePoint, 30, 0));
+  store.push_back(Rec(kRecArc, 5, float(-kPi / 2), float(kPi)));
+  store.push_back(Rec(kRecArcCentre, 30, 20, 1));
+  store.push_back(Rec(kRecLinePoint, 30, 15));
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  std::vector<TVectorRecord> lines;
+  int64_t used = 0;
+  {
+    TEditScreen screen({});
+    WriteRaw(kVectorStoreName, store);
+    plat::gDiskBytesLeft = kRoom;
+    EXPECT_TRUE(ConvertStoreCurvesToLines());
+    used = kRoom - plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    lines = geomtest::ReadRaw(kVectorStoreName);
+    ASSERT_GT(lines.size(), store.size() + 8);
+    for (const TVectorRecord& r : lines) EXPECT_TRUE(IsContourPointType(r.type)) << int(r.type);
+  }
+  int failures = 0;
+  for (int64_t budget = 0; budget < used; budget += 13) {
+    SCOPED_TRACE(budget);
+    TEditScreen screen({});
+    WriteRaw(kVectorStoreName, store);
+    uitest::NewScript(screen, "key Enter\n");
+    plat::gDiskBytesLeft = budget;
+    const bool converted = ConvertStoreCurvesToLines();
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> now = geomtest::ReadRaw(kVectorStoreName);
+    EXPECT_TRUE(edittest::SameRecords(now, converted ? lines : store)) << now.size() << " records";
+    if (converted) continue;
+    ++failures;
+    EXPECT_FALSE(uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).empty()) << "the failure is told";
+  }
+  EXPECT_GT(failures, 0) << "some budget makes the write fail";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frame/main_window.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "ui/layer_list_dialog.h"
 #include "ui/paced_script.h"
 
@@ -91,6 +92,79 @@ TEST(SelectionLayers, CopyFromALayerKeepsItsContours) {
   cadtest::ExpectRecords(screen.Read(BuildLayerFileName(1)), sq);
   EXPECT_EQ(StoreHoldsData, 0);
   EXPECT_TRUE(screen.Read(kVectorStoreName).empty());
+}
+
+bool SameRecords(const TRecs& a, const TRecs& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TVectorRecord)) == 0;
+}
+
+// The selection handed to a layer (moved, copied) and contours copied from
+// a layer, on a disk that fills after each budget in turn, from no room to
+// the room the command uses: no layer is left torn (each holds the square
+// whole or nothing), the square stands whole where it belongs or stays the
+// selection, and a run that ends otherwise than with room tells why.
+TEST(SelectionLayers, AFullDiskLosesNoContour) {
+  const TRecs sq = Square(10, 10, 20);
+  struct TCase {
+    const char* what;
+    int home;  // the layer that holds the square whenever the store does not
+    void (*start)(TLayersScreen&, const TRecs&);
+  } cases[] = {
+      {"move to layer 2", 2,
+       [](TLayersScreen& screen, const TRecs& sq) {
+         screen.Select(sq);
+         uitest::NewScript(screen, TLayersScreen::RowClick(4, 2));
+         MoveSelectionToLayer(0);
+       }},
+      {"copy to layer 2", 0,
+       [](TLayersScreen& screen, const TRecs& sq) {
+         screen.Select(sq);
+         uitest::NewScript(screen, TLayersScreen::RowClick(4, 2));
+         MoveSelectionToLayer(1);
+       }},
+      {"copy from layer 1", 1,
+       [](TLayersScreen& screen, const TRecs& sq) {
+         screen.Write(BuildLayerFileName(1), sq);
+         uitest::NewScript(screen, TLayersScreen::RowClick(3, 1) + cadtest::TLineScreen::Click(20, 10) +
+                                       cadtest::TLineScreen::Click(60, 60, "right"));
+         CopyLayerContoursToCurrent();
+       }},
+  };
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t used = 0;
+    std::vector<TRecs> done;
+    {
+      TLayersScreen screen;
+      plat::gDiskBytesLeft = kRoom;
+      c.start(screen, sq);
+      used = kRoom - plat::gDiskBytesLeft;
+      plat::gDiskBytesLeft = -1;
+      for (int n = 0; n <= 3; ++n) done.push_back(screen.Read(BuildLayerFileName(n)));
+      ASSERT_TRUE(SameRecords(done[size_t(c.home)], sq));
+    }
+    int failures = 0;
+    for (int64_t budget = 0; budget < used; budget += 7) {
+      SCOPED_TRACE(budget);
+      TLayersScreen screen;
+      plat::gDiskBytesLeft = budget;
+      c.start(screen, sq);
+      plat::gDiskBytesLeft = -1;
+      bool same = true;
+      for (int n = 0; n <= 3; ++n) {
+        const TRecs layer = screen.Read(BuildLayerFileName(n));
+        EXPECT_TRUE(layer.empty() || SameRecords(layer, sq)) << "layer " << n << " holds " << layer.size();
+        same = same && SameRecords(layer, done[size_t(n)]);
+      }
+      const bool held = StoreHoldsData == 1 && SameRecords(screen.Read(kVectorStoreName), sq);
+      EXPECT_TRUE(held || SameRecords(screen.Read(BuildLayerFileName(c.home)), sq)) << "the square is lost";
+      if (same && !held) continue;
+      ++failures;
+      EXPECT_FALSE(uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).empty()) << "the failure is told";
+    }
+    EXPECT_GT(failures, 0) << "some budget makes a write fail";
+  }
 }
 
 TEST(SelectionLayers, ScaleToTheSelectionsWidthOrHeightWithAnUndoStep) {

@@ -76,6 +76,37 @@ TEST_F(HpglWriterTest, ArcVariantsCutTheFittedArc) {
   for (const THpglVariant v : {-1, 0, 7}) EXPECT_EQ(Run(v, VariantSettings(v), FixtureJob()).find("AA"), std::string::npos);
 }
 
+// A job that is not arc-fitted (tolerance 0) keeps the arcs about their
+// centres as drawn: the centre record holds only the turn (1
+// counter-clockwise, 0 clockwise). Each arc variant writes the sweep from
+// the arc's start (80, 20) to its end about (70, 20) in that turn, the
+// whole circle when the end is the start; never the turn read as radians.
+TEST_F(HpglWriterTest, ArcsHoldingOnlyTheirTurnAreCutFromStartToEnd) {
+  SetArcFitTolerance(0.0f);
+  static const std::regex kArc(R"(AA(-?\d+) (-?\d+) (-?[0-9.]+);)");
+  const struct {
+    float turn, endX, endY;
+    double degrees;
+  } cases[] = {{1, 60, 20, 180}, {0, 60, 20, -180}, {1, 70, 30, 90},
+               {0, 70, 30, -270}, {1, 80, 20, 360}, {0, 80, 20, -360}};
+  for (const THpglVariant v : {4, 9, 14})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "variant " << v << " turn " << c.turn << " to " << c.endX << " " << c.endY);
+      std::vector<TVectorRecord> job;
+      AddTool(job, "T", 0.5f, 2.0f, 0.3f, 1.0f, 18000.0f, 1.0f);
+      job.push_back(Rec(11, 80, 20, 0));
+      job.push_back(Rec(kRecArcCentre, 70, 20, c.turn));
+      job.push_back(Rec(10, c.endX, c.endY, 0));
+      const std::string text = Run(v, VariantSettings(v), job);
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(text, m, kArc)) << text;
+      const double unit = VariantSettings(v).PlotterUnit;
+      EXPECT_NEAR(std::stod(m[1]) * unit, 70.0, 1e-3);
+      EXPECT_NEAR(std::stod(m[2]) * unit, 20.0, 1e-3);
+      EXPECT_NEAR(std::stod(m[3]), c.degrees, 1e-3) << text;
+    }
+}
+
 // Circles and arcs of the job are cut along them by every variant: a
 // circle in record form about (30, 20) of radius 10 and an arc about its
 // centre (70, 20) from (80, 20) over the top to (60, 20). The pen's points
@@ -306,14 +337,14 @@ TEST_F(HpglWriterTest, ArcAngleTexts) {
   TState v(14);
   v.st->lastX = 10.0f;
   v.st->pendingArc = Rec(19, 0, 0, float(2 * std::numbers::pi));
-  WriteHpglArc(*v.st);
+  WriteHpglArc(*v.st, 10.0f, 0.0f);
   EXPECT_EQ(v.Take(), "AA0 0 360;\r\n");
   EXPECT_NEAR(v.st->lastX, 10.0f, 1e-4);
   EXPECT_NEAR(v.st->lastY, 0.0f, 1e-4);
   EXPECT_EQ(v.st->pendingArc.type, 0);
   TState plain(7);
   plain.st->pendingArc = Rec(19, 0, 0, 1.0f);
-  WriteHpglArc(*plain.st);
+  WriteHpglArc(*plain.st, 0.0f, 1.0f);
   EXPECT_EQ(plain.Take(), "") << "variants without arcs only clear the arc";
   EXPECT_EQ(plain.st->pendingArc.type, 0);
 }

@@ -202,6 +202,47 @@ TEST_F(LaserOutputTest, EveryPlacedPointIsCheckedAgainstTheArea) {
   }
 }
 
+// A job that is not arc-fitted keeps its arcs about their centres as
+// drawn, the centre record holding only the turn (1 counter-clockwise, 0
+// clockwise). Placed with Y down the turn reverses: the laser cuts each
+// arc from its placed start to its placed end about its placed centre in
+// hundredths of a degree, the whole circle when the end is the start.
+TEST_F(LaserOutputTest, ArcsHoldingOnlyTheirTurnAreCutFromStartToEnd) {
+  SetArcFitTolerance(0.0f);
+  static const std::regex kAa(R"(^AA(-?\d+),(-?\d+),(-?\d+)$)");
+  const struct {
+    float turn, endX, endY;
+    int hundredths;  // on the table, Y down
+  } cases[] = {{1, 60, 20, -18000}, {0, 60, 20, 18000}, {1, 70, 30, -9000},
+               {0, 70, 30, 27000},  {1, 80, 20, -36000}, {0, 80, 20, 36000}};
+  const double unit = kUnit[1];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "turn " << c.turn << " to " << c.endX << " " << c.endY);
+    const std::vector<TVectorRecord> job = {Rec(11, 80, 20, 0), Rec(kRecArcCentre, 70, 20, c.turn),
+                                            Rec(10, c.endX, c.endY, 0)};
+    const std::string text = RunLaser(1, Settings(100, 100), job);
+    // Placed by the job's points: x - lowest x + 100, highest y + 100 - y.
+    const double lowX = std::min(80.0f, c.endX), highY = std::max(20.0f, c.endY);
+    const auto placedX = [&](double x) { return x - lowX + 100; };
+    const auto placedY = [&](double y) { return highY + 100 - y; };
+    int arcs = 0;
+    for (const std::string& line : Lines(text)) {
+      std::smatch m;
+      if (!std::regex_match(line, m, kAa)) continue;
+      ++arcs;
+      EXPECT_NEAR(std::stod(m[1]) * unit, placedX(70), unit);
+      EXPECT_NEAR(std::stod(m[2]) * unit, placedY(20), unit);
+      EXPECT_EQ(std::stoi(m[3]), c.hundredths) << text;
+    }
+    EXPECT_EQ(arcs, 1) << text;
+    const auto points = StreamPoints(text, unit);
+    const auto end = std::find_if(points.begin(), points.end(), [](const TStreamPoint& p) { return p.arcEnd; });
+    ASSERT_NE(end, points.end()) << text;
+    EXPECT_NEAR(end->x, placedX(c.endX), unit + 0.002);
+    EXPECT_NEAR(end->y, placedY(c.endY), unit + 0.002);
+  }
+}
+
 int Count(const std::string& text, const std::string& line) {
   int n = 0;
   for (const std::string& l : Lines(text)) n += l == line ? 1 : 0;

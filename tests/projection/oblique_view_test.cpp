@@ -20,6 +20,7 @@
 #include "projection/projection_panels.h"
 #include "frame/projection_params.h"
 #include "projection/projection_services.h"
+#include "support/arc_sampler_settings.h"
 #include "tests/projection/projection_test_support.h"
 #include "tests/ui/ui_screen.h"
 #include "view/redraw.h"
@@ -103,6 +104,46 @@ TEST_F(ObliqueViewTest, APathIsDrawnWhereItsTurnedAndTiltedPointsFall) {
   EXPECT_LT(sx, DrawingArea.x2);
   EXPECT_GT(sy, DrawingArea.y1);
   EXPECT_LT(sy, DrawingArea.y2);
+}
+
+// A path whose second side is a half circle at depth 5, about (40, 15)
+// through (55, 15): drawn as an arc about its centre (19, the point that
+// ends it) and as an arc from the current point (13), in the oblique view
+// and in the depth-shaded top view (angles 0). Either is drawn along the
+// circle, not as the chord from (40, 0) to (40, 30).
+TEST_F(ObliqueViewTest, ArcsAreDrawnAlongTheirCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> paths[] = {
+      {{11, 0, 0, 0}, {12, 40, 0, 5}, {19, 40, 15, 1}, {12, 40, 30, 5}, {12, 0, 30, 0}},
+      {{11, 0, 0, 0}, {12, 40, 0, 5}, {13, 15, -pi / 2, pi}, {12, 0, 30, 0}},
+  };
+  const float tilts[] = {60, 0};
+  Open(std::string(kPanelOk) + kPanelOk + kPanelOk + kPanelOk);  // one view each, the window cleared for each
+  for (const float tilt : tilts)
+    for (const std::vector<TVectorRecord>& path : paths) {
+      SCOPED_TRACE(testing::Message() << "tilt " << tilt << ", record " << int(path[2].type));
+      Write("PLayer0.TMP", path);
+      const float rotation = tilt == 0 ? 0.0f : 30.0f;
+      SetAngles(tilt, rotation, 1);
+      ShowProjectionView(kObliquePathLayers);
+      // The oblique view draws in the layer colour, the top view in the
+      // colour of depth 5.
+      const int colour = tilt == 0 ? DepthShadeColour(5, 0, ComputeDepthColourFactor(false, 5, 0))
+                                   : MapLayerToColorIndex(0);
+      // The extents take the arc: x 0 .. 55, y 0 .. 30.
+      for (const double degrees : {-60.0, -30.0, 0.0, 30.0, 60.0}) {
+        const double a = degrees * M_PI / 180;
+        int16_t sx = 0, sy = 0;
+        ScreenOf(float(40 + 15 * std::cos(a)), float(15 + 15 * std::sin(a)), 5, tilt, rotation, 27.5f, 15, sx, sy);
+        EXPECT_TRUE(ColourNear(sx, sy, colour)) << degrees << " degrees: " << sx << ", " << sy;
+      }
+      for (const double t : {0.4, 0.5, 0.6}) {
+        int16_t sx = 0, sy = 0;
+        ScreenOf(40, float(30 * t), 5, tilt, rotation, 27.5f, 15, sx, sy);
+        EXPECT_FALSE(ColourNear(sx, sy, colour)) << "the chord at " << t;
+      }
+    }
 }
 
 TEST_F(ObliqueViewTest, AnglesZeroGiveTheDepthShadedTopView) {

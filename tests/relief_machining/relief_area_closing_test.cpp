@@ -183,7 +183,8 @@ TEST_F(AreaClosingTest, AFloatReliefIsRefusedWithMessage42) {
 
 TEST_F(AreaClosingTest, AFailedCompensationIsShownAndLeavesCode10) {
   // A method out of range is the compensation's message 5066; a missing input
-  // has no message of its own. Both stop with code 10 and write nothing.
+  // is a file that cannot be opened (message 28). Both stop with code 10 and
+  // write nothing.
   Put("IN.TMR", relieftest::Bytes(PlateHeader(0, 800, 1000), Plate(1000)));
   struct TCase {
     const char* what;
@@ -192,7 +193,7 @@ TEST_F(AreaClosingTest, AFailedCompensationIsShownAndLeavesCode10) {
     int boxes;
   } cases[] = {
       {"a method out of range", 9, "IN.TMR", 1},
-      {"a missing input", kCompensateFull, "NONE.TMR", 0},
+      {"a missing input", kCompensateFull, "NONE.TMR", 1},
   };
   int boxes = 0;
   for (const TCase& c : cases) {
@@ -205,6 +206,7 @@ TEST_F(AreaClosingTest, AFailedCompensationIsShownAndLeavesCode10) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "OUT.TMR"));
   }
   EXPECT_NE(Transcript().find(GetMessageText(kCompensationMethodMessage, -39)), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("msgbox|Error|Datei kann nicht ge"), std::string::npos) << Transcript();
   ErrorCode = 0;
 }
 

@@ -331,18 +331,34 @@ TEST_F(CompensationTest, AMethodOutOfRangeSaysSoAndWritesNothing) {
   EXPECT_FALSE(Exists("O.TMR"));
 }
 
-// Each result and what the operator is told: a read or write error and an
-// unknown method by their messages, nothing for a finished run or another
-// failure (the callers stop on any result but 0).
+// Each error word, its result and what the operator is told: a read or
+// write error and an unknown method by their messages, a relief too wide
+// to widen and a file that could not be opened or created (result 4)
+// by theirs, nothing for a finished run or an Esc the operator confirmed
+// (the callers stop on any result but 0).
 TEST_F(CompensationTest, EachResultShowsItsMessageOrNone) {
   const struct {
+    int16_t word;
     TCompensationResult result;
     int16_t message;  // 0: no box
-  } cases[] = {{0, 0}, {1, 28}, {2, 0}, {3, kCompensationMethodMessage}, {4, 0}};
+  } cases[] = {{0, 0, 0},
+               {1011, 1, 28},
+               {kCompensationMethodError, 3, kCompensationMethodMessage},
+               {kCompensationAborted, 4, 0},
+               {kWidenedTooWideError, 4, kWidenedTooWideMessage},
+               {1102, 4, 28},
+               {1008, 4, 28}};
+  Put("transcript.txt", "");
+  ShowCompensationError(2);
+  EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos) << "result 2: no box\n" << Transcript();
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
     Put("transcript.txt", "");
     Answer("key Enter\n");
-    ShowCompensationError(c.result);
+    QuietFileError = c.word;
+    const TCompensationResult result = TakeCompensationResult();
+    EXPECT_EQ(result, c.result);
+    ShowCompensationError(result);
     if (c.message == 0) {
       EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos) << c.result << "\n" << Transcript();
     } else {

@@ -6,6 +6,7 @@
 // engraved against its replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "support/kept_globals.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/operation_dispatch.h"
@@ -494,6 +496,45 @@ TEST_F(LineEngraving, APositionsLineDrawnWithTheMouseIsEngravedAndReplayed) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay engraves the same groove";
   EXPECT_TRUE(std::filesystem::exists(dir_ / "RO000001.TMR"));
+}
+
+// The same line on a disk that fills after each budget in turn, from no
+// room to the room a whole run uses: a line that does not stand whole in
+// the list engraves nothing, the relief stays as it was, the list keeps no
+// part of it, and the failed write is told.
+TEST_F(LineEngraving, ALineTheDiskCannotTakeEngravesNothing) {
+  const auto run = [this](int64_t budget) {
+    PutFlatRelief();
+    PutSettings(kLinePositions, 1, 0.5f);
+    Put(replaytest::kListName, "");
+    Put(kVectorStoreName, "");
+    std::filesystem::remove(dir_ / "transcript.txt");
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(28, 15, sx, sy);
+    const std::string right = std::to_string(sx) + " " + std::to_string(sy);
+    Script(ClickWorld(8, 15) + "wait 20\n" + ClickWorld(18, 15) + "wait 20\nmove " + right + "\nclick " + right +
+           " right\nkey Enter\n");
+    plat::gDiskBytesLeft = budget;
+    CreateLineEngraving();
+    const int64_t left = plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    ErrorCode = 0;
+    return left;
+  };
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  const int64_t used = kRoom - run(kRoom);
+  ASSERT_EQ(Records(replaytest::kListName).size(), 4u) << "the line reaches the list when there is room";
+  int failures = 0;
+  for (int64_t budget = 0; budget < used; budget += std::max<int64_t>(13, used / 97)) {
+    SCOPED_TRACE(budget);
+    run(budget);
+    if (Records(replaytest::kListName).size() == 4) continue;
+    ++failures;
+    EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "the relief stays as it was";
+    EXPECT_TRUE(Records(replaytest::kListName).empty()) << "the list keeps no part of the line";
+    EXPECT_TRUE(Shows(8)) << Transcript();
+  }
+  EXPECT_GT(failures, 0) << "some budget makes a write fail";
 }
 
 // The settings dialog: the kind row steps 3 -> 1 -> 2, a mode row sets the
