@@ -52,8 +52,8 @@ inline bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
 bool FileHoldsCurveRecords(const std::string& name);
 
 // The records converted in memory as ConvertCurvesToLines converts a file:
-// the same points by the same rules. Esc is asked after every 5000 records,
-// as after each block of a file; the output then holds what was converted.
+// the same points by the same rules. Unlike the file's conversion it runs
+// to the end without asking Esc: its callers replace their records by it.
 std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, int64_t count, int16_t colour,
                                                  uint8_t options);
 inline std::vector<TVectorRecord> ConvertRecordsToLines(const std::vector<TVectorRecord>& records,
