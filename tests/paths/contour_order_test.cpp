@@ -118,6 +118,44 @@ TEST_F(ContourOrderTest, LongerLinksNeedTheirDistanceOrTheFlagAndAFreeWay) {
                 linked, "a layer change with z 2 lets the contours after it link up to 2.2");
 }
 
+// The table of the sort menu's orderings: a contour whose last record is an
+// arc or a curve through points ends where that ends (not at the arc
+// record's radius and angle or the curve's closing mark), and its box holds
+// the points along its curves.
+TEST_F(ContourOrderTest, TheTableEndsContoursWhereTheirCurvesEnd) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  WriteVectors("T.TMP", {// From (10, 0) about (10, 5) up to (10, 10), bulging to x 15.
+                         Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -1.5707964f, 3.1415927f),
+                         // Through (25, 3) to (20, 0), the closing mark beside the end.
+                         Rec(11, 30, 0), Rec(17, 31, -1), Rec(18, 25, 3), Rec(18, 20, 0), Rec(17, 19, -1),
+                         // A circle about its centre (30, 30) from (40, 30).
+                         Rec(11, 40, 30), Rec(19, 30, 30, 1), Rec(10, 40, 30)});
+  plat::TPasFile file;
+  plat::Assign(file, "T.TMP");
+  plat::Reset(file, 13);
+  ASSERT_EQ(plat::IoResult(), 0);
+  TContourTable* table = new TContourTable();
+  ResetContourTable(*table);
+  int32_t last = -9;
+  BuildContourTable(file, last, *table, 0.5f);
+  plat::Close(file);
+  ASSERT_EQ(last, 2);
+  struct {
+    float endX, endY;
+    float box[4];
+  } const want[] = {{10, 10, {0, 0, 15, 10}}, {20, 0, {20, 0, 30, 3}}, {40, 30, {20, 20, 40, 40}}};
+  for (int32_t i = 0; i <= last; ++i) {
+    SCOPED_TRACE(i);
+    LoadContour(*table, i);
+    const TContourEntry e = table->entry;
+    EXPECT_NEAR(e.endX, want[i].endX, 0.001);
+    EXPECT_NEAR(e.endY, want[i].endY, 0.001);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(e.box[k], want[i].box[k], 0.3) << "box " << k;  // the curve swings a little
+  }
+  FreeContourTable(*table);
+  delete table;
+}
+
 // An obstacle drawn with arcs stands in the way along its arcs: a circle of
 // two half arcs, and an arc by its centre whose chord passes beside the link
 // while the arc itself crosses it.
