@@ -11,6 +11,7 @@
 #include "frame/param_file.h"
 #include "support/drawing_test_support.h"
 #include "support/arc_sampler_settings.h"
+#include "support/course_distance.h"
 #include "view/curves_to_lines.h"
 
 namespace drawing_transforms_test {
@@ -229,18 +230,6 @@ TEST_F(TransformTest, ReversalKeepsRecordsOutsideContours) {
   EXPECT_EQ(r[8].type, kRecLinePoint);
 }
 
-// Distance of p from the line through the points.
-double DistanceToCourse(const TVectorRecord& p, const std::vector<TVectorRecord>& course) {
-  double best = 1e30;
-  for (size_t i = 1; i < course.size(); ++i) {
-    const double ax = course[i - 1].x, ay = course[i - 1].y, dx = course[i].x - ax, dy = course[i].y - ay;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
-  }
-  return best;
-}
-
 // Every kind of curve runs back along the same course: the points the view
 // draws of the reversed contour lie on the original's line, from its end to
 // its start; a second reversal gives the first course again. Curves through points
@@ -290,8 +279,8 @@ TEST_F(TransformTest, ReversalRunsEveryCurveBackAlongItsCourse) {
     ASSERT_GE(after.size(), 3u);
     // The same course: every point of either on the other's line, the ends
     // swapped, and the first step taken towards the old last but one point.
-    for (const TVectorRecord& p : after) EXPECT_LT(DistanceToCourse(p, before), 0.005) << p.x << " " << p.y;
-    for (const TVectorRecord& p : before) EXPECT_LT(DistanceToCourse(p, after), 0.005) << p.x << " " << p.y;
+    for (const TVectorRecord& p : after) EXPECT_LT(torvtest::DistanceToCourse(p, before), 0.005) << p.x << " " << p.y;
+    for (const TVectorRecord& p : before) EXPECT_LT(torvtest::DistanceToCourse(p, after), 0.005) << p.x << " " << p.y;
     ExpectPoint(after.front(), before.back().x, before.back().y, 0.001);
     ExpectPoint(after.back(), before.front().x, before.front().y, 0.001);
     const TVectorRecord& towards = before[before.size() - 2];
@@ -300,7 +289,7 @@ TEST_F(TransformTest, ReversalRunsEveryCurveBackAlongItsCourse) {
     ASSERT_TRUE(ReverseContourDirections(BuildLayerFileName(0)));
     const std::vector<TVectorRecord> again = points(Layer(0));
     ASSERT_GE(again.size(), 3u);
-    for (const TVectorRecord& p : again) EXPECT_LT(DistanceToCourse(p, before), 0.005) << p.x << " " << p.y;
+    for (const TVectorRecord& p : again) EXPECT_LT(torvtest::DistanceToCourse(p, before), 0.005) << p.x << " " << p.y;
     ExpectPoint(again.front(), before.front().x, before.front().y, 0.001);
     ExpectPoint(again.back(), before.back().x, before.back().y, 0.001);
   }

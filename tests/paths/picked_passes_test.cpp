@@ -26,6 +26,7 @@
 #include "paths/path_block_list.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
+#include "support/course_distance.h"
 #include "view/curves_to_lines.h"
 
 namespace picked_passes_test {
@@ -184,18 +185,6 @@ TEST_F(PickedPasses, PassesNotReadBackAreRefusedAndTheBlockStays) {
   EXPECT_EQ(Difference(Layer(), block), "");
 }
 
-// Distance of p from the line through the points.
-double DistanceToCourse(const TVectorRecord& p, const TRecords& course) {
-  double best = 1e30;
-  for (size_t i = 1; i < course.size(); ++i) {
-    const double ax = course[i - 1].x, ay = course[i - 1].y, dx = course[i].x - ax, dy = course[i].y - ay;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
-  }
-  return best;
-}
-
 // A tab picked on a contour of a plain drawing layer that has an arc (its
 // right side about (40, 15), bulging to x 55): picked on a straight side or
 // on the arc itself, the tab is set and the whole path runs along the arc as
@@ -215,7 +204,7 @@ TEST_F(PickedPasses, ATabOnAContourWithAnArcFollowsTheArc) {
     int raised = 0;
     for (const TVectorRecord& r : layer) {
       EXPECT_TRUE(IsContourPointType(r.type)) << int(r.type);
-      EXPECT_LT(DistanceToCourse(r, course), 0.01) << r.x << " " << r.y;
+      EXPECT_LT(torvtest::DistanceToCourse(r, course), 0.01) << r.x << " " << r.y;
       raised += r.type == kRec3DPoint;
     }
     EXPECT_GT(raised, 0) << "a tab";
