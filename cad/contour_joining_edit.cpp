@@ -14,6 +14,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -145,12 +146,14 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
       continue;
     }
     const size_t j = RangeEnd(records, i);
+    // The end is where the last point or curve leaves the contour.
     size_t last = i;
     for (size_t k = i + 1; k < j; ++k)
-      if (IsLineOr3DPointType(records[k].type)) last = k;
-    if (last != i) {
+      if (IsLineOr3DPointType(records[k].type) || IsLineWalkRecordType(records[k].type)) last = k;
+    const TVectorRecord e = last != i ? WalkedEndPoint(records.data() + i, last - i + 1) : records[i];
+    if (last != i && e.type != kRecEmpty) {
       const double ds = std::hypot(records[i].x - x, records[i].y - y);
-      const double de = std::hypot(records[last].x - x, records[last].y - y);
+      const double de = std::hypot(e.x - x, e.y - y);
       if (ds < best) {
         best = ds;
         begin = i;
@@ -208,7 +211,7 @@ void TurnIntoLinePoints(std::vector<TVectorRecord>& records) {
 void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVectorRecord>& second) {
   if (second.empty()) return;
   size_t from = 0;
-  if (!first.empty() && Gap(first.back(), second.front()) <= kMergeGap) from = 1;
+  if (!first.empty() && Gap(WalkedEndPoint(first.data(), first.size()), second.front()) <= kMergeGap) from = 1;
   for (size_t i = from; i < second.size(); ++i) {
     TVectorRecord r = second[i];
     if (i == 0) r = AsFlatLinePoint(r);
@@ -219,6 +222,12 @@ void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVe
 void CloseContourEnds(std::vector<TVectorRecord>& contour) {
   if (contour.size() < 2) return;
   const TVectorRecord& start = contour.front();
+  // An arc or curve cannot be moved onto the start: a line closes it.
+  if (!IsLineOr3DPointType(contour.back().type)) {
+    const TVectorRecord end = WalkedEndPoint(contour.data(), contour.size());
+    if (end.type != kRecEmpty && (end.x != start.x || end.y != start.y)) contour.push_back(AsFlatLinePoint(start));
+    return;
+  }
   if (Gap(contour.back(), start) > kMergeGap) {
     contour.push_back(AsFlatLinePoint(start));
   } else {
@@ -352,7 +361,7 @@ void RunConnectEndsCommand() {
   std::vector<TVectorRecord> a;
   // Nothing to connect: A goes back where it stood.
   if (!ReadStore(a) || a.size() < 2) return PutStoreBackAndEnd();
-  const TVectorRecord& other = typeA == kRecContourStart ? a.back() : a.front();
+  const TVectorRecord other = typeA == kRecContourStart ? WalkedEndPoint(a.data(), a.size()) : a.front();
   const double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
   uint8_t typeB = 0;
   int64_t placeB = -1;

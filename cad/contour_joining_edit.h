@@ -38,10 +38,13 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
 void TurnIntoLinePoints(std::vector<TVectorRecord>& records);
 
 // first followed by second: second's first record is left out when the
-// ends lie within kMergeGap, else it becomes the connecting line point.
+// ends lie within kMergeGap (first's end where its last point or curve
+// leaves it), else it becomes the connecting line point.
 void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVectorRecord>& second);
 // Closes the contour: a copy of the start as a line point when the ends lie
-// farther apart than kMergeGap, else the last point moved onto the start.
+// farther apart than kMergeGap, else the last point moved onto the start. A
+// contour ending in an arc or curve (whose end no record holds) gets the
+// line unless it ends exactly on its start.
 void CloseContourEnds(std::vector<TVectorRecord>& contour);
 // Closes the contour when its last point differs from its start (exactly)
 // and it has more than two records; false when nothing was added.

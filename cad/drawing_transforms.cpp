@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "cad/contour_editing.h"
+#include "cad/contour_reversal.h"
 #include "cad/snapping.h"
 #include "cad/transform_drag.h"
 #include "frame/file_helpers.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int16_t kMessageShortWrite = 8;
 constexpr int16_t kMessageKeptDirection = 76;
 constexpr int kMessageMeasureTooSmall = 4011;
 
@@ -226,47 +226,31 @@ bool ReverseContourDirections(const std::string& name) {
   LoadVectorFileToBuffer(name, a);
   if (a.count <= 0) return false;
   bool has3D = false;
-  int32_t i = HasExtentHead(a) ? 2 : 0;
+  std::vector<TVectorRecord> out;
+  out.reserve(size_t(a.count));
+  TVectorRecord radii{};  // the ellipse radii in force
+  int32_t i = 0;
   while (i < a.count) {
     const uint8_t t = a.records[i].type;
-    if (t != kRecContourStart && t != kRecAltContourStart) {
-      ++i;
+    if (t == kRecEllipseRadii) radii = a.records[i];
+    if ((t != kRecContourStart && t != kRecAltContourStart) || (i < 2 && HasExtentHead(a))) {
+      out.push_back(a.records[i++]);
       continue;
     }
     // The contour runs to the next start or to a record that belongs to no
     // contour (headers, tool blocks, layer and angle records).
     int32_t end = i + 1;
-    bool onlyPoints = true;
-    while (end < a.count) {
-      const uint8_t u = a.records[end].type;
-      if (u == kRecContourStart || u == kRecAltContourStart) break;
-      if (u != kRecArc && u != kRecEllipseRadii && u != kRecEllipticArc && !IsPositionRecordType(u)) break;
-      if (u != kRecLinePoint && u != kRec3DPoint) onlyPoints = false;
-      ++end;
-    }
-    // A contour with an arc or a curve keeps its order.
-    if (onlyPoints && end - i >= 2) {
-      const float startZ = a.records[i].z;
-      a.records[i].type = kRecLinePoint;
-      a.records[i].z = 0.0f;
-      for (int32_t k = i + 1; k < end; ++k) {
-        if (a.records[k].type == kRecLinePoint) a.records[k].z = 0.0f;
-        else has3D = true;
-      }
-      std::reverse(a.records + i, a.records + end);
-      a.records[i].type = kRecContourStart;
-      a.records[i].z = startZ < 0.0f ? startZ : 0.0f;
-    }
+    while (end < a.count && IsReversibleContourType(a.records[end].type)) ++end;
+    for (int32_t k = i + 1; k < end; ++k) has3D = has3D || a.records[k].type == kRec3DPoint;
+    if (end - i >= 2) ReverseContourRecords(a.records + i, size_t(end - i), radii, out);
+    else out.push_back(a.records[i]);
     i = end;
   }
-  const int32_t count = a.count;
-  WriteVectorBufferToFile(name, a);
   FreeVectorBuffer(a);
+  // A full disk leaves the file as it was (message 8).
+  const bool written = RewriteFileWhole(name, out);
   InvalidateSnapPointCache();
-  if (GetFileByteSizeQuiet(name) != static_cast<int64_t>(count) * kVectorRecordSize) {
-    ShowMessageNumber(kMessageShortWrite);
-    return false;
-  }
+  if (!written) return false;
   if (has3D) ShowMessageNumber(kMessageKeptDirection);
   return true;
 }

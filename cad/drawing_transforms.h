@@ -89,13 +89,13 @@ extern bool (*AskIncludeTextsHook)();
 // nothing changed.
 bool MirrorDrawing(int mode);
 
-// Reverses the point order of every contour in place. A contour runs from a
-// start (11 or 27) over its line and 3D points; a contour that holds any
-// other record (an arc, a curve) keeps its order, and records outside
-// contours stay where they are, so the file keeps its length. The new start
-// keeps a negative mark of the old start's z. Returns false when the file
-// cannot be read or written (message 8 for a short write); 3D points show
-// message 76.
+// Reverses every contour in place (cad/contour_reversal.h): a contour runs
+// from a start (11 or 27) over its points, arcs and curves; records outside
+// contours stay where they are. A contour with a curve through points or a
+// builder curve comes back as the line points along it, so the file may
+// change its length. The new start keeps a negative mark of the old start's
+// z. Returns false when the file cannot be read or written (message 8 for a
+// short write); 3D points show message 76.
 bool ReverseContourDirections(const std::string& name);
 
 // Scales every file by f = |percent / 100| about the origin, 3D heights

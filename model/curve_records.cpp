@@ -229,3 +229,46 @@ bool WalkRecordAsLines(TCurveWalker& w, const TVectorRecord& r, const TCurveSink
 }
 
 bool IsLineWalkRecordType(uint8_t type) { return IsCurveRecordType(type) || type == kRecArcCentre; }
+
+namespace {
+
+const TCurveSink& EndTrackerSink() {
+  static const TCurveSink sink{nullptr, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                                 TEndTracker& t = *static_cast<TEndTracker*>(context);
+                                 if (n <= 0) return;
+                                 t.walker.current = p[n - 1];
+                                 t.points += n;
+                               }};
+  return sink;
+}
+
+}  // namespace
+
+void TrackRecordEnd(TEndTracker& t, const TVectorRecord& r) {
+  TCurveSink sink = EndTrackerSink();
+  sink.context = &t;
+  if (IsPathBlockFrameType(r.type)) {
+    FinishCurveWalk(t.walker, sink);
+    ResetCurveWalker(t.walker);
+    return;
+  }
+  if (WalkRecordAsLines(t.walker, r, sink, false)) return;
+  if (IsContourStartType(r.type) || IsLineOr3DPointType(r.type)) {
+    t.walker.current = r;
+    ++t.points;
+  }
+}
+
+void FinishRecordEnds(TEndTracker& t) {
+  TCurveSink sink = EndTrackerSink();
+  sink.context = &t;
+  FinishCurveWalk(t.walker, sink);
+}
+
+TVectorRecord WalkedEndPoint(const TVectorRecord* records, size_t count, int64_t* points) {
+  TEndTracker t;
+  for (size_t i = 0; i < count; ++i) TrackRecordEnd(t, records[i]);
+  FinishRecordEnds(t);
+  if (points != nullptr) *points = t.points;
+  return t.walker.current;
+}

@@ -11,6 +11,7 @@
 #include "frame/quiet_files.h"
 #include "frame/layer_colours.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -164,22 +165,27 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
       type = kind;
     }
   };
-  int64_t start = -1;
-  const TVectorRecord* last = nullptr;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const TVectorRecord& r = records[i];
-    if (IsContourStartType(r.type) || IsPathBlockFrameType(r.type)) {
-      if (start >= 0 && last != nullptr) measure(*last, start, last->type);
-      start = -1;
-      last = nullptr;
-      if (!IsContourStartType(r.type)) continue;  // a frame record ends the contour before it
-      start = static_cast<int64_t>(i);
-      measure(r, start, kRecContourStart);
-    } else if (IsSegmentType(r.type) && start >= 0) {
-      last = &r;
+  // A contour's end is where its last point or curve leaves it: an arc's
+  // end, not its record.
+  for (size_t i = 0; i < records.size();) {
+    if (!IsContourStartType(records[i].type)) {
+      ++i;
+      continue;
     }
+    const size_t end = ContourRangeEnd(records.data(), records.size(), i);
+    const int64_t start = static_cast<int64_t>(i);
+    measure(records[i], start, kRecContourStart);
+    size_t last = i;
+    for (size_t k = i + 1; k < end; ++k)
+      if (IsSegmentType(records[k].type) || IsLineWalkRecordType(records[k].type)) last = k;
+    if (last > i && IsSegmentType(records[last].type) && records[last].type != kRecSplinePoint) {
+      measure(records[last], start, records[last].type);
+    } else if (last > i) {
+      const TVectorRecord walked = WalkedEndPoint(records.data() + i, last - i + 1);
+      if (walked.type != kRecEmpty) measure(walked, start, walked.type);
+    }
+    i = end;
   }
-  if (start >= 0 && last != nullptr) measure(*last, start, last->type);
   if (winner < 0) return;
 
   const size_t begin = static_cast<size_t>(winner);

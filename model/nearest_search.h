@@ -40,7 +40,8 @@ void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point
 // The contour whose start or end point is nearest (|dx| + |dy| strictly
 // below the tolerance) goes into the target file (created new, or after
 // what it holds with kPickAppend); type is 11 when its start won, else the
-// end record's type (0: nothing found). Flag 4 removes it from the source
+// end record's type (a contour ending in an arc or curve ends where that
+// ends, type of the point it gives; 0: nothing found). Flag 4 removes it from the source
 // (a source that cannot give it up leaves the target as it was). failed
 // (when given) tells a contour found that could not be moved (message 8). The tolerance becomes the winning distance;
 // place (when given) gets the source index the contour stood at.

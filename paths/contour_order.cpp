@@ -11,6 +11,7 @@
 #include <new>
 
 #include "frame/quiet_files.h"
+#include "model/curve_records.h"
 #include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 
@@ -130,6 +131,19 @@ bool ReadWholeFile(plat::TPasFile& file, std::vector<TVectorRecord>& records) {
   return true;
 }
 
+// A contour [e.startIndex, last] with arcs or curves ends where its last
+// curve or point leaves it, and its box holds the points along its curves.
+void TakeCurveExtent(const std::vector<TVectorRecord>& records, int32_t last, TContourEntry& e) {
+  const TVectorRecord* range = records.data() + e.startIndex;
+  const size_t count = size_t(last - e.startIndex) + 1;
+  if (!HoldsCurveRecords(range, int64_t(count))) return;
+  const TVectorRecord end = WalkedEndPoint(range, count);
+  e.endX = end.x;
+  e.endY = end.y;
+  for (const TVectorRecord& p : DrawingRecordsAsLines(std::vector<TVectorRecord>(range, range + count)))
+    if (p.type == kRecLinePoint || p.type == kRecContourStart || p.type == kRec3DPoint) WidenBox(e.box, p.x, p.y);
+}
+
 // Lists the contours of records into the table (see BuildContourTable).
 void BuildFromRecords(const std::vector<TVectorRecord>& records, int32_t& last, TContourTable& table, float d) {
   QuietIoError = 0;
@@ -147,6 +161,7 @@ void BuildFromRecords(const std::vector<TVectorRecord>& records, int32_t& last, 
   bool open = false;
   // Closes the open contour ending at record end; false when the table is full.
   auto close = [&](int32_t end) {
+    if (end > e.startIndex) TakeCurveExtent(records, end, e);
     e.middleY = (e.box[1] + e.box[3]) / 2.0f;
     // Packed corners: widened through copies.
     const float minX = table.extents.minCorner.x, minY = table.extents.minCorner.y;

@@ -36,8 +36,10 @@ struct TContourEntry {
   int32_t endIndex;    // record index of the contour's last record
   int32_t parent;      // left to the nesting orderings
   float startX, startY;
-  float endX, endY;    // the last record that is neither a start nor a layer change
-  float box[4];        // minimum x, minimum y, maximum x, maximum y of types 10-12
+  // The last record that is neither a start nor a layer change; with arcs
+  // or curves where the last of them or a point after them ends.
+  float endX, endY;
+  float box[4];        // minimum x, minimum y, maximum x, maximum y of types 10-12 and the points along curves
   float middleY;
   float linkDistance;  // up to this gap the ordering may link into the contour
   uint8_t startMark;   // 251 start z rounds to -5, 252 to -4, else 0

@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
@@ -151,15 +152,23 @@ void CollectSelectionHoles(bool everyPoint, std::vector<TPointRecord>& holes) {
   std::vector<TVectorRecord> records;
   ReadVectorRecords(kVectorStoreName, -1, records);
   if (records.size() < 2) return;
+  // Every point: where each record ends as drawn, an arc's and an elliptic
+  // arc's end included (no record holds it); centres, radii and control
+  // points are no holes.
+  TEndTracker ends;
   for (const TVectorRecord& r : records) {
+    const bool arcEnd = everyPoint && (r.type == kRecArc || r.type == kRecEllipticArc) && HasCurveStart(ends.walker);
+    TrackRecordEnd(ends, r);
     const bool take = r.type == kRecContourStart ||
-                      (everyPoint && (r.type == kRecLinePoint || r.type == kRec3DPoint));
-    if (!take) continue;
+                      (everyPoint && (IsLineOr3DPointType(r.type) || r.type == kRecBezierEnd ||
+                                      r.type == kRecSplinePoint || r.type == kRecCurvePieceEnd));
+    if (!take && !arcEnd) continue;
     if (holes.size() >= size_t(kMaxDrillHoles)) {
       ShowTitledMessage(GetMessageLine(kTooMany));
       return;
     }
-    holes.push_back({10, r.x, r.y});
+    const TVectorRecord& at = take ? r : ends.walker.current;
+    holes.push_back({10, at.x, at.y});
   }
 }
 

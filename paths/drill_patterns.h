@@ -48,8 +48,11 @@ bool RowOrGridHoles(int kind, float x0, float y0, const TDrillArray& a, std::vec
 // Four corners, or with eight the side middles too, of the extent inset by
 // dx and dy, counter-clockwise from the lower left.
 std::vector<TPointRecord> ExtentCornerHoles(const TExtentsPair& e, float dx, float dy, bool eight);
-// Holes from the store: every contour start, or with everyPoint every record
-// of type 10, 11 or 12. Stops at the limit with message 27.
+// Holes from the store: every contour start, or with everyPoint every
+// point record (10, 11, 12), Bezier and builder curve end (16, 26), point of a
+// curve through points (18) and the end of every arc and elliptic arc (13,
+// 21, where it ends as drawn); arc centres and control points are no holes.
+// Stops at the limit with message 27.
 void CollectSelectionHoles(bool everyPoint, std::vector<TPointRecord>& holes);
 
 // --- commands ---------------------------------------------------------------------------

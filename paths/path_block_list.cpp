@@ -15,6 +15,7 @@
 #include "paths/passed_contours.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_strip.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -366,10 +367,19 @@ void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promp
       found = 0;
       PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
     }
-    std::vector<TVectorRecord> contour, worked;
-    if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
-    const bool done = found && usable && work(p, contour, tool, worked);
-    if (!done) worked = contour;  // back unchanged
+    std::vector<TVectorRecord> picked, contour, worked;
+    if (found) ReadVectorRecords(kVectorStoreName, -1, picked);
+    contour = picked;
+    // Tabs and leads are built on line points: a contour with arcs or
+    // curves is worked along the points it is drawn and cut along (the
+    // store too, where the work finds the picked segment).
+    bool lines = true;
+    if (HoldsCurveRecords(picked)) {
+      contour = DrawingRecordsAsLines(picked);
+      lines = ReplaceVectorFileWhole(kVectorStoreName, contour);
+    }
+    const bool done = found && usable && lines && work(p, contour, tool, worked);
+    if (!done) worked = picked;  // back as it was picked, its curves kept
     if (blocks && block.found) {
       WriteBackPathBlock(layer, block, worked);
     } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {

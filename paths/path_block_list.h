@@ -73,7 +73,9 @@ bool WriteBackPathBlock(const std::string& file, const TExtractedPathBlock& bloc
 // from its header and checked by toolUsable), work turns it into the worked
 // contour (false: left unchanged), the result goes back into its block or
 // the layer and is drawn by draw (true when worked). The first pick takes the
-// undo snapshot; a pick without a point ends the loop. A pick on a contour
+// undo snapshot; a pick without a point ends the loop. A contour with arcs
+// or curves is worked as the line points along them (the store holding
+// those while work runs); left unworked it goes back as it was picked. A pick on a contour
 // already cut in depth passes (in a block with the passes mark, or in a
 // plain layer: a contour of 3D points with deeper copies starting where it
 // starts) works its one-depth path (passed_contours.h), with the tool at

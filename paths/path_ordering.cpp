@@ -19,6 +19,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/nearest_search.h"
@@ -28,6 +29,7 @@
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/contour_sorting.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -284,15 +286,21 @@ double MeasureOrderTravel(const std::vector<TContourEntry>& entries, const std::
 double MeasureFileTravel(const std::vector<TVectorRecord>& records) {
   // From the first start on: a file head is no part of the travel, and
   // layer-change records are not points.
+  // A contour that ends in an arc or curve is left where that ends.
   double travel = 0;
   const TVectorRecord* previous = nullptr;
+  TEndTracker ends;
   for (size_t i = HeadLength(records); i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecLayer) continue;
     if (IsStart(r) && previous != nullptr) {
-      const double gap = ComputeDistanceXY(previous->x, previous->y, r.x, r.y);
+      FinishRecordEnds(ends);
+      const bool walked = IsLineWalkRecordType(previous->type) && HasCurveStart(ends.walker);
+      const TVectorRecord& from = walked ? ends.walker.current : *previous;
+      const double gap = ComputeDistanceXY(from.x, from.y, r.x, r.y);
       if (std::isfinite(gap)) travel += gap;
     }
+    TrackRecordEnd(ends, r);
     previous = &r;
   }
   return travel;
@@ -385,16 +393,15 @@ namespace {
 // Crossings of the contour with the line at height y: 0 < t < 1 along a
 // segment ending in a type-10 or type-12 record. False when the line passes
 // exactly through a vertex (the caller moves the line).
-bool ScanContourAtHeight(const std::vector<TVectorRecord>& records, const TContourEntry& e, double y,
-                         std::vector<double>& xs) {
+bool ScanContourAtHeight(const TVectorRecord* records, size_t count, double y, std::vector<double>& xs) {
   xs.clear();
-  const int32_t last = std::min<int32_t>(e.endIndex, int32_t(records.size()) - 1);
-  double px = records[size_t(e.startIndex)].x, py = records[size_t(e.startIndex)].y;
-  for (int32_t k = e.startIndex; k <= last; ++k) {
-    const TVectorRecord& r = records[size_t(k)];
+  if (count == 0) return true;
+  double px = records[0].x, py = records[0].y;
+  for (size_t k = 0; k < count; ++k) {
+    const TVectorRecord& r = records[k];
     if (r.type != kRecLinePoint && r.type != kRec3DPoint && r.type != kRecContourStart) continue;
     if (double(r.y) == y) return false;
-    if (k > e.startIndex && r.type != kRecContourStart) {
+    if (k > 0 && r.type != kRecContourStart) {
       const double t = (y - py) / (double(r.y) - py);
       if (t > 0.0 && t < 1.0) xs.push_back(px + t * (double(r.x) - px));
     }
@@ -404,9 +411,30 @@ bool ScanContourAtHeight(const std::vector<TVectorRecord>& records, const TConto
   return true;
 }
 
-void ScanAtHeight(const std::vector<TVectorRecord>& records, const TContourEntry& e, double y,
-                  std::vector<double>& xs) {
-  for (int tries = 0; tries < 1000 && !ScanContourAtHeight(records, e, y, xs); ++tries) y += 0.00002;
+// The records a contour is scanned along: its own, or with arcs and curves
+// the points along them (held in lines).
+struct TScanContour {
+  const TVectorRecord* records = nullptr;
+  size_t count = 0;
+  std::vector<TVectorRecord> lines;
+};
+
+TScanContour ScanRecordsOf(const std::vector<TVectorRecord>& records, const TContourEntry& e) {
+  TScanContour c;
+  const int32_t last = std::min<int32_t>(e.endIndex, int32_t(records.size()) - 1);
+  if (e.startIndex < 0 || last < e.startIndex) return c;
+  c.records = records.data() + e.startIndex;
+  c.count = size_t(last - e.startIndex) + 1;
+  if (HoldsCurveRecords(c.records, int64_t(c.count))) {
+    c.lines = DrawingRecordsAsLines(std::vector<TVectorRecord>(c.records, c.records + c.count));
+    c.records = c.lines.data();
+    c.count = c.lines.size();
+  }
+  return c;
+}
+
+void ScanAtHeight(const TScanContour& c, double y, std::vector<double>& xs) {
+  for (int tries = 0; tries < 1000 && !ScanContourAtHeight(c.records, c.count, y, xs); ++tries) y += 0.00002;
 }
 
 }  // namespace
@@ -415,20 +443,25 @@ bool FindContourParents(const std::vector<TVectorRecord>& records, const std::ve
                         std::vector<int32_t>& parents) {
   const int32_t n = int32_t(entries.size());
   parents.assign(size_t(n), -1);
+  std::vector<TScanContour> scans;
+  scans.reserve(size_t(n));
+  for (const TContourEntry& e : entries) scans.push_back(ScanRecordsOf(records, e));
   std::vector<double> xs;
   for (int32_t i = 0; i < n; ++i) {
     ShowProgressStep(i);
     if (PollEscapeAbort()) return false;
     const TContourEntry& e = entries[size_t(i)];
     double y = e.middleY;
-    while (!ScanContourAtHeight(records, e, y, xs) && y < double(e.middleY) + 0.02) y += 0.00002;
+    while (!ScanContourAtHeight(scans[size_t(i)].records, scans[size_t(i)].count, y, xs) &&
+           y < double(e.middleY) + 0.02)
+      y += 0.00002;
     if (xs.empty()) continue;
     const double x0 = *std::min_element(xs.begin(), xs.end()) - 0.0005;
     double nearest = 10000.0;
     for (int32_t j = 0; j < n; ++j) {
       const TContourEntry& c = entries[size_t(j)];
       if (j == i || double(c.box[1]) > y || double(c.box[3]) < y || double(c.box[0]) >= x0) continue;
-      ScanAtHeight(records, c, y, xs);
+      ScanAtHeight(scans[size_t(j)], y, xs);
       int count = 0;
       double rightmost = -1e300;
       for (double x : xs)

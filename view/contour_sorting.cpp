@@ -5,6 +5,7 @@
 
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
@@ -18,10 +19,6 @@ constexpr size_t kSortEscapePollRecords = 5000;
 
 bool IsSortStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
 bool IsSortPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-// Arcs, Bezier and spline records, ellipses and the curve builder's points.
-bool IsSortCurve(uint8_t type) {
-  return (type >= kRecArc && type <= kRecEllipticArc) || type == kRecCurveListPoint || type == kRecCurvePieceEnd;
-}
 // Records before the first start that belong to the first contour rather
 // than to the file's lead: tool blocks and layer changes, not the extents or
 // a path file's lead record.
@@ -64,17 +61,10 @@ bool WriteSortedContours(const std::string& file, const std::vector<TVectorRecor
 
 bool IsClosedContour(const TVectorRecord* records, size_t count) {
   if (records == nullptr || count == 0) return false;
-  size_t points = 1;
-  const TVectorRecord* last = &records[0];
-  for (size_t k = 1; k < count; ++k) {
-    if (IsSortCurve(records[k].type)) return false;
-    if (IsSortPoint(records[k].type)) {
-      ++points;
-      last = &records[k];
-    }
-  }
-  if (points < kLeastClosedContourPoints) return false;
-  const double gap = std::hypot(double(last->x) - records[0].x, double(last->y) - records[0].y);
+  int64_t points = 0;
+  const TVectorRecord end = WalkedEndPoint(records, count, &points);
+  if (points < int64_t(kLeastClosedContourPoints)) return false;
+  const double gap = std::hypot(double(end.x) - records[0].x, double(end.y) - records[0].y);
   return gap <= kClosedContourGap;
 }
 
@@ -99,12 +89,13 @@ bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedReco
       polled = i;
       if (ModelUiDoor.checkEscape != nullptr && ModelUiDoor.checkEscape() != 0) return false;
     }
+    // The contour runs to its last point or curve record; what follows it
+    // up to the next start goes with the next contour.
     size_t next = i + 1, lastPoint = i, points = 1;
-    for (; next < n && !IsSortStart(records[next].type); ++next)
-      if (IsSortPoint(records[next].type)) {
-        lastPoint = next;
-        ++points;
-      }
+    for (; next < n && !IsSortStart(records[next].type); ++next) {
+      if (IsSortPoint(records[next].type)) ++points;
+      if (IsSortPoint(records[next].type) || IsLineWalkRecordType(records[next].type)) lastPoint = next;
+    }
     const bool closed = IsClosedContour(&records[i], lastPoint - i + 1);
     const bool written = keep == TSortedRecords::kWhole || points >= 2;
     if (written) {
@@ -113,7 +104,7 @@ bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedReco
       target.insert(target.end(), head.begin(), head.end());
       AppendSorted(target, records, i, lastPoint + 1, keep);
       const TVectorRecord& first = records[i];
-      const TVectorRecord& last = records[lastPoint];
+      const TVectorRecord last = WalkedEndPoint(&records[i], lastPoint - i + 1);
       if (closed && (last.x != first.x || last.y != first.y))
         target.push_back(TVectorRecord{kRecLinePoint, first.x, first.y, last.z});
     }

@@ -3,7 +3,7 @@
 // commands, the nesting order and the path joining all use.
 //
 // A contour is its start record (type 11 or 27) and the records up to the
-// next start. Its points are the start and its line points (types 10, 12).
+// next start. It ends where its last point or curve leaves it.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +19,11 @@ constexpr double kClosedContourGap = 0.001;
 // line drawn there and back ends on its start but encloses nothing.
 constexpr size_t kLeastClosedContourPoints = 4;
 
-// Closed: at least kLeastClosedContourPoints points, the last within
-// kClosedContourGap of the first, and no curve record among them (their
-// line points alone do not say where the contour runs). records[0] is the
-// start; count covers the contour up to its last point.
+// Closed: at least kLeastClosedContourPoints points (arcs and curves count
+// the points along them), and its end (model/curve_records.h
+// WalkedEndPoint: an arc's or curve's end, not its record) within
+// kClosedContourGap of the first point. records[0] is the start; count
+// covers the contour up to its last point or curve record.
 bool IsClosedContour(const TVectorRecord* records, size_t count);
 
 // Which records go with a sorted contour.
@@ -47,7 +48,7 @@ struct TClosureSort {
 };
 
 // Sorts records contour by contour by IsClosedContour. A closed contour whose
-// last point is not exactly its start gets one more line point at exactly
+// end is not exactly its start gets one more line point at exactly
 // its start (z of its last point). With pollEscape, Esc (ModelUiDoor.checkEscape) is
 // asked every 5000 records and ends the sort with false; out then holds the
 // contours sorted so far.

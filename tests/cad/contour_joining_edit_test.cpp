@@ -44,14 +44,15 @@ std::string Bytes(const std::vector<TVectorRecord>& r) {
   return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
 }
 
-// Two open contours: A (0, 0) - (10, 0) - (10, 10) and B (20, 0) - (30, 0),
-// with an arc record inside A that is no end.
+// Two open contours: A (0, 0) - (10, 0) - (10, 10) and on along an arc
+// about (5, 10) to (7.70, 14.21), and B (20, 0) - (30, 0).
 std::vector<TVectorRecord> TwoOpen() {
   return {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecLinePoint, 10, 10), Rec(kRecArc, 5, 0, 1),
           Rec(kRecContourStart, 20, 0), Rec(kRecLinePoint, 30, 0), Rec(kRecContourStart, 50, 50)};
 }
 
 TEST(ContourJoining, NearestEndFindsStartsAndLastPoints) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   struct TCase {
     double x, y, limit;
     bool found;
@@ -59,7 +60,8 @@ TEST(ContourJoining, NearestEndFindsStartsAndLastPoints) {
     bool start;
   } cases[] = {
       {1, 1, 10000, true, 0, 4, true},       // A's start
-      {11, 9, 10000, true, 0, 4, false},     // A's last point (the arc record after it is no end)
+      {11, 9, 10000, true, 0, 4, false},     // A's end, where its arc ends (7.70, 14.21)
+      {7.7f, 14.2f, 0.5, true, 0, 4, false}, // beside the arc's end, far from A's last point
       {19, 1, 10000, true, 4, 6, true},      // B's start
       {31, 0, 10000, true, 4, 6, false},     // B's end
       {50, 50, 10000, true, 4, 6, false},    // the lone start on the point is no end: B's end wins
@@ -250,6 +252,27 @@ TEST(ContourJoiningCommands, ConnectEndsWithoutAnotherEndClosesTheContour) {
   uitest::NewScript(screen, TEditScreen::Click(60, 59));
   RunConnectEndsCommand();
   EXPECT_EQ(Xs(TEditScreen::Layer()), "11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 11:20000,20000 10:25000,20000 ");
+}
+
+// A contour ending in an arc is picked by the arc's end: it is taken
+// whole, its arc as it was, and the contour whose end is next nearest is
+// joined on behind it (not the other way round, which would turn the arc
+// into line points).
+TEST(ContourJoiningCommands, ConnectEndsPicksAContourByItsArcsEnd) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  // A: (10, 10) - (60, 10), then about (60, 35) up to (60, 60).
+  const TVectorRecord arc = Rec(kRecArc, 25, -1.5707964f, 3.1415927f);
+  TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), arc,
+                      Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 60, 45)});
+  uitest::NewScript(screen, TEditScreen::Click(60, 59));
+  RunConnectEndsCommand();
+  const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+  ASSERT_GE(layer.size(), 5u);
+  EXPECT_EQ(Bytes({layer[0], layer[1], layer[2]}), Bytes({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), arc}));
+  EXPECT_EQ(Xs({layer[3], layer.back()}), "10:6000,4500 10:20000,20000 ") << Xs(layer);
+  int starts = 0;
+  for (const TVectorRecord& r : layer) starts += r.type == kRecContourStart;
+  EXPECT_EQ(starts, 1);
 }
 
 // A contour with an arc is taken whole by its end: the arc and the points

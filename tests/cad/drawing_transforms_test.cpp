@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "support/drawing_test_support.h"
+#include "support/arc_sampler_settings.h"
+#include "support/course_distance.h"
+#include "view/curves_to_lines.h"
 
 namespace drawing_transforms_test {
 
@@ -194,7 +199,8 @@ TEST_F(TransformTest, AllLayersKeepTheDirectionOfLayersWithToolRecords) {
   EXPECT_EQ(transcript.find("msgbox"), transcript.rfind("msgbox")) << transcript;
 }
 
-TEST_F(TransformTest, ReversalKeepsRecordsOutsideContoursAndCurvedContours) {
+TEST_F(TransformTest, ReversalKeepsRecordsOutsideContours) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const std::vector<TVectorRecord> drawing = {
       Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 9, 9),                      // extent head
       Rec(kRecLayer, 2, 0),
@@ -205,13 +211,88 @@ TEST_F(TransformTest, ReversalKeepsRecordsOutsideContoursAndCurvedContours) {
   ASSERT_TRUE(ReverseContourDirections(BuildLayerFileName(0)));
   const auto r = Layer(0);
   ASSERT_EQ(r.size(), drawing.size());
-  for (int i : {0, 1, 2, 3, 4, 5, 9}) EXPECT_EQ(0, std::memcmp(&r[i], &drawing[i], sizeof(TVectorRecord))) << i;
+  for (int i : {0, 1, 2, 9}) EXPECT_EQ(0, std::memcmp(&r[i], &drawing[i], sizeof(TVectorRecord))) << i;
+  // The arc's contour from its far end: a line back to where the arc ended,
+  // then the arc from there back to (1, 1).
+  EXPECT_EQ(r[3].type, kRecContourStart);
+  ExpectPoint(r[3], 3, 3);
+  EXPECT_EQ(r[4].type, kRecLinePoint);
+  ExpectPoint(r[4], 1 + std::cos(1.0) - 1, 1 + std::sin(1.0));
+  EXPECT_EQ(r[5].type, kRecArc);
+  EXPECT_FLOAT_EQ(r[5].x, 1.0f);
+  EXPECT_FLOAT_EQ(r[5].y, 1.0f);
+  EXPECT_FLOAT_EQ(r[5].z, -1.0f);
   EXPECT_EQ(r[6].type, kRecContourStart);
   ExpectPoint(r[6], 7, 5);
   ExpectPoint(r[7], 6, 6);
   EXPECT_FLOAT_EQ(r[7].z, 0.0f);  // line points lose their z
   ExpectPoint(r[8], 5, 5);
   EXPECT_EQ(r[8].type, kRecLinePoint);
+}
+
+// Every kind of curve runs back along the same course: the points the view
+// draws of the reversed contour lie on the original's line, from its end to
+// its start; a second reversal gives the first course again. Curves through points
+// (which end a contour's range no more) come back as their line points.
+TEST_F(TransformTest, ReversalRunsEveryCurveBackAlongItsCourse) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(kPi);
+  struct {
+    const char* what;
+    std::vector<TVectorRecord> contour;
+    bool sameLength;  // turned record by record (not as line points)
+  } const cases[] = {
+      {"arc last", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(kRecArc, 5, -pi / 2, pi)}, true},
+      {"arc first", {Rec(11, 10, 0), Rec(kRecArc, 5, -pi / 2, pi), Rec(10, 0, 10)}, true},
+      {"circle of one arc", {Rec(11, 30, 20), Rec(kRecArc, 10, 0, 2 * pi)}, true},
+      {"clockwise arc between lines", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(kRecArc, 3, pi / 2, -pi / 2), Rec(10, 8, -8)},
+       true},
+      {"circle of two centre arcs",
+       {Rec(11, 30, 20), Rec(kRecArcCentre, 20, 20, 1), Rec(10, 10, 20), Rec(kRecArcCentre, 20, 20, 1),
+        Rec(10, 30, 20)},
+       true},
+      {"clockwise centre arc", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(kRecArcCentre, 10, 5, 0), Rec(10, 10, 10)}, true},
+      {"Bezier segment", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(14, 12, 8), Rec(15, 2, 12), Rec(16, 0, 5)}, true},
+      {"elliptic arc", {Rec(11, 10, 0), Rec(kRecEllipseRadii, 10, 5), Rec(kRecEllipticArc, 0, pi / 2), Rec(10, 0, 0)},
+       true},
+      {"curve through points",
+       {Rec(11, 30, 0), Rec(17, 31, -1), Rec(18, 25, 3), Rec(18, 20, 0), Rec(17, 19, -1), Rec(10, 15, 0)}, false},
+  };
+  auto points = [](const std::vector<TVectorRecord>& records) {
+    std::vector<TVectorRecord> p;
+    for (const TVectorRecord& r : DrawingRecordsAsLines(records))
+      if (IsContourPointType(r.type)) p.push_back(r);
+    return p;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<TVectorRecord> before = points(c.contour);
+    SetLayer(0, c.contour);
+    ASSERT_TRUE(ReverseContourDirections(BuildLayerFileName(0)));
+    const auto reversed = Layer(0);
+    ASSERT_FALSE(reversed.empty());
+    EXPECT_EQ(reversed[0].type, kRecContourStart);
+    if (c.sameLength) {
+      EXPECT_EQ(reversed.size(), c.contour.size());
+    }
+    const std::vector<TVectorRecord> after = points(reversed);
+    ASSERT_GE(after.size(), 3u);
+    // The same course: every point of either on the other's line, the ends
+    // swapped, and the first step taken towards the old last but one point.
+    for (const TVectorRecord& p : after) EXPECT_LT(torvtest::DistanceToCourse(p, before), 0.005) << p.x << " " << p.y;
+    for (const TVectorRecord& p : before) EXPECT_LT(torvtest::DistanceToCourse(p, after), 0.005) << p.x << " " << p.y;
+    ExpectPoint(after.front(), before.back().x, before.back().y, 0.001);
+    ExpectPoint(after.back(), before.front().x, before.front().y, 0.001);
+    const TVectorRecord& towards = before[before.size() - 2];
+    EXPECT_LT(std::hypot(after[1].x - towards.x, after[1].y - towards.y),
+              std::hypot(after[1].x - before[1].x, after[1].y - before[1].y));
+    ASSERT_TRUE(ReverseContourDirections(BuildLayerFileName(0)));
+    const std::vector<TVectorRecord> again = points(Layer(0));
+    ASSERT_GE(again.size(), 3u);
+    for (const TVectorRecord& p : again) EXPECT_LT(torvtest::DistanceToCourse(p, before), 0.005) << p.x << " " << p.y;
+    ExpectPoint(again.front(), before.front().x, before.front().y, 0.001);
+    ExpectPoint(again.back(), before.back().x, before.back().y, 0.001);
+  }
 }
 
 TEST_F(TransformTest, ScaleToAMeasureAboutTheLowerLeftCorner) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/layer_files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/store_test_support.h"
 
 namespace nearest_search_test {
@@ -128,6 +129,31 @@ TEST_F(NearestSearchTest, AContourMovesWithItsArcsAndWithoutItsBlocksFrame) {
   EXPECT_EQ(type, kRecLinePoint);
   EXPECT_TRUE(SameRecords(Get("D.TMP"), other));
   EXPECT_TRUE(SameRecords(Get("S.TMP"), blockEnd));
+}
+
+// A contour whose last record is an arc or a curve through points ends where
+// that ends: picked there, not at its last point record (nor at the arc
+// record's radius and angle).
+TEST_F(NearestSearchTest, AContourEndingInACurveIsPickedWhereTheCurveEnds) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  // From (10, 0) about (10, 5) up to (10, 10).
+  const TRecs arc = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecArc, 5, -1.5707964f, 3.1415927f)};
+  // Through (45, 3) to (40, 0), the closing mark beside the end.
+  const TRecs curve = {Rec(kRecContourStart, 50, 0), Rec(kRecSplineStartEnd, 51, -1), Rec(kRecSplinePoint, 45, 3),
+                       Rec(kRecSplinePoint, 40, 0), Rec(kRecSplineStartEnd, 38, -2)};
+  const struct {
+    float x, y;
+    const TRecs& want;
+  } cases[] = {{10, 9.5f, arc}, {40, 0.5f, curve}};
+  for (const auto& c : cases) {
+    Put("S.TMP", Join({arc, curve}));
+    double tolerance = 1;
+    uint8_t type = 0;
+    MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, c.x, c.y}, type, 0, tolerance);
+    EXPECT_EQ(type, kRecLinePoint) << c.x;
+    EXPECT_NEAR(tolerance, 0.5, 0.01) << c.x;
+    EXPECT_TRUE(SameRecords(Get("D.TMP"), c.want)) << c.x;
+  }
 }
 
 // A disk that fills while the source is written back: the source keeps

@@ -31,10 +31,6 @@ struct TClosureCase {
   const char* what;
   TRecords contour;
   bool closed;
-  // The layer copy writes points only and judges arcs and curves by the
-  // points along them; the splits keep whole records and call a contour with
-  // curves open.
-  char copySide = 0;  // 0: as closed says
 };
 
 const std::vector<TClosureCase>& ClosureCases() {
@@ -48,8 +44,21 @@ const std::vector<TClosureCase>& ClosureCases() {
       {"line there and back", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 0, 0)}, false},
       {"one line", {Rec(11, 0, 0), Rec(10, 5, 0)}, false},
       {"single point", {Rec(11, 2, 2), Rec(10, 2, 2)}, false},
-      {"closed by an arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)}, false, 'C'},
-      {"open arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 1.5708f)}, false, 'O'},
+      {"closed by a line after an arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)}, true},
+      {"open arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 1.5708f)}, false},
+      // Contours whose last record is no point: the arc or curve ends them.
+      {"half circle ending on the start", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 3.14159265f)}, true},
+      {"circle of one arc record", {Rec(11, 30, 20), Rec(kRecArc, 10, 0, 6.2831853f)}, true},
+      {"circle of two centre arcs",
+       {Rec(11, 30, 20), Rec(kRecArcCentre, 20, 20, 1), Rec(10, 10, 20), Rec(kRecArcCentre, 20, 20, 1),
+        Rec(10, 30, 20)},
+       true},
+      {"closed by a Bezier segment",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(14, 12, 8), Rec(15, 2, 12), Rec(16, 0, 0)}, true},
+      {"Bezier segment ending away", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(14, 12, 8), Rec(15, 2, 12), Rec(16, 0, 5)},
+       false},
+      {"triangle back on its start, then an arc away from it",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 0), Rec(13, 5, 0, 3.14159265f)}, false},
   };
   return cases;
 }
@@ -66,6 +75,7 @@ class ClosureSorting : public PathsTest {
 };
 
 TEST_F(ClosureSorting, EveryCallerPutsEachContourOnTheSameSide) {
+  const pathstest::TProgramArcSampling sampling;
   for (const TClosureCase& c : ClosureCases()) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IsClosedContour(c.contour.data(), c.contour.size()), c.closed);
@@ -75,8 +85,7 @@ TEST_F(ClosureSorting, EveryCallerPutsEachContourOnTheSameSide) {
     WriteVectors("CL.TMP", {});
     WriteVectors("OP.TMP", {});
     EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", 14, "OP.TMP", 13));
-    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), c.copySide != 0 ? c.copySide : want)
-        << "layer copy";
+    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "layer copy";
 
     WriteVectors("CL.TMP", {});
     WriteVectors("OP.TMP", {});
@@ -130,6 +139,29 @@ TEST_F(ClosureSorting, TheCopyFollowsArcsAndClosesCircles) {
     EXPECT_EQ(closed.back().x, closed.front().x);
     EXPECT_EQ(closed.back().y, closed.front().y);
   }
+}
+
+// A contour whose last record is an arc keeps it: the split of whole
+// contours and the path joining's split put it on the closed side with its
+// contour, not at the head of the contour after it.
+TEST_F(ClosureSorting, AContourEndingInAnArcKeepsItsArc) {
+  const pathstest::TProgramArcSampling sampling;
+  const TRecords dOpenEnd = {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 3.14159265f)};
+  const TRecords square = {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0, 5), Rec(10, 0, 0)};
+  const TRecords line = {Rec(11, 40, 0), Rec(10, 50, 0)};
+  TRecords file = dOpenEnd;
+  file.insert(file.end(), square.begin(), square.end());
+  file.insert(file.end(), line.begin(), line.end());
+  WriteVectors("IN.TMP", file);
+  WriteVectors("CL.TMP", {});
+  WriteVectors("OP.TMP", {});
+  bool abort = true;
+  SplitClosedAndOpenContours(abort, "IN.TMP", "CL.TMP", 14, "OP.TMP", 13);
+  EXPECT_FALSE(abort);
+  TRecords closedWant = dOpenEnd;
+  closedWant.insert(closedWant.end(), square.begin(), square.end());
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), closedWant)) << ReadVectors("CL.TMP").size();
+  EXPECT_TRUE(SameRecords(ReadVectors("OP.TMP"), line));
 }
 
 TEST_F(ClosureSorting, ANearlyClosedContourEndsExactlyOnItsStartEverywhere) {

@@ -2,6 +2,7 @@
 #include "paths/contour_order.h"
 
 #include <array>
+#include <memory>
 #include <random>
 
 #include "paths_test_support.h"
@@ -34,6 +35,29 @@ void ExpectRecords(const std::vector<TVectorRecord>& got, const std::vector<TVec
 
 class ContourOrderTest : public PathsTest {
  protected:
+  // The table of the file as the orderings build it: its entries 0..last
+  // and the extents of their boxes (last -9 when the file cannot be read).
+  static std::vector<TContourEntry> ListTable(const char* name, float linkDistance, int32_t& last,
+                                              TExtentsPair& extents) {
+    last = -9;
+    plat::TPasFile file;
+    plat::Assign(file, name);
+    plat::Reset(file, 13);
+    if (plat::IoResult() != 0) return {};
+    auto table = std::make_unique<TContourTable>();
+    ResetContourTable(*table);
+    BuildContourTable(file, last, *table, linkDistance);
+    plat::Close(file);
+    std::vector<TContourEntry> entries;
+    for (int32_t i = 0; i <= last; ++i) {
+      LoadContour(*table, i);
+      entries.push_back(table->entry);
+    }
+    extents = table->extents;
+    FreeContourTable(*table);
+    return entries;
+  }
+
   // Orders SOURCE.TMP into TARGET.TMP and returns the target's records.
   std::vector<TVectorRecord> Order(const std::vector<TVectorRecord>& source, float tolerance, bool linkAlways,
                                    const std::vector<TVectorRecord>& obstacles = {}, bool backward = false,
@@ -50,21 +74,13 @@ class ContourOrderTest : public PathsTest {
 TEST_F(ContourOrderTest, TableListsContoursWithTheirPointsAndDistances) {
   WriteVectors("T.TMP", {Rec(11, 0, 0, -5.0f), Rec(10, 4, 2), Rec(128, 9, 9, 0.0f), Rec(11, 7, 7),
                          Rec(11, 1, 1, -4.2f), Rec(12, 3, -2, 1.0f), Rec(128, 8, 8, 0.0f)});
-  plat::TPasFile file;
-  plat::Assign(file, "T.TMP");
-  plat::Reset(file, 13);
-  ASSERT_EQ(plat::IoResult(), 0);
-  TContourTable* table = new TContourTable();
-  ResetContourTable(*table);
   int32_t last = -9;
-  BuildContourTable(file, last, *table, 0.5f);
-  plat::Close(file);
+  TExtentsPair extents{};
+  const std::vector<TContourEntry> entries = ListTable("T.TMP", 0.5f, last, extents);
   EXPECT_EQ(QuietIoError, 0);
   ASSERT_EQ(last, 1) << "the contour of a start record alone is not listed";
-  LoadContour(*table, 0);
-  const TContourEntry a = table->entry;
-  LoadContour(*table, 1);
-  const TContourEntry b = table->entry;
+  const TContourEntry a = entries[0];
+  const TContourEntry b = entries[1];
   EXPECT_EQ(a.startIndex, 0);
   EXPECT_EQ(a.endIndex, 2);
   EXPECT_EQ(a.endX, 4.0f) << "a layer change is no end point";
@@ -78,9 +94,7 @@ TEST_F(ContourOrderTest, TableListsContoursWithTheirPointsAndDistances) {
   EXPECT_EQ(b.linkDistance, 0.5f) << "a layer change with z 0 keeps the distance";
   EXPECT_EQ(b.endX, 3.0f);
   EXPECT_EQ(b.box[1], -2.0f);
-  EXPECT_EQ(+table->extents.maxCorner.x, 7.0f) << "the dropped contour still widened the extents";
-  FreeContourTable(*table);
-  delete table;
+  EXPECT_EQ(+extents.maxCorner.x, 7.0f) << "the dropped contour still widened the extents";
 }
 
 TEST_F(ContourOrderTest, TooShortFilesAreRefusedAndStillConsumed) {
@@ -116,6 +130,35 @@ TEST_F(ContourOrderTest, LongerLinksNeedTheirDistanceOrTheFlagAndAFreeWay) {
   const auto layer = Contour({Rec(128, 1, 0, 2.0f)});
   ExpectRecords(Order(Join({c0, layer, c1}), 0.1f, false),
                 linked, "a layer change with z 2 lets the contours after it link up to 2.2");
+}
+
+// The table of the sort menu's orderings: a contour whose last record is an
+// arc or a curve through points ends where that ends (not at the arc
+// record's radius and angle or the curve's closing mark), and its box holds
+// the points along its curves.
+TEST_F(ContourOrderTest, TheTableEndsContoursWhereTheirCurvesEnd) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  WriteVectors("T.TMP", {// From (10, 0) about (10, 5) up to (10, 10), bulging to x 15.
+                         Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -1.5707964f, 3.1415927f),
+                         // Through (25, 3) to (20, 0), the closing mark beside the end.
+                         Rec(11, 30, 0), Rec(17, 31, -1), Rec(18, 25, 3), Rec(18, 20, 0), Rec(17, 19, -1),
+                         // A circle about its centre (30, 30) from (40, 30).
+                         Rec(11, 40, 30), Rec(19, 30, 30, 1), Rec(10, 40, 30)});
+  int32_t last = -9;
+  TExtentsPair extents{};
+  const std::vector<TContourEntry> entries = ListTable("T.TMP", 0.5f, last, extents);
+  ASSERT_EQ(last, 2);
+  struct {
+    float endX, endY;
+    float box[4];
+  } const want[] = {{10, 10, {0, 0, 15, 10}}, {20, 0, {20, 0, 30, 3}}, {40, 30, {20, 20, 40, 40}}};
+  for (int32_t i = 0; i <= last; ++i) {
+    SCOPED_TRACE(i);
+    const TContourEntry& e = entries[size_t(i)];
+    EXPECT_NEAR(e.endX, want[i].endX, 0.001);
+    EXPECT_NEAR(e.endY, want[i].endY, 0.001);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(e.box[k], want[i].box[k], 0.3) << "box " << k;  // the curve swings a little
+  }
 }
 
 // An obstacle drawn with arcs stands in the way along its arcs: a circle of

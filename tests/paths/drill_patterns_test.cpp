@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "paths/drill_cycles.h"
@@ -163,6 +164,29 @@ TEST_F(DrillCommandTest, EveryPointOfAClosedSquareDrillsItsStartTwice) {
   EXPECT_EQ(std::memcmp(layer.data(), kSquare.data(), kSquare.size() * sizeof(TVectorRecord)), 0)
       << "the contours stay in the drawing";
   EXPECT_EQ(StoreHoldsData, 0);
+}
+
+// Every point of a contour drawn with curves: a hole where each record
+// ends as drawn, the end of an arc (which no record holds) too; the centre
+// of an arc and the control points of a Bezier segment are no holes.
+TEST_F(DrillCommandTest, EveryPointDrillsWhereArcsAndCurvesEnd) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> contour = {
+      {11, 0, 0, 0}, {10, 10, 0, 0},
+      {13, 5, -1.5707964f, 3.1415927f},          // about (10, 5) up to (10, 10)
+      {19, 5, 10, 1}, {10, 0, 10, 0},             // about (5, 10) over the top to (0, 10)
+      {14, -3, 6, 0}, {15, 3, 3, 0}, {16, 0, 0, 0}};  // down to (0, 0)
+  Put(kVectorStoreName, contour);
+  StoreHoldsData = 1;
+  Script("key F1\n");
+  DrillAtSelectionPoints(true);
+  const std::vector<std::pair<double, double>> want = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const auto got = Plunges(0);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 0.001) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, 0.001) << i;
+  }
 }
 
 TEST_F(DrillCommandTest, AlongContoursDrillsEachPointStart) {

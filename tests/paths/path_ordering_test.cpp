@@ -84,6 +84,25 @@ TEST_F(PathOrderingTest, OwnOrderWithLeastTravelIsKept) {
   }
 }
 
+// The travel from a contour that ends in an arc or a curve through points
+// starts where that ends (the start of the next contour here), not at the
+// arc record's radius and angle or the curve's closing mark.
+TEST_F(PathOrderingTest, TravelStartsWhereTheLastCurveEnds) {
+  const pathstest::TProgramArcSampling sampling;
+  // From (x, 0) about (x - 5, 0) over the top to (x - 10, 0).
+  auto halfCircle = [](float x) { return TRecords{Rec(11, x, 0), Rec(13, 5, 0, 3.1415927f)}; };
+  // Through (x - 5, 3) to (x - 10, 0), the marks beside the ends.
+  auto curve = [](float x) {
+    return TRecords{Rec(11, x, 0), Rec(17, x + 1, -1), Rec(18, x - 5, 3), Rec(18, x - 10, 0), Rec(17, x - 11, -1)};
+  };
+  const TRecords row = Join({halfCircle(40), curve(30), halfCircle(20), Line(10, 0, 0, 0)});
+  EXPECT_NEAR(MeasureFileTravel(row), 0.0, 0.001);
+  WriteVectors("L.TMP", row);
+  SortContoursShortestTravel("L.TMP");
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(SameRecords(ReadVectors("L.TMP"), row)) << "the own order, without travel, is kept";
+}
+
 TEST_F(PathOrderingTest, ScatteredContoursGetShorterTravelAndKeepTheHead) {
   // Squares along a line, written in a jumbled order, behind two head records.
   const TRecords head = {Rec(1, -5, -5), Rec(2, 95, 15)};
@@ -303,16 +322,20 @@ TEST_F(PathOrderingTest, NestingMode1KeepsALevelOfOneShortContour) {
 }
 
 TEST_F(PathOrderingTest, NestingKeepsCurvesAndLayerRecords) {
-  // A square with a layer change inside and a contour closed by an arc:
-  // every record comes back; the one with the arc counts as an open path.
+  // A square with a layer change inside, a D closed by a half circle (its
+  // last record the arc) holding a small square, and a square beside the D:
+  // every record comes back, the D nests like any contour (its box and its
+  // crossings along the arc, not its chord) and keeps its arc.
+  const pathstest::TProgramArcSampling sampling;
   TRecords square = Square(0, 0, 30);
   square.insert(square.begin() + 2, Rec(128, 2, 0, 0.0f));
-  const TRecords arc = {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)};
+  const TRecords d = {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 3.14159265f), Rec(10, 10, 15)};
+  const TRecords inD = Square(14, 16, 1.5f);
   const TRecords inner = Square(5, 5, 3);
-  WriteLayer(Join({square, arc, inner}));
+  WriteLayer(Join({square, d, inD, inner}));
   SortContoursByNesting(GetCurrentLayerFileName(), "", 0);
   EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(SameRecords(ReadLayer(), Join({arc, inner, square})));
+  EXPECT_TRUE(SameRecords(ReadLayer(), Join({inner, inD, d, square}))) << Starts(ReadLayer())[0].first;
 }
 
 TEST_F(PathOrderingTest, NestingOfOpenPathsOnlyReportsAndKeepsTheFile) {

@@ -5,6 +5,7 @@
 // read back are refused with the caller's message, the block as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@
 #include "paths/path_block_list.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
+#include "support/course_distance.h"
+#include "view/curves_to_lines.h"
 
 namespace picked_passes_test {
 
@@ -104,11 +107,14 @@ class PickedPasses : public ::testing::Test {
   }
   // Picks (20, 0) for a tab as the tab command sets it (method 1, width 1,
   // height 1), then ends the loop; a refusal's box is answered.
-  void PickTab(bool blocks, bool refused = false) {
+  void PickTab(bool blocks, bool refused = false, const std::string& at = "20 0") {
     const std::string answer = refused ? "key Enter\n" : "";
-    uitest::NewScript(*screen_, "text 20 0\nkey Enter\n" + answer + "key Esc\n");
+    uitest::NewScript(*screen_, "text " + at + "\nkey Enter\n" + answer + "key Esc\n");
     TToolRecord tool = Tool();
+    // A plain layer's contour is worked with the layer's tool, prepared
+    // before the loop as the tab command does.
     TTabValues v;
+    EXPECT_TRUE(PrepareTabValues(tool, 1, 1, v));
     worked_ = 0;
     WorkPickedPathContours(
         GetCurrentLayerFileName(), blocks, 32, tool,
@@ -117,6 +123,7 @@ class PickedPasses : public ::testing::Test {
           TPointRecord near = p;
           int32_t i = 0;
           FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
+          if (near.type == 0) return false;  // as the tab command: no segment there
           double fx = 0, fy = 0;
           if (!FindTabAttachPoint(contour, std::max(i, 1), p.x, p.y, fx, fy)) return false;
           bool refused = false;
@@ -176,6 +183,38 @@ TEST_F(PickedPasses, PassesNotReadBackAreRefusedAndTheBlockStays) {
   EXPECT_EQ(worked_, 0);
   EXPECT_NE(Transcript().find("REFUSED"), std::string::npos) << Transcript();
   EXPECT_EQ(Difference(Layer(), block), "");
+}
+
+// A tab picked on a contour of a plain drawing layer that has an arc (its
+// right side about (40, 15), bulging to x 55): picked on a straight side or
+// on the arc itself, the tab is set and the whole path runs along the arc as
+// drawn, never along its chord or through its centre; a pick beside the
+// contour leaves it as it was drawn, arc record and all.
+TEST_F(PickedPasses, ATabOnAContourWithAnArcFollowsTheArc) {
+  const pathstest::TProgramArcSampling sampling;
+  const TRecords drawn = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecArcCentre, 40, 15, 1),
+                          Rec(kRecLinePoint, 40, 30), Rec(kRecLinePoint, 0, 30), Rec(kRecLinePoint, 0, 0)};
+  const TRecords course = DrawingRecordsAsLines(drawn);
+  for (const char* at : {"20 0", "55 15"}) {
+    SCOPED_TRACE(at);
+    screen_->Write(kLayerFile, drawn);
+    PickTab(false, false, at);
+    EXPECT_EQ(worked_, 1);
+    const TRecords layer = Layer();
+    int raised = 0;
+    for (const TVectorRecord& r : layer) {
+      EXPECT_TRUE(IsContourPointType(r.type)) << int(r.type);
+      EXPECT_LT(torvtest::DistanceToCourse(r, course), 0.01) << r.x << " " << r.y;
+      raised += r.type == kRec3DPoint;
+    }
+    EXPECT_GT(raised, 0) << "a tab";
+    double farthest = 0;
+    for (const TVectorRecord& r : layer) farthest = std::max(farthest, double(r.x));
+    EXPECT_GT(farthest, 54.9) << "round the arc";
+  }
+  screen_->Write(kLayerFile, drawn);
+  PickTab(false, false, "80 80");
+  EXPECT_EQ(Difference(Layer(), drawn), "");
 }
 
 }  // namespace
