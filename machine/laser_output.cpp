@@ -24,6 +24,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "machine/digit_text.h"
 #include "machine/hpgl_moves.h"
@@ -31,12 +32,15 @@
 #include "machine/plot_exports.h"
 #include "machine/serial_port.h"
 #include "model/arcs_to_points.h"
+#include "model/curve_records.h"
+#include "model/vector_store.h"
 #include "paths/path_errors.h"
 #include "paths/tool_table.h"
 #include "platform/large_pages.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
+#include "view/curves_to_lines.h"
 #include "ui/prompt_line.h"
 #include "view/view_transform.h"
 #include "ui/field_choice_list.h"
@@ -733,7 +737,26 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
     if (chosen.empty()) return;
     st->out.outputName = chosen;
   }
+  // The laser cuts lines and arcs by their centre: the other curves of the
+  // drawing (arcs from the current point, Bezier segments, record-form
+  // circles, curves through points) go out as the points along them, and
+  // the placement check sees how far they reach. Spline points (18) without
+  // a curve that opens them are the arc fitting's and stay as they are. A
+  // job not converted whole is not sent.
   std::string input = inputName;
+  const bool curves = VectorFileHoldsRecord(
+      inputName, [](const TVectorRecord& r) { return IsCurveRecordType(r.type) && r.type != kRecSplinePoint; });
+  if (curves) {
+    if (!TakeJobCurvesAsLines(inputName, kLaserCurveLinesName)) return;
+    input = kLaserCurveLinesName;
+  }
+  const std::string source = input;
+  struct TScratchGone {
+    bool made;
+    ~TScratchGone() {
+      if (made) DeleteFileQuiet(kLaserCurveLinesName);
+    }
+  } scratch{source != inputName};
   TLaserPlacement placement;
   const TLaserPlacement* placeOnTheWay = nullptr;
   if (LaserModelOf(model) != nullptr) {
@@ -741,13 +764,13 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
       // The arcs are fitted into the placed job, from a file.
       const std::string partOf = WholeFileSavePartOf;
       if (st->out.channel == kHpglFile) WholeFileSavePartOf = st->out.outputName;
-      const bool placed = PlaceLaserJob(settings, inputName);
+      const bool placed = PlaceLaserJob(settings, source);
       if (placed) input = FitArcsForHpgl(kLaserPlacedName);
       WholeFileSavePartOf = partOf;
       if (!placed || input.empty()) return;  // not read whole: nothing is sent, the loop tells why
     } else {
       // Without arcs the job is placed record by record as it is sent.
-      if (!FindLaserPlacement(settings, inputName, placement)) return;
+      if (!FindLaserPlacement(settings, source, placement)) return;
       placeOnTheWay = &placement;
     }
   }

@@ -46,6 +46,8 @@ constexpr int16_t kMsgLaserOutside = 6670;
 constexpr int16_t kMsgLaserNothingSent = 6671;
 
 constexpr const char* kLaserPlacedName = "VekAR3.TMP";
+// The job with its curves as line points (arcs by their centre kept).
+constexpr const char* kLaserCurveLinesName = "LASLINES.TMP";
 
 // The model's name; "unbekannt" for any other number.
 std::string GetLaserModelName(int16_t model);

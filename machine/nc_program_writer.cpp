@@ -499,32 +499,6 @@ namespace {
 
 constexpr const char* kNcCurveLinesName = "NCLINES.TMP";
 
-// True when the job holds a curve the moves have no words for: arcs from the
-// current point (13), Bezier segments, curves through points, elliptic arcs
-// (the record form of circles and ellipses) and builder curves. Arc centres
-// (19) are written as circle moves. The job is read block by block up to its
-// first curve: a large job is never held whole for the question.
-bool JobHoldsCurves(const std::string& name) {
-  return VectorFileHoldsRecord(name, [](const TVectorRecord& r) { return IsCurveRecordType(r.type); });
-}
-
-// The job with its curves as the line points along them, in the scratch
-// file; false when it could not be made whole (a part of the job is no
-// program).
-bool TakeNcCurvesAsLines(const std::string& job) {
-  const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  QuietFileError = 0;
-  const int64_t written = ConvertCurvesToLines(job, kNcCurveLinesName, -1, kCurvesKeepJobRecords);
-  if (written > 0 && ErrorCode == 0 && QuietFileError == 0) {
-    ErrorCode = before;
-    return true;
-  }
-  if (ErrorCode == 0) ErrorCode = 1011;
-  DeleteFileQuiet(kNcCurveLinesName);
-  return false;
-}
-
 }  // namespace
 
 bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile, const std::string& programName,
@@ -546,7 +520,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   // chord.
   std::string source = inputFile;
   if (JobHoldsCurves(inputFile)) {
-    if (!TakeNcCurvesAsLines(inputFile)) return false;
+    if (!TakeJobCurvesAsLines(inputFile, kNcCurveLinesName)) return false;
     source = kNcCurveLinesName;
     st->InputFileName = source;
   }

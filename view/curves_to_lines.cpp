@@ -221,6 +221,24 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   return c.written;
 }
 
+bool JobHoldsCurves(const std::string& name) {
+  return VectorFileHoldsRecord(name, [](const TVectorRecord& r) { return IsCurveRecordType(r.type); });
+}
+
+bool TakeJobCurvesAsLines(const std::string& job, const std::string& scratch) {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  QuietFileError = 0;
+  const int64_t written = ConvertCurvesToLines(job, scratch, -1, kCurvesKeepJobRecords);
+  if (written > 0 && ErrorCode == 0 && QuietFileError == 0) {
+    ErrorCode = before;
+    return true;
+  }
+  if (ErrorCode == 0) ErrorCode = 1011;
+  DeleteFileQuiet(scratch);
+  return false;
+}
+
 bool FileHoldsCurveRecords(const std::string& name) {
   return VectorFileHoldsRecord(name, [](const TVectorRecord& r) { return HoldsCurveRecords(&r, 1); });
 }

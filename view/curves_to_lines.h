@@ -39,6 +39,19 @@ constexpr double kArcEndSnapDistance = 0.02;
 int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& outputFile, int16_t colour,
                              uint8_t options);
 
+// Whether a job holds a curve a machine's moves have no words for: arcs from
+// the current point (13), Bezier segments, curves through points, elliptic
+// arcs (the record form of circles and ellipses) and builder curves; arcs by
+// their centre (19) are cut as arcs. Read block by block up to its first
+// curve: a large job is never held whole for the question.
+bool JobHoldsCurves(const std::string& name);
+
+// The job with those curves as the line points along them, its machine's
+// records and arcs by their centre kept (kCurvesKeepJobRecords), in the
+// scratch file; false (error code set, scratch removed) when it could not be
+// made whole, Esc included: a part of a job is no job.
+bool TakeJobCurvesAsLines(const std::string& job, const std::string& scratch);
+
 // Whether records hold anything ConvertCurvesToLines turns into line points
 // (a curve record of any kind or an arc centre).
 bool HoldsCurveRecords(const TVectorRecord* records, int64_t count);

@@ -14,6 +14,7 @@
 
 #include "frame/arc_fit_setting.h"
 #include "hpgl_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "frame/param_file.h"
 #include "machine/laser_output.h"
 #include "machine/roland_printer_export.h"
@@ -240,6 +241,45 @@ TEST_F(LaserOutputTest, ArcsHoldingOnlyTheirTurnAreCutFromStartToEnd) {
     ASSERT_NE(end, points.end()) << text;
     EXPECT_NEAR(end->x, placedX(c.endX), unit + 0.002);
     EXPECT_NEAR(end->y, placedY(c.endY), unit + 0.002);
+  }
+}
+
+// Without arc fitting the drawing's other curves are cut along them (a
+// circle drawn as one arc from the current point, a Bezier segment, a
+// record-form circle): not left out or cut as a chord, and the placement
+// sees how far they reach.
+TEST_F(LaserOutputTest, CurvesWithoutArcFittingAreCutAlongThem) {
+  SetArcFitTolerance(0.0f);
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const double pi = std::numbers::pi;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+    double cx, cy, radius;  // drawn: every point on this circle
+  } cases[] = {
+      {"circle as one arc", {Rec(11, 10, 10, 0), Rec(13, 5, float(-pi / 2), float(2 * pi))}, 10, 15, 5},
+      {"half circle between lines",
+       {Rec(11, 0, 15, 0), Rec(10, 5, 15, 0), Rec(13, 5, float(pi), float(-pi)), Rec(10, 20, 15, 0)}, 10, 15, 5},
+  };
+  const double unit = kUnit[1];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = RunLaser(1, Settings(100, 100), c.job);
+    ASSERT_FALSE(text.empty());
+    // Placed by the drawn extents: x - lowest x + 100, highest y + 100 - y.
+    double lowX = 1e9, highY = -1e9;
+    for (int i = 0; i < 360; ++i) {
+      lowX = std::min(lowX, c.cx + c.radius * std::cos(i * pi / 180));
+      highY = std::max(highY, c.cy + c.radius * std::sin(i * pi / 180));
+    }
+    if (c.job.size() > 2) lowX = 0;
+    int onCircle = 0;
+    for (const auto& p : StreamPoints(text, unit)) {
+      const double x = p.x - 100 + lowX, y = highY + 100 - p.y;
+      const double off = std::fabs(std::hypot(x - c.cx, y - c.cy) - c.radius);
+      if (off < 0.05) ++onCircle;
+    }
+    EXPECT_GE(onCircle, 8) << text;
   }
 }
 
