@@ -17,6 +17,7 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/whole_file_save.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
@@ -399,6 +400,7 @@ struct TContourWalk {
   TVectorRecord last{};
   int64_t startPos = -1;
   int64_t lastPos = -1;
+  bool lastOnCurve = false;  // last is where an arc or a curve through points ends
   int result = 0;
   int32_t* number = nullptr;
 };
@@ -408,7 +410,7 @@ void FinishContourClass(TContourWalk& w) {
       w.lastPos < w.startPos) {
     return;
   }
-  if (w.lastPos == w.startPos + 1 && w.last.x == w.start.x && w.last.y == w.start.y) {
+  if (!w.lastOnCurve && w.lastPos == w.startPos + 1 && w.last.x == w.start.x && w.last.y == w.start.y) {
     int32_t n = DecodeObjectNumberFromZ(w.start.z);
     if (n > 0) *w.number = n;
     w.result |= kClassSinglePoint;
@@ -441,12 +443,14 @@ int ClassifyContoursInFile(const std::string& name, int mode, int32_t& number) {
   int64_t pos = 0;
   int32_t got = 0;
   bool stop = false;
+  TEndTracker ends;  // where arcs and curves through points end: no record holds it
   do {
     got = 0;
     ReadDataFileSlot(slot, buffer, kSlotBlockRecords, got);
     for (int32_t i = 0; i < got && !stop; ++i, ++pos) {
       TVectorRecord r;
       memcpy(&r, buffer.bytes.data() + i * kVectorRecordSize, sizeof r);
+      TrackRecordEnd(ends, r);
       if (r.type == kRecContourStart || (r.type == kRecLinePoint && r.z <= kPenUpZ)) {
         FinishContourClass(w);
         w.start = r;
@@ -458,6 +462,13 @@ int ClassifyContoursInFile(const std::string& name, int mode, int32_t& number) {
         w.last = r;
         w.last.type = kRecLinePoint;
         w.lastPos = pos;
+        w.lastOnCurve = false;
+      } else if ((r.type == kRecArc || r.type == kRecEllipticArc || r.type == kRecSplineStartEnd) &&
+                 ends.walker.current.type != kRecEmpty && w.startPos >= 0) {
+        w.last = ends.walker.current;
+        w.last.type = kRecLinePoint;
+        w.lastPos = pos;
+        w.lastOnCurve = true;
       } else if (r.type == kRec3DPoint) {
         w.result = 0;
       }

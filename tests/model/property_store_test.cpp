@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/drawing_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace property_store_test {
 
@@ -245,6 +246,7 @@ TEST_F(PropertyStoreTest, ContourClasses) {
 // it open; a record-form circle and a circle of arcs about the centre are
 // closed.
 TEST_F(PropertyStoreTest, ContoursClosedByACurveAreClosed) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const struct {
     const char* what;
     std::vector<TVectorRecord> records;
@@ -259,6 +261,10 @@ TEST_F(PropertyStoreTest, ContoursClosedByACurveAreClosed) {
        kClassClosed},
       {"circle of arcs", {Rec(11, 10, 0), Rec(19, 0, 0, 1), Rec(10, -10, 0), Rec(19, 0, 0, 1), Rec(10, 10, 0)},
        kClassClosed},
+      // An arc from the current point ends where it ends, which no record holds.
+      {"circle as one arc", {Rec(11, 10, 0), Rec(13, 10, 3.1415927f, 6.2831853f)}, kClassClosed},
+      {"line out, half circle back", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, 0, 3.1415927f)}, kClassClosed},
+      {"half circle ending away", {Rec(11, 0, 0), Rec(13, 5, 3.1415927f, 3.1415927f)}, kClassOpen},
   };
   for (const auto& c : cases) {
     int32_t number = 0;
