@@ -418,11 +418,12 @@ TEST(HelpTool, ReadsEveryHelpSourceAndRefusesANumberGivenTwice) {
   fs::remove_all(dir, ec);
 }
 
-// The help of the shape commands tells what they draw: the rectangles of the
-// "Als Kurvensaetze" group are written as closed contours of four sides like
-// the plain rectangle (no rectangle record is stored), and the shape popup's
-// sixth entry is the frame round the drawing, not a rectangle of given size.
-TEST(HelpSources, TheShapeTopicsTellWhatTheCommandsDraw) {
+// The help tells what the commands put into the drawing: the rectangles of
+// the "Als Kurvensaetze" group are written as closed contours of four sides
+// like the plain rectangle (no rectangle record is stored); the shape
+// popup's sixth entry is the frame round the drawing, not a rectangle of
+// given size; the hole properties replace each marked contour by a point.
+TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
   std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "help" / "torvhilf.txt");
   std::map<int, std::string> topics;
   int current = -1;
@@ -443,12 +444,15 @@ TEST(HelpSources, TheShapeTopicsTellWhatTheCommandsDraw) {
       {232, "geschlossene Kontur", "Satz"},
       {233, "geschlossene Kontur", "Satz"},
       {132, "Linien am Rand der Arbeitsfl", "Rechteck mit Mitte und Gr"},
+      {856, "durch einen Punkt in der Mitte", nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(topics.count(c.topic)) << c.topic;
     const std::string& text = topics[c.topic];
     EXPECT_NE(text.find(c.says), std::string::npos) << c.topic << ":\n" << text;
-    EXPECT_EQ(text.find(c.never), std::string::npos) << c.topic << ":\n" << text;
+    if (c.never != nullptr) {
+      EXPECT_EQ(text.find(c.never), std::string::npos) << c.topic << ":\n" << text;
+    }
   }
 }
 
