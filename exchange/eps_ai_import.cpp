@@ -344,18 +344,24 @@ int EpsAiCurveSteps() {
 void ShowEpsAiOpenFailure() { ShowTitledMessage(GetMessageLine(kMsgEpsAiOpenFailed)); }
 
 // The painted parts appended to their layer files and drawn in the layers'
-// colours.
-void WriteEpsAiParts(const TEpsAiReader& reader, int32_t firstLayer, const std::string& target) {
+// colours. False when a layer file could not take its part whole (a full
+// disk): the parts after it are not written.
+bool WriteEpsAiParts(const TEpsAiReader& reader, int32_t firstLayer, const std::string& target) {
   for (const TEpsAiPart& part : reader.parts) {
     const std::string file = part.layer == firstLayer ? target : BuildLayerFileName(part.layer);
     TVectorArray array;
     array.records = const_cast<TVectorRecord*>(part.records.data());
     array.count = int32_t(part.records.size());
     array.capacity = array.count;
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
     AppendVectorBufferToFile(file, array);
+    if (ErrorCode != 0) return false;
+    ErrorCode = before;
     SetDrawColorAndMode(kEpsAiDrawCopyMode, MapLayerToColorIndex(part.layer));
     for (const TVectorRecord& r : part.records) DrawVectorRecord(r);
   }
+  return true;
 }
 
 }  // namespace
@@ -422,7 +428,15 @@ void ReadEpsAiFile(const std::string& source, const std::string& target, int cur
   }
   CloseFileQuiet(f);
   ResetProgressBar();
-  WriteEpsAiParts(reader, firstLayer, target);
+  if (!WriteEpsAiParts(reader, firstLayer, target)) {
+    // What reached the layers stays (the undo snapshot holds the layer as
+    // it was); the import is told as failed, not as read.
+    ShowMessageNumber(kMsgEpsAiWriteFailed);
+    RecountAllLayerRecords();
+    ZoomToAll("", 2);
+    ErrorCode = 1;
+    return;
+  }
   int16_t message = 0;
   if (reader.status == kEpsAiOperands) message = kMsgEpsAiOperands;
   else if (reader.status == kEpsAiBadNumber) message = kMsgEpsAiBadNumber;

@@ -43,6 +43,7 @@ constexpr int16_t kMsgEpsAiOpenFailed = 2042;
 constexpr int16_t kMsgEpsAiNothing = 42;
 constexpr int16_t kMsgEpsAiOperands = 764;
 constexpr int16_t kMsgEpsAiBadNumber = 8090;
+constexpr int16_t kMsgEpsAiWriteFailed = 8;  // a layer file could not take the paths
 constexpr int16_t kMsgPdfRefused1 = 3142;  // three lines under the file's first 8 bytes
 constexpr int16_t kMsgPdfRefused2 = 3143;
 constexpr int16_t kMsgPdfRefused3 = 3144;

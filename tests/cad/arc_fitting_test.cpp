@@ -340,6 +340,57 @@ TEST_F(ArcFittingTest, FreshGradationSettingsKeepTheFullFeed) {
   }
 }
 
+// Every record the pen meets lies on the circle of radius 10 about the
+// origin: points, and the centres of arc records taken from the pen's place.
+void ExpectPenStaysOnTheCircle(const TOuts& out, const char* name) {
+  double x = 0, y = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const TOut& r = out[i];
+    if (r.type == kRecArc) {
+      const double cx = x - r.x * std::cos(r.y), cy = y - r.x * std::sin(r.y);
+      EXPECT_NEAR(cx, 0.0, 0.05) << name << " arc " << i;
+      EXPECT_NEAR(cy, 0.0, 0.05) << name << " arc " << i;
+      EXPECT_NEAR(r.x, 10.0, 0.05) << name << " arc " << i;
+      x = cx + r.x * std::cos(r.y + r.z);
+      y = cy + r.x * std::sin(r.y + r.z);
+    } else if (r.type == kRecArcCentre) {
+      EXPECT_NEAR(std::hypot(r.x, r.y), 0.0, 0.05) << name << " centre " << i;
+    } else if (r.type == kRecLinePoint || r.type == kRecContourStart) {
+      EXPECT_NEAR(std::hypot(r.x, r.y), 10.0, 0.05) << name << " point " << i;
+      x = r.x;
+      y = r.y;
+    }
+  }
+}
+
+// A record that carries no point (an arc, a centre, a feed change) inside a
+// chain: the points after it are fitted from the pen's place, never from the
+// record's own numbers (a radius and an angle, a centre, a feed).
+TEST_F(ArcFittingTest, PointsAfterACurveOrFeedRecordFitFromThePensPlace) {
+  auto on = [](double a) { return P(kRecLinePoint, 10 * std::cos(a), 10 * std::sin(a)); };
+  auto chain = [&](TRecs recs, double from, double to) {
+    for (int i = 0; i <= 60; ++i) recs.push_back(on(from + (to - from) * i / 60));
+    return recs;
+  };
+  const TVectorRecord start = P(kRecContourStart, 10, 0);
+  TRecs withFeed = chain({start}, 0.05, kPi / 4);
+  withFeed.push_back(P(kRecToolFeed, 500, 2, 3));
+  const struct {
+    const char* name;
+    TRecs in;
+    int fittedArcs;  // at least this many arcs besides those of the input
+  } cases[] = {
+      {"arc record", chain({start, P(kRecArc, 10, 0, kPi / 4)}, kPi / 4 + 0.05, 0.9 * kPi), 1},
+      {"centre record", chain({start, P(kRecArcCentre, 0, 0, 1), on(kPi / 4)}, kPi / 4 + 0.05, 0.9 * kPi), 1},
+      {"feed record", chain(withFeed, kPi / 4 + 0.05, 0.9 * kPi), 2},
+  };
+  for (const auto& c : cases) {
+    const TOuts out = Fit(c.in, 0);
+    EXPECT_GE(CountType(out, kRecArc), CountType(Fit(c.in, 3), kRecArc) + c.fittedArcs) << c.name;
+    ExpectPenStaysOnTheCircle(out, c.name);
+  }
+}
+
 }  // namespace
 
 }  // namespace arc_fitting_test

@@ -244,6 +244,24 @@ TEST_F(EpsAiImport, StopsAreToldAndKeepWhatCameBefore) {
   }
 }
 
+// A disk that fills while the painted paths go into the layer file is told
+// (message 8, error code 1), never taken for an import that went well.
+TEST_F(EpsAiImport, AFullDiskIsToldNotTakenForSuccess) {
+  std::string text = "%%EndProlog\n";
+  for (int i = 0; i < 200; ++i) text += std::to_string(i) + " 0 m " + std::to_string(i) + " 72 L S\n";
+  Put("IN.EPS", text);
+  const size_t before = Boxes().size();
+  uitest::Script(screen_, "key Enter\nkey Esc\nkey Esc\n");
+  plat::gDiskBytesLeft = 100 * int64_t(kVectorRecordSize);  // room for a quarter of the 400 records
+  ReadEpsAiFile("IN.EPS", BuildLayerFileName(0), 10);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_LT(ReadRecordFile(BuildLayerFileName(0)).size(), 400u);
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_NE(boxes.back().find(uitest::TranscriptMessage(8)), std::string::npos) << boxes.back();
+}
+
 // A PDF is refused with its first 8 bytes and three lines; a missing file
 // with message 2042; an EPS passes.
 TEST_F(EpsAiImport, APdfIsRefusedWithItsExplanation) {

@@ -422,6 +422,44 @@ TEST(HelpTool, ReadsEveryHelpSourceAndRefusesANumberGivenTwice) {
   fs::remove_all(dir, ec);
 }
 
+// The help tells what the commands put into the drawing: the rectangles of
+// the "Als Kurvensaetze" group are written as closed contours of four sides
+// like the plain rectangle (no rectangle record is stored); the shape
+// popup's sixth entry is the frame round the drawing, not a rectangle of
+// given size; the hole properties replace each marked contour by a point.
+TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "help" / "torvhilf.txt");
+  std::map<int, std::string> topics;
+  int current = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 5 && line[0] == '#' && std::isdigit(static_cast<unsigned char>(line[1]))) {
+      current = HelpTopicNumberOf(line);
+      continue;
+    }
+    if (current > 0) topics[current] += line + "\n";
+  }
+  const struct {
+    int topic;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      {230, "geschlossene Kontur", "Satz"},
+      {231, "geschlossene Kontur", "Satz"},
+      {232, "geschlossene Kontur", "Satz"},
+      {233, "geschlossene Kontur", "Satz"},
+      {132, "Linien am Rand der Arbeitsfl", "Rechteck mit Mitte und Gr"},
+      {856, "durch einen Punkt in der Mitte", nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(topics.count(c.topic)) << c.topic;
+    const std::string& text = topics[c.topic];
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.topic << ":\n" << text;
+    if (c.never != nullptr) {
+      EXPECT_EQ(text.find(c.never), std::string::npos) << c.topic << ":\n" << text;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace help_texts_test
