@@ -291,7 +291,9 @@ bool RecordsAsLines(const std::vector<TVectorRecord>& records, std::vector<TVect
     lines = records;
     return true;
   }
-  lines = ConvertRecordsToLines(records, kEditHighlightColour, 0);
+  bool stopped = false;
+  lines = ConvertRecordsToLines(records.data(), int64_t(records.size()), kEditHighlightColour, 0, &stopped);
+  if (stopped) return false;  // a part of the contours is no edit of them
   lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TVectorRecord& r) { return r.type == kRecEmpty; }),
               lines.end());
   return !lines.empty();
@@ -301,8 +303,11 @@ bool ConvertStoreCurvesToLines() {
   std::vector<TVectorRecord> records;
   if (!LoadEditStore(records)) return false;
   if (!HoldsCurveRecords(records)) return true;
-  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records, kEditHighlightColour, 0);
-  return !lines.empty() && RewriteFileWhole(kVectorStoreName, lines);
+  bool stopped = false;
+  const std::vector<TVectorRecord> lines =
+      ConvertRecordsToLines(records.data(), int64_t(records.size()), kEditHighlightColour, 0, &stopped);
+  // After Esc the store stays as it was: the part converted is not all of it.
+  return !stopped && !lines.empty() && RewriteFileWhole(kVectorStoreName, lines);
 }
 
 // --- interaction ------------------------------------------------------------------------

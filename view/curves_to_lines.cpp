@@ -244,16 +244,23 @@ bool FileHoldsCurveRecords(const std::string& name) {
 }
 
 std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, int64_t count, int16_t colour,
-                                                 uint8_t options) {
+                                                 uint8_t options, bool* stopped) {
   std::vector<TVectorRecord> out;
   TCurveConversion c;
   c.memory = &out;
   const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
   StartConversion(c, colour, options);
   out.reserve(size_t(std::max<int64_t>(count, 0)));
-  // Esc is not asked: callers put the result in place of their records,
-  // and a conversion cut short would lose the rest (in memory it is quick).
-  for (int64_t i = 0; i < count; ++i) ConvertRecord(c, sink, records[i]);
+  if (stopped != nullptr) *stopped = false;
+  for (int64_t begin = 0; begin < count; begin += kSlotBlockRecords) {
+    const int64_t end = std::min<int64_t>(count, begin + kSlotBlockRecords);
+    for (int64_t i = begin; i < end; ++i) ConvertRecord(c, sink, records[i]);
+    // Esc is asked after every whole block, as the file's conversion asks it.
+    if (end - begin == kSlotBlockRecords && ModelUiDoor.checkEscape() != 0) {
+      if (stopped != nullptr) *stopped = end < count;
+      break;
+    }
+  }
   FinishCurveWalk(c.walk, sink);
   return out;
 }

@@ -65,10 +65,12 @@ inline bool HoldsCurveRecords(const std::vector<TVectorRecord>& records) {
 bool FileHoldsCurveRecords(const std::string& name);
 
 // The records converted in memory as ConvertCurvesToLines converts a file:
-// the same points by the same rules. Unlike the file's conversion it runs
-// to the end without asking Esc: its callers replace their records by it.
+// the same points by the same rules. Esc is asked after every 5000 records,
+// as after each block of a file; the output then holds what was converted
+// and stopped, when given, says so: a caller that puts the result in place
+// of its records must not take a part for the whole.
 std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, int64_t count, int16_t colour,
-                                                 uint8_t options);
+                                                 uint8_t options, bool* stopped = nullptr);
 inline std::vector<TVectorRecord> ConvertRecordsToLines(const std::vector<TVectorRecord>& records,
                                                         int16_t colour = -1, uint8_t options = 0) {
   return ConvertRecordsToLines(records.data(), int64_t(records.size()), colour, options);

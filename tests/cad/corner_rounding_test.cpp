@@ -20,6 +20,7 @@
 #include "paths/milling_dispatch.h"
 #include "platform/files.h"
 #include "frame/program_state.h"
+#include "model/model_hooks.h"
 #include "geometry_test_support.h"
 
 namespace corner_rounding_test {
@@ -406,6 +407,29 @@ TEST(ReverseMarkedContours, AFullDiskLeavesTheStoreWholeWhenItsCurvesBecomePoint
     EXPECT_FALSE(uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).empty()) << "the failure is told";
   }
   EXPECT_GT(failures, 0) << "some budget makes the write fail";
+}
+
+// Esc confirmed during the conversion of a large store leaves the store as
+// it was: the part converted is not put in place of all of it.
+TEST(ReverseMarkedContours, EscDuringTheConversionLeavesTheStoreWhole) {
+  const TFreshArcSampler sampler;
+  std::vector<TVectorRecord> store;
+  for (int i = 0; i < 4000; ++i) {
+    store.push_back(Rec(kRecContourStart, float(i), 0));
+    store.push_back(Rec(kRecArc, 0.2f, float(-kPi / 2), float(kPi)));
+  }
+  TEditScreen screen({});
+  WriteRaw(kVectorStoreName, store);
+  const auto kept = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = [] {
+    ErrorCode = 1;
+    return uint8_t(1);
+  };
+  const bool converted = ConvertStoreCurvesToLines();
+  ModelUiDoor.checkEscape = kept;
+  ErrorCode = 0;
+  EXPECT_FALSE(converted);
+  EXPECT_TRUE(edittest::SameRecords(geomtest::ReadRaw(kVectorStoreName), store));
 }
 
 }  // namespace

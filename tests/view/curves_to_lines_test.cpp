@@ -364,15 +364,16 @@ TEST_F(CurvesToLines, InMemoryConversionWritesWhatTheFileConversionWrites) {
     return uint8_t(1);
   };
   const std::vector<TVectorRecord> file = Convert(large, 0);
-  const std::vector<TVectorRecord> memory = ConvertRecordsToLines(large, 7, 0);
+  bool stopped = false;
+  const std::vector<TVectorRecord> memory = ConvertRecordsToLines(large.data(), int64_t(large.size()), 7, 0, &stopped);
   ModelUiDoor.checkEscape = kept;
+  EXPECT_EQ(torvtest::RecordFileBytes(memory), torvtest::RecordFileBytes(file));
+  EXPECT_LT(memory.size(), 5100u) << "stopped after the first block";
+  EXPECT_GT(memory.size(), 4900u);
+  EXPECT_TRUE(stopped) << "the caller learns that it holds a part";
   ErrorCode = 0;
-  EXPECT_LT(file.size(), 5100u) << "the file's conversion stops after its first block";
-  // In memory nothing is cut short: its callers put the result in place of
-  // their records (the marked contours), which Esc must not shorten.
-  const std::vector<TVectorRecord> whole = ConvertRecordsToLines(large, 7, 0);
-  EXPECT_GT(whole.size(), 9000u);
-  EXPECT_EQ(torvtest::RecordFileBytes(memory), torvtest::RecordFileBytes(whole));
+  ConvertRecordsToLines(large.data(), int64_t(large.size()), 7, 0, &stopped);
+  EXPECT_FALSE(stopped);
 }
 
 // A quiet error word left over from an earlier operation is no failure of
