@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <random>
 
 #include "frame/messages.h"
@@ -20,7 +21,9 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/profile_shapes.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/property_line.h"
+#include "view/curves_to_lines.h"
 
 namespace area_smoothing_test {
 
@@ -318,6 +321,41 @@ TEST_F(AreaSmoothing, TransitionAboveOneHundredthSwitchesToTheRamp) {
   EXPECT_NEAR(cellOf(ramp, 15, 15), cellOf(fixed, 15, 15), 15) << "the middle: the full radius";
   EXPECT_NEAR(cellOf(ramp, 6, 15), cellOf(before_, 6, 15), 3) << "beside the edge: little smoothing";
   EXPECT_EQ(cellOf(ramp, 2, 2), cellOf(before_, 2, 2)) << "outside: as it was";
+}
+
+// Smoothing along marked lines follows an arc along its course: the relief
+// comes out as for the same arc given as its line points, and the cells
+// under the arc's top change (the arc record is no point of the path).
+TEST_F(AreaSmoothing, LinesWithAnArcAreSmoothedAlongTheArc) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  // A half circle about (20, 15), radius 8, clockwise over its top (20, 23).
+  const TRecs arc = {Rec(11, 12, 15), TVectorRecord{13, 8, pi, -pi}};
+  TAreaSmoothingParams p;
+  p.kind = 1;
+  p.radius = 2;
+  p.mode = kRelCopy;
+  p.region = kSmoothLines;
+  PutRecords(kVectorStoreName, arc);
+  ComputeAreaSmoothing(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string alongArc = Get("RELAR0.TMR");
+  EXPECT_EQ(Records(kVectorStoreName).size(), arc.size()) << "the marked arc stays in the store as drawn";
+  EXPECT_FALSE(Exists("VekPaLn.TMP"));
+  Put("RELAR0.TMR", before_);
+  PutRecords(kVectorStoreName, ConvertRecordsToLines(arc));
+  ComputeAreaSmoothing(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == alongArc) << "as along the arc's points";
+  const auto cellOf = [&](const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return int(v);
+  };
+  int changedUnderTop = 0;
+  for (int x = 18; x <= 22; ++x) changedUnderTop += cellOf(alongArc, x, 23) != cellOf(before_, x, 23);
+  EXPECT_GT(changedUnderTop, 2) << "the band under the arc's top";
+  EXPECT_EQ(cellOf(alongArc, 20, 15), cellOf(before_, 20, 15)) << "the centre, off the arc";
 }
 
 // Region type 3 on one square: the band between its offsets at the radius
