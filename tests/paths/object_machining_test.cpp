@@ -386,6 +386,17 @@ TEST_F(ObjectMachining, TheSelectionClasses) {
   }
 }
 
+// The centres FindNextContourCentre gives, contour by contour.
+std::vector<std::pair<float, float>> ContourCentres(const std::string& file) {
+  std::vector<std::pair<float, float>> centres;
+  TVectorRecord c{};
+  for (int32_t position = 0; position >= 0;) {
+    FindNextContourCentre(file, position, c);
+    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
+  }
+  return centres;
+}
+
 TEST_F(ObjectMachining, DrillCentres) {
   TVectorRecord c{};
   screen_->Write("C.TMP", {Rec(11, 5, 5), Rec(10, 5.0005f, 5)});
@@ -403,11 +414,7 @@ TEST_F(ObjectMachining, DrillCentres) {
     three.insert(three.end(), more.begin(), more.end());
   }
   screen_->Write("C.TMP", three);
-  std::vector<std::pair<float, float>> centres;
-  for (int32_t position = 0; position >= 0;) {
-    FindNextContourCentre("C.TMP", position, c);
-    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
-  }
+  const std::vector<std::pair<float, float>> centres = ContourCentres("C.TMP");
   ASSERT_EQ(centres.size(), 3u);
   EXPECT_NEAR(centres[1].first, 30, 1e-3);
   EXPECT_NEAR(centres[2].second, 20, 1e-3);
@@ -438,11 +445,7 @@ TEST_F(ObjectMachining, CirclesDrawnAsArcsAreDrilledAtTheirCentres) {
                                  Rec(10, 33, 20), Rec(11, 53, 20), Rec(20, 3, 3), Rec(21, 0, 2 * pi)})
     several.push_back(r);
   screen_->Write("C.TMP", several);
-  std::vector<std::pair<float, float>> centres;
-  for (int32_t position = 0; position >= 0;) {
-    FindNextContourCentre("C.TMP", position, c);
-    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
-  }
+  const std::vector<std::pair<float, float>> centres = ContourCentres("C.TMP");
   ASSERT_EQ(centres.size(), 3u);
   const std::pair<float, float> want[] = {{10, 10}, {30, 20}, {50, 20}};
   for (size_t i = 0; i < 3; ++i) {

@@ -347,15 +347,11 @@ TEST_F(AreaSmoothing, LinesWithAnArcAreSmoothedAlongTheArc) {
   ComputeAreaSmoothing(p, false);
   ASSERT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Get("RELAR0.TMR") == alongArc) << "as along the arc's points";
-  const auto cellOf = [&](const std::string& bytes, int x, int y) {
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return int(v);
-  };
   int changedUnderTop = 0;
-  for (int x = 18; x <= 22; ++x) changedUnderTop += cellOf(alongArc, x, 23) != cellOf(before_, x, 23);
+  for (int x = 18; x <= 22; ++x)
+    changedUnderTop += replaytest::CellOf(alongArc, x, 23) != replaytest::CellOf(before_, x, 23);
   EXPECT_GT(changedUnderTop, 2) << "the band under the arc's top";
-  EXPECT_EQ(cellOf(alongArc, 20, 15), cellOf(before_, 20, 15)) << "the centre, off the arc";
+  EXPECT_EQ(replaytest::CellOf(alongArc, 20, 15), replaytest::CellOf(before_, 20, 15)) << "the centre, off the arc";
 }
 
 // Region type 3 on one square: the band between its offsets at the radius
