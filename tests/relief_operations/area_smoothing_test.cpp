@@ -331,21 +331,23 @@ TEST_F(AreaSmoothing, LinesWithAnArcAreSmoothedAlongTheArc) {
   const float pi = std::numbers::pi_v<float>;
   // A half circle about (20, 15), radius 8, clockwise over its top (20, 23).
   const TRecs arc = {Rec(11, 12, 15), TVectorRecord{13, 8, pi, -pi}};
-  TAreaSmoothingParams p;
-  p.kind = 1;
-  p.radius = 2;
-  p.mode = kRelCopy;
-  p.region = kSmoothLines;
-  PutRecords(kVectorStoreName, arc);
-  ComputeAreaSmoothing(p, false);
-  ASSERT_EQ(ErrorCode, 0);
+  // Lines of radius 2 over the fixture relief as it was, the store given.
+  const auto smoothAlong = [&](const TRecs& store) {
+    Put("RELAR0.TMR", before_);
+    PutRecords(kVectorStoreName, store);
+    TAreaSmoothingParams lines;
+    lines.region = kSmoothLines;
+    lines.kind = 1;
+    lines.radius = 2;
+    lines.mode = kRelCopy;
+    ComputeAreaSmoothing(lines, false);
+    return ErrorCode;
+  };
+  ASSERT_EQ(smoothAlong(arc), 0);
   const std::string alongArc = Get("RELAR0.TMR");
   EXPECT_EQ(Records(kVectorStoreName).size(), arc.size()) << "the marked arc stays in the store as drawn";
   EXPECT_FALSE(Exists("VekPaLn.TMP"));
-  Put("RELAR0.TMR", before_);
-  PutRecords(kVectorStoreName, ConvertRecordsToLines(arc));
-  ComputeAreaSmoothing(p, false);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(smoothAlong(ConvertRecordsToLines(arc)), 0);
   EXPECT_TRUE(Get("RELAR0.TMR") == alongArc) << "as along the arc's points";
   int changedUnderTop = 0;
   for (int x = 18; x <= 22; ++x)
