@@ -9,6 +9,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/whole_file_save.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/undo.h"
@@ -140,32 +141,58 @@ int32_t GetPathDepthAndToolCount(const std::string& file, double& depth) {
   return tools;
 }
 
-bool CheckAllContoursClosed(const std::string& file) {
-  const TRecords records = LoadRecords(file, -1);
-  bool open = false;  // a contour is being walked
+namespace {
+
+// A contour being checked for closing: its start, the last point reached
+// and the points counted (the start, line and 3D points, the points along
+// its arcs and curves).
+struct TClosingWalk {
+  TCurveWalker walker;
+  bool open = false;
   float sx = 0, sy = 0, lx = 0, ly = 0;
   int count = 0;
-  auto closed = [&]() { return count >= 3 && std::fabs(lx - sx) <= 0.001 && std::fabs(ly - sy) <= 0.001; };
-  for (const TVectorRecord& r : records) {
-    if (r.type == kRecContourStart) {
-      if (open && !closed()) return false;
+
+  bool Closed() const { return count >= 3 && std::fabs(lx - sx) <= 0.001 && std::fabs(ly - sy) <= 0.001; }
+  void Reach(const TVectorRecord& p) {
+    if (!open) {  // points before any start: a contour from its first point
       open = true;
-      sx = lx = r.x;
-      sy = ly = r.y;
-      count = 1;
+      sx = p.x;
+      sy = p.y;
+      count = 0;
+    }
+    lx = p.x;
+    ly = p.y;
+    ++count;
+  }
+};
+
+}  // namespace
+
+bool CheckAllContoursClosed(const std::string& file) {
+  const TRecords records = LoadRecords(file, -1);
+  TClosingWalk w;
+  // A contour may close along an arc or a curve: it ends where the curve does.
+  const TCurveSink sink{&w, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TClosingWalk& w = *static_cast<TClosingWalk*>(context);
+                          for (int32_t i = 0; i < n; ++i) w.Reach(p[i]);
+                          if (n > 0) w.walker.current = p[n - 1];
+                        }};
+  for (const TVectorRecord& r : records) {
+    if (WalkRecordAsLines(w.walker, r, sink, false)) continue;
+    if (r.type == kRecContourStart) {
+      if (w.open && !w.Closed()) return false;
+      w.open = true;
+      w.sx = w.lx = r.x;
+      w.sy = w.ly = r.y;
+      w.count = 1;
+      w.walker.current = r;
     } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
-      if (!open) {  // points before any start: a contour from its first point
-        open = true;
-        sx = r.x;
-        sy = r.y;
-        count = 0;
-      }
-      lx = r.x;
-      ly = r.y;
-      ++count;
+      w.Reach(r);
+      w.walker.current = r;
     }
   }
-  return !open || closed();
+  FinishCurveWalk(w.walker, sink);
+  return !w.open || w.Closed();
 }
 
 bool ScanPenUpMarks(const std::string& file, int mode) {

@@ -35,7 +35,8 @@ void GetLowest3DHeight(const std::string& file, double offset, double& height);
 // each) and 3D points; returns the number of tool blocks (type-157 records).
 int32_t GetPathDepthAndToolCount(const std::string& file, double& depth);
 // Every contour ends within 0.001 mm of its start and has at least 3
-// records of types 10, 11, 12; true for a file without records.
+// points (starts, line and 3D points, and the points along its arcs and
+// curves, walked as they are drawn); true for a file without records.
 bool CheckAllContoursClosed(const std::string& file);
 // Mode 0: true at the first pen-up line point. Mode 2: every pen-up line
 // point becomes a contour start with z 0 (the file saved whole); true when

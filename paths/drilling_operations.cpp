@@ -19,6 +19,7 @@
 #include "paths/object_machining.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ constexpr int16_t kMsgPeckingWhere = 7100;
 constexpr int16_t kMsgPeckingWhereEnd = 7101;
 
 bool IsStart(uint8_t t) { return t == kRecContourStart || t == kRecArc || t == kRecAltContourStart; }
+
+// The records of a file with its arcs and curves as the points along them:
+// a circle drawn as one arc record has its centre in the middle, not at its
+// start.
+std::vector<TVectorRecord> ReadContourPoints(const std::string& file) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(file, -1, records);
+  if (HoldsCurveRecords(records)) records = ConvertRecordsToLines(records);
+  return records;
+}
 
 // The hole centres of the store: its one object's, or every contour's.
 std::vector<TVectorRecord> HoleCentres(bool single, const TVectorRecord& centre) {
@@ -83,8 +94,7 @@ bool StartHoleOperation(TObjectSelection& s, TVectorRecord& centre, TPropertyFie
 
 void FindDrillCentre(const std::string& file, TVectorRecord& centre) {
   centre = TVectorRecord{};
-  std::vector<TVectorRecord> records;
-  ReadVectorRecords(file, -1, records);
+  const std::vector<TVectorRecord> records = ReadContourPoints(file);
   if (records.size() == 2 && records[0].type == kRecContourStart && records[1].type == kRecLinePoint &&
       std::fabs(records[0].x - records[1].x) <= 0.001f && std::fabs(records[0].y - records[1].y) <= 0.001f) {
     centre = TVectorRecord{kRecLinePoint, records[0].x, records[0].y, 0};
@@ -107,8 +117,7 @@ void FindDrillCentre(const std::string& file, TVectorRecord& centre) {
 
 void FindNextContourCentre(const std::string& file, int32_t& position, TVectorRecord& centre) {
   centre = TVectorRecord{};
-  std::vector<TVectorRecord> records;
-  ReadVectorRecords(file, -1, records);
+  const std::vector<TVectorRecord> records = ReadContourPoints(file);
   if (position < 0 || size_t(position) >= records.size()) {
     position = -1;
     return;

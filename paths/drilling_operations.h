@@ -15,7 +15,9 @@
 
 // A hole centre: type 10 a point object's position, 12 the centre of an
 // object's extents with z its mean radius ((width + height) / 4), 0 none.
-// One object in file: a start and one line point within 0.001 of it is a
+// Arcs and curves count as the points along them (a circle drawn as one
+// arc record has its centre in the middle). One object in file: a start
+// and one line point within 0.001 of it is a
 // point object; otherwise the extents' centre; message 1289 and type 0 when
 // the file holds nothing to take a centre from.
 void FindDrillCentre(const std::string& file, TVectorRecord& centre);

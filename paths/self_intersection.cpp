@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "frame/window_draw.h"
 #include "paths/path_generation.h"
 #include "ui/common_dialogs.h"
+#include "view/curves_to_lines.h"
 #include "view/extents.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -480,6 +482,16 @@ bool CheckPathSelfIntersections(const std::string& name, uint8_t stopAtFirst, ui
   if (array.count == 0) {
     FreeVectorBuffer(array);
     return true;
+  }
+  // Arcs and curves cross where they are drawn, not along their chords.
+  if (HoldsCurveRecords(array.records, array.count)) {
+    const std::vector<TVectorRecord> lines = ConvertRecordsToLines(array.records, array.count, -1, 0);
+    FreeVectorBuffer(array);
+    if (lines.empty() || lines.size() > size_t(INT32_MAX) || !AllocVectorBuffer(array, int32_t(lines.size()))) {
+      FreeVectorBuffer(array);
+      return true;  // nothing to search: as an empty file
+    }
+    std::copy(lines.begin(), lines.end(), array.records);
   }
   THitList hits;
   TCrossingCounts counts;

@@ -46,7 +46,8 @@ struct TCrossingCounts {
 // Cells per side for n records: round(sqrt(n / k)), halves to even, at least 1.
 int32_t CountGridCellsPerSide(int32_t n);
 
-// True when the contours of the file cross, touch in coincident points, or
+// True when the contours of the file (arcs and curves as the points they are
+// drawn along) cross, touch in coincident points, or
 // when the file is empty or the search was aborted (Esc, too many hits);
 // false for a completed search without hits. stopAtFirst ends the search at
 // the first crossing and keeps the crossing count to itself; showMarks

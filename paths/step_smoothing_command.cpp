@@ -131,8 +131,13 @@ bool SmoothContourSteps() {
   const double step = 25.4 / resolution;
 
   // Every pass before the result runs on a copy: Esc, a stop or a
-  // computation fault leaves the source as it was.
-  if (!CopyVectorFile(source, kWorkCopy)) return true;
+  // computation fault leaves the source as it was. The smoother reads line
+  // points only: arcs and curves go in as the points along them (a circle
+  // would else be dropped as a contour of one point).
+  if (FileHoldsCurveRecords(source) ? ConvertCurvesToLines(source, kWorkCopy, -1, 0) <= 0
+                                    : !CopyVectorFile(source, kWorkCopy)) {
+    return true;
+  }
   if (!option) {
     SnapVectorFileToGrid(kWorkCopy, 0, 0.001);
   } else {

@@ -5,6 +5,7 @@
 #include "frame/messages.h"
 #include "model/geometry_2d.h"
 #include "model/vector_records.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -26,24 +27,32 @@ void TestContour(TTurnState& s, const std::vector<TVectorRecord>& p) {
     TestCorner(s, p[p.size() - 2], p.front(), p[1]);
 }
 
+// The file's records with its arcs and curves as the points along them: a
+// contour's turns and its end are where it is drawn.
+std::vector<TVectorRecord> LoadContourPoints(const std::string& fileName) {
+  TVectorArray a;
+  LoadVectorFileToBuffer(fileName, a);
+  std::vector<TVectorRecord> records(a.records, a.records + a.count);
+  FreeVectorBuffer(a);
+  if (HoldsCurveRecords(records)) records = ConvertRecordsToLines(records);
+  return records;
+}
+
 }  // namespace
 
 bool IsFileClosedContour(const std::string& fileName, bool report) {
-  TVectorArray a;
-  LoadVectorFileToBuffer(fileName, a);
-  const bool closed = a.count >= 2 && CheckPointsCoincide(a.records[0], a.records[a.count - 1]);
-  FreeVectorBuffer(a);
+  const std::vector<TVectorRecord> a = LoadContourPoints(fileName);
+  const bool closed = a.size() >= 2 && CheckPointsCoincide(a.front(), a.back());
   if (!closed && report) ShowMessageNumber(kMsgNotClosedContour);
   return closed;
 }
 
 bool AreContourTurnsUniform(const std::string& fileName) {
-  TVectorArray a;
-  LoadVectorFileToBuffer(fileName, a);
+  const std::vector<TVectorRecord> a = LoadContourPoints(fileName);
   TTurnState s;
   std::vector<TVectorRecord> contour;
-  for (int32_t i = 0; i < a.count && !s.mixed; ++i) {
-    const TVectorRecord& r = a.records[i];
+  for (size_t i = 0; i < a.size() && !s.mixed; ++i) {
+    const TVectorRecord& r = a[i];
     if (r.type == kRecContourStart) {
       TestContour(s, contour);
       contour.assign(1, r);
@@ -52,6 +61,5 @@ bool AreContourTurnsUniform(const std::string& fileName) {
     }
   }
   if (!s.mixed) TestContour(s, contour);
-  FreeVectorBuffer(a);
   return s.firstClass != 0 && !s.mixed;
 }

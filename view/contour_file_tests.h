@@ -6,8 +6,10 @@
 
 constexpr int16_t kMsgNotClosedContour = 672;
 
+// Both read arcs and curves as the points they are drawn along.
+//
 // True when the file holds at least 2 records and its first and last lie
-// within 0.001 in XY; with report, a false answer shows message 672 as an
+// within 0.001 in XY (an arc or curve at the end: its end point); with report, a false answer shows message 672 as an
 // error.
 bool IsFileClosedContour(const std::string& fileName, bool report);
 

@@ -262,6 +262,17 @@ TStorePaths LoadVectorStorePaths() {
   return s;
 }
 
+std::string StorePathsFile() {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(kVectorStoreName, -1, records) || !HoldsCurveRecords(records)) return kVectorStoreName;
+  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records);
+  if (!lines.empty() && WriteVectorRecords(kStorePathLinesFile, lines.data(), lines.size(), false)) {
+    return kStorePathLinesFile;
+  }
+  DeleteFileQuiet(kStorePathLinesFile);
+  return {};
+}
+
 bool OpenGeneratorOverStore(TGeneratorStart& s) {
   if (!OpenReliefWorkBuffer(s.g, s.rowIndex)) return false;
   LoadVectorStoreWithBounds(s.records, s.box, s.count);

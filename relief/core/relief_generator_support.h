@@ -136,6 +136,13 @@ struct TStorePaths {
   ~TStorePaths();
 };
 TStorePaths LoadVectorStorePaths();
+// The file holding the store's paths for a stamping that streams a file:
+// the store itself, or when it holds arcs or curves the work file
+// kStorePathLinesFile with them as the line points the view draws (the
+// stamping knows only points); empty when that cannot be written. The
+// caller deletes the work file when done.
+constexpr const char* kStorePathLinesFile = "VekPaLn.TMP";
+std::string StorePathsFile();
 // The opening of a generator over the store's contours: the work relief
 // opened (OpenReliefWorkBuffer; false: nothing to do) and then the store's
 // records with their box (LoadVectorStoreWithBounds).

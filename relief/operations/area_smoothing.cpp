@@ -534,9 +534,14 @@ void SmoothVariableRadius(const TAreaSmoothingParams& p, bool show) {
     GenerateShapeProfileByCode(ramp ? 129 : 128, band, 1, ramp && p.radius > 0 ? flat / p.radius : 0);
     for (TVectorRecord& r : band) r.x = r.x * p.radius;
     WriteVectorRecords(kProfileScratchName, band.data(), band.size(), false);
-    TExtentsPair box{};
-    GetVectorFileExtentOwnBuffer(kVectorStoreName, true, box);
-    ApplyProfileAlongPathFile(g, rowIndex, kVectorStoreName, 1, show ? 1 : 0, box, 0, 0);
+    // The band follows arcs and curves along their points, not their records.
+    const std::string paths = StorePathsFile();
+    if (!paths.empty()) {
+      TExtentsPair box{};
+      GetVectorFileExtentOwnBuffer(paths, true, box);
+      ApplyProfileAlongPathFile(g, rowIndex, paths, 1, show ? 1 : 0, box, 0, 0);
+    }
+    if (paths == kStorePathLinesFile) DeleteFileQuiet(kStorePathLinesFile);
   } else {
     auto ramp = std::make_unique<TProfileTable>();
     ShapeProfileToTable(1, *ramp, 1, 0, p.transition, 1);

@@ -8,6 +8,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "model/drawn_segments.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
@@ -225,16 +226,15 @@ int32_t FindNearestListObject(const std::string& file, double x, double y) {
   const TLoadedList list = LoadList(file);
   double best = 10000.0;
   int32_t segment = -1;
-  for (int32_t i = 1; i < list.count(); ++i) {
-    const TVectorRecord& b = list.records[size_t(i)];
-    if (b.type != kRecLinePoint && b.type != kRec3DPoint && b.type != kRecSplinePoint) continue;
-    const TVectorRecord& a = list.records[size_t(i - 1)];
-    const double d = DistancePointToSegment(x, y, a.x, a.y, b.x, b.y);
-    if (d < best) {
+  // Arcs and curves are measured along the points they are drawn with, not
+  // from their radius or control records.
+  WalkDrawnSegments(list.records.data(), list.count(), [&](const TDrawnSegment& s) {
+    const double d = DistancePointToSegment(x, y, s.ax, s.ay, s.bx, s.by);
+    if (s.record >= 1 && d < best) {
       best = d;
-      segment = i;
+      segment = int32_t(s.record);
     }
-  }
+  });
   if (segment < 0 || list.objects.empty() || segment < list.objects.front()) return kNoListObject;
   return *(std::upper_bound(list.objects.begin(), list.objects.end(), segment) - 1);
 }

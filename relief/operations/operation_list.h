@@ -105,8 +105,8 @@ bool ReplaceListObjectWithEditedStore();
 // What FindNearestListObject gives when no object is near enough.
 constexpr int32_t kNoListObject = -1;
 // The record position of the start of the object holding the segment
-// nearest to (x, y) (a segment ends at every type-10, 12 or 18 record and
-// starts at the record before it); kNoListObject when the file is empty or
+// nearest to (x, y) (the segments the records are drawn with:
+// WalkDrawnSegments, arcs and curves along their points); kNoListObject when the file is empty or
 // no segment lies nearer than 10000 mm. (Position 0 is the first object, so
 // a pick that finds nothing must not be read as 0.)
 int32_t FindNearestListObject(const std::string& file, double x, double y);

@@ -326,7 +326,12 @@ bool CheckProfileRisesInX(const std::string& name) {
   std::vector<TVectorRecord> records;
   bool more = false;
   ReadCurveAsVectors(name, kProfileCheckRecords, records, more);
-  const int32_t fault = FindProfileFault(records.data(), int32_t(records.size()));
+  return CheckProfileRecordsRiseInX(records);
+}
+
+bool CheckProfileRecordsRiseInX(const std::vector<TVectorRecord>& records) {
+  const int32_t count = int32_t(std::min<size_t>(records.size(), size_t(kProfileCheckRecords)));
+  const int32_t fault = FindProfileFault(records.data(), count);
   if (fault < 0) return true;
   SetDrawColorAndMode(kFaultPenMode, kFaultColour);
   DrawPointMarker(kFaultMarker, records[size_t(fault)].x, records[size_t(fault)].y);

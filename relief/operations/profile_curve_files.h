@@ -198,6 +198,8 @@ int32_t FindProfileFault(const TVectorRecord* records, int32_t count);
 // records by its extension). A fault draws marker 1 at the bad point and
 // shows message 300; false then.
 bool CheckProfileRisesInX(const std::string& name);
+// The same check on records held in memory (their first 5000).
+bool CheckProfileRecordsRiseInX(const std::vector<TVectorRecord>& records);
 // What a conversion did.
 struct TProfileConversion {
   int32_t written = -1;  // records written to the target; -1 nothing written

@@ -38,6 +38,7 @@
 #include "ui/prompt_strip.h"
 #include "cad/radius_height_dialog.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -487,8 +488,21 @@ void FitViewToLoadedProfile() {
   SetFrameGuideLinesAndView(e.minCorner.x, e.minCorner.y, e.maxCorner.x, e.maxCorner.y);
 }
 
+namespace {
+
+// The profile check of the marked curve: its arcs and curves count as the
+// points along them, as the thinning before the save makes them.
+bool SelectionRisesInX(const std::string& file) {
+  if (!FileHoldsCurveRecords(file)) return CheckProfileRisesInX(file);
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(file, -1, records);
+  return CheckProfileRecordsRiseInX(ConvertRecordsToLines(records));
+}
+
+}  // namespace
+
 void SaveSelectionAsProfile(const std::string& file) {
-  if (StoreHoldsData == 0 || CountFileRecords(file) <= 1 || !CheckProfileRisesInX(file)) return;
+  if (StoreHoldsData == 0 || CountFileRecords(file) <= 1 || !SelectionRisesInX(file)) return;
   const std::string chosen = ChooseFileInKeptFolder(kSaveFolderBlock, "", kFileDialogKind, 1);
   if (chosen.empty()) return;
   OptimizeVectorFile(file, 2, 0, kThinningSilent, 0.0002667, 0.001, 0.000254 * 0.000254, 0.001, 0.0001);
@@ -525,6 +539,8 @@ void MakeFrameFromSelection() {
   if (!EnsureSelectionInStore()) return;
   std::vector<TVectorRecord> records;
   ReadVectorRecords(kVectorStoreFile, -1, records);
+  // A frame may be drawn with arcs and curves: it closes along them.
+  if (HoldsCurveRecords(records)) records = ConvertRecordsToLines(records);
   if (!FrameContoursAreClosed(records)) {
     ShowMessageNumber(kMsgFrameNotClosed);
     return;

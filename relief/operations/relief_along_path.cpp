@@ -38,7 +38,6 @@ constexpr int16_t kStreckMsgSideNames[3] = {3481, 3328, 3330};  // both, left, r
 constexpr int16_t kStreckMsgLowerLimit = 1969;
 constexpr float kSamePointDistance = 0.001f;
 // The store with its arcs and curves as line points, for a store streamed from its file.
-constexpr const char* kPathLinesFile = "VekPaLn.TMP";
 constexpr int kSides = 3;
 
 }  // namespace
@@ -80,18 +79,6 @@ bool ProfileFileUsable(const std::string& name) {
   if (!name.empty() && plat::FileSizeBytes(name) >= 2) return true;
   ShowFileNameMessage(name);
   return false;
-}
-
-// The file holding the store's paths: the store itself, or when it holds
-// arcs or curves a work file with them as the line points the view draws
-// (the stamping knows only points); empty when that cannot be written.
-std::string StorePathsFile() {
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(kVectorStoreName, -1, records) || !HoldsCurveRecords(records)) return kVectorStoreName;
-  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records);
-  if (!lines.empty() && WriteVectorRecords(kPathLinesFile, lines.data(), lines.size(), false)) return kPathLinesFile;
-  DeleteFileQuiet(kPathLinesFile);
-  return {};
 }
 
 // The two records of a two-record file; true when they lie at one point.
@@ -136,7 +123,7 @@ void ApplyZProfileToPaths16(const std::string& profileName, int16_t side, uint8_
     } else if (n > kReliefRecordLimit) {
       ApplyProfileAlongPathFile(g, rowIndex, paths, ends, showSpans, PathsExtents(paths), hangFromTop, lowerLimit);
     }
-    if (paths == kPathLinesFile) DeleteFileQuiet(kPathLinesFile);
+    if (paths == kStorePathLinesFile) DeleteFileQuiet(kStorePathLinesFile);
   }
   CloseReliefWorkBuffer(g, 0, mode);
 }
@@ -172,7 +159,7 @@ void ApplyZProfileToPathsFloat(const std::string& profileName, int16_t side, uin
       GenerateProfileReliefAlongPathFile(paths, PathsExtents(paths), points->points, points->count, lowerLimit,
                                          hangFromTop, showSpans, ends, mode);
     }
-    if (paths == kPathLinesFile) DeleteFileQuiet(kPathLinesFile);
+    if (paths == kStorePathLinesFile) DeleteFileQuiet(kStorePathLinesFile);
   }
   ErrorCode = int16_t(GetProgramStateWord());
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numbers>
 
 #include "frame/whole_file_save.h"
 #include "model/model_hooks.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/save_kill.h"
 #include "support/store_test_support.h"
 
@@ -99,6 +101,41 @@ TEST_F(RecordChecksTest, ClosedContours) {
   const struct { TRecs records; bool closed; } cases[] = {
       {triangle, true}, {twoPoints, false}, {open, false}, {Join({triangle, open}), false},
       {Join({triangle, triangle}), true}, {{}, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Put("T.TMP", cases[i].records);
+    EXPECT_EQ(CheckAllContoursClosed("T.TMP"), cases[i].closed) << i;
+  }
+}
+
+// A contour that closes along an arc or a curve is closed: the commands that
+// need closed contours (radius compensation, leads) must not refuse a circle
+// or a slot with round ends.
+TEST_F(RecordChecksTest, ContoursClosingAlongTheirCurvesAreClosed) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const TRecs circle = {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 2 * pi)};
+  const TRecs halfCircle = {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, pi)};
+  // A slot with round ends: two lines and two half circles from the current point.
+  const TRecs slot = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecArc, 5, -pi / 2, pi),
+                      Rec(kRecLinePoint, 0, 10), Rec(kRecArc, 5, pi / 2, pi)};
+  // The same slot with arcs about their centres.
+  const TRecs centreSlot = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecArcCentre, 10, 5, 1),
+                            Rec(kRecLinePoint, 10, 10), Rec(kRecLinePoint, 0, 10), Rec(kRecArcCentre, 0, 5, 1),
+                            Rec(kRecLinePoint, 0, 0)};
+  const TRecs centreCircle = {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 0), Rec(kRecLinePoint, 10, 0)};
+  // A Bezier segment back to the start after one line.
+  const TRecs bezier = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecBezierControl1, 10, 10),
+                        Rec(kRecBezierControl2, 0, 10), Rec(kRecBezierEnd, 0, 0)};
+  const TRecs bezierOpen = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecBezierControl1, 10, 10),
+                            Rec(kRecBezierControl2, 0, 10), Rec(kRecBezierEnd, 0, 5)};
+  const TRecs triangle = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), Rec(kRecLinePoint, 0, 5),
+                          Rec(kRecLinePoint, 0, 0)};
+  const struct { TRecs records; bool closed; } cases[] = {
+      {circle, true}, {halfCircle, false}, {slot, true}, {centreSlot, true}, {centreCircle, true},
+      {bezier, true}, {bezierOpen, false}, {Join({circle, triangle, slot}), true}, {Join({slot, halfCircle}), false},
+      // The line after a half circle brings it back: closed on its last point.
+      {Join({halfCircle, {Rec(kRecLinePoint, 10, 0)}}), true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Put("T.TMP", cases[i].records);

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "dialog_test_support.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "frame/data_slots.h"
 #include "frame/program_state.h"
 #include "model/layer_files.h"
@@ -384,6 +386,17 @@ TEST_F(ObjectMachining, TheSelectionClasses) {
   }
 }
 
+// The centres FindNextContourCentre gives, contour by contour.
+std::vector<std::pair<float, float>> ContourCentres(const std::string& file) {
+  std::vector<std::pair<float, float>> centres;
+  TVectorRecord c{};
+  for (int32_t position = 0; position >= 0;) {
+    FindNextContourCentre(file, position, c);
+    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
+  }
+  return centres;
+}
+
 TEST_F(ObjectMachining, DrillCentres) {
   TVectorRecord c{};
   screen_->Write("C.TMP", {Rec(11, 5, 5), Rec(10, 5.0005f, 5)});
@@ -401,14 +414,61 @@ TEST_F(ObjectMachining, DrillCentres) {
     three.insert(three.end(), more.begin(), more.end());
   }
   screen_->Write("C.TMP", three);
-  std::vector<std::pair<float, float>> centres;
-  for (int32_t position = 0; position >= 0;) {
-    FindNextContourCentre("C.TMP", position, c);
-    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
-  }
+  const std::vector<std::pair<float, float>> centres = ContourCentres("C.TMP");
   ASSERT_EQ(centres.size(), 3u);
   EXPECT_NEAR(centres[1].first, 30, 1e-3);
   EXPECT_NEAR(centres[2].second, 20, 1e-3);
+}
+
+// Circles drawn as one arc record (or an ellipse, or arcs about a centre)
+// have their centre in the middle: the hole goes there, not to the point
+// where the circle starts.
+TEST_F(ObjectMachining, CirclesDrawnAsArcsAreDrilledAtTheirCentres) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const std::vector<TVectorRecord> arcCircle = {Rec(11, 13, 10), Rec(13, 3, 0, 2 * pi)};
+  // As the circle command draws it: a record-form circle closed by its start point.
+  const std::vector<TVectorRecord> recordCircle = {Rec(11, 13, 10), Rec(20, 3, 3, -1), Rec(21, 0, 2 * pi),
+                                                   Rec(10, 13, 10)};
+  TVectorRecord c{};
+  for (const auto& circle : {arcCircle, recordCircle}) {
+    screen_->Write("C.TMP", circle);
+    FindDrillCentre("C.TMP", c);
+    EXPECT_EQ(int(c.type), 12) << circle.size();
+    EXPECT_NEAR(float(c.x), 10, 1e-3) << circle.size();
+    EXPECT_NEAR(float(c.y), 10, 1e-3) << circle.size();
+    EXPECT_NEAR(float(c.z), 3, 1e-3) << "the mean radius";
+  }
+  // Several marked: each contour's centre.
+  std::vector<TVectorRecord> several = arcCircle;
+  for (const TVectorRecord& r : {Rec(11, 33, 20), Rec(19, 30, 20, 1), Rec(10, 27, 20), Rec(19, 30, 20, 1),
+                                 Rec(10, 33, 20), Rec(11, 53, 20), Rec(20, 3, 3), Rec(21, 0, 2 * pi)})
+    several.push_back(r);
+  screen_->Write("C.TMP", several);
+  const std::vector<std::pair<float, float>> centres = ContourCentres("C.TMP");
+  ASSERT_EQ(centres.size(), 3u);
+  const std::pair<float, float> want[] = {{10, 10}, {30, 20}, {50, 20}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(centres[i].first, want[i].first, 1e-3) << i;
+    EXPECT_NEAR(centres[i].second, want[i].second, 1e-3) << i;
+  }
+  // The drilling command on one such circle plunges at its centre.
+  tool_.tipRadius = 1.6f;
+  tool_.plungeDepth = 2.0f;
+  UseTool();
+  for (const auto& circle : {arcCircle, recordCircle}) {
+    Store(circle);
+    Script("key Enter\nkey Enter\ntext 3.2\nkey Enter\nkey F1\n");
+    RunDrillingOperation();
+    std::vector<std::pair<float, float>> plunges;
+    for (const auto& r : PathLayer())
+      if (r.type == kRec3DPoint) plunges.push_back({float(r.x), float(r.y)});
+    ASSERT_FALSE(plunges.empty()) << Transcript();
+    for (const auto& [x, y] : plunges) {
+      EXPECT_NEAR(x, 10, 1e-3) << circle.size();
+      EXPECT_NEAR(y, 10, 1e-3) << circle.size();
+    }
+  }
 }
 
 TEST_F(ObjectMachining, ThreeCirclesAreDrilledInOneBlock) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "frame/param_file.h"
 #include "paths/path_generation.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "view/extents.h"
 
 namespace self_intersection_test {
@@ -271,6 +273,46 @@ TEST_F(PathsTest, CleanFilesPassAndCrossingsAreCountedAndMarked) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find(R"(|1\nSelbst)"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find(R"(|2\nSelbst)"), std::string::npos) << boxes[1];
+}
+
+// Arcs and curves are searched along their course: a line that crosses
+// only the bulge of an arc or a circle drawn as one record is a crossing,
+// and the chord the records would give does not cross anything.
+TEST_F(PathsTest, ArcsAndCurvesCrossAlongTheirCourse) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  struct TCase {
+    const char* name;
+    TRecords records;
+    bool result;
+    float y0, y1;  // the crossings on x = 13 (lower, upper)
+  };
+  // A slot whose right end bulges to x = 15 (centre (10, 5), radius 5).
+  const TRecords slot = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -pi / 2, pi), Rec(10, 0, 10), Rec(10, 0, 0)};
+  const TRecords centreSlot = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10, 5, 1), Rec(10, 10, 10), Rec(10, 0, 10),
+                               Rec(10, 0, 0)};
+  // A circle about (10, 5) drawn as one arc record.
+  const TRecords circle = {Rec(11, 15, 5), Rec(13, 5, 0, 2 * pi)};
+  const TRecords line = {Rec(11, 13, -5), Rec(10, 13, 15)};
+  const TRecords clear = {Rec(11, 16, -5), Rec(10, 16, 15)};
+  const TCase cases[] = {
+      {"line across an arc", pathstest::Join({slot, line}), true, 1, 9},
+      {"line across an arc about its centre", pathstest::Join({centreSlot, line}), true, 1, 9},
+      {"line across a circle", pathstest::Join({circle, line}), true, 1, 9},
+      {"line beside the circle", pathstest::Join({circle, clear}), false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    WriteVectorRecords("C.TMP", c.records.data(), c.records.size(), false);
+    EXPECT_EQ(CheckPathSelfIntersections("C.TMP", 0, 0), c.result) << c.name;
+    const TIntersectionMarks marks = Marks();
+    ASSERT_EQ(+marks.count, c.result ? 2 : 0) << c.name;
+    if (!c.result) continue;
+    const float lower = std::min(+marks.y[0], +marks.y[1]), upper = std::max(+marks.y[0], +marks.y[1]);
+    EXPECT_NEAR(+marks.x[0], 13.0f, 1e-3) << c.name;
+    EXPECT_NEAR(+marks.x[1], 13.0f, 1e-3) << c.name;
+    EXPECT_NEAR(lower, c.y0, 0.05) << c.name;
+    EXPECT_NEAR(upper, c.y1, 0.05) << c.name;
+  }
 }
 
 TEST_F(PathsTest, NearPointsAreMergedInAContourAndHitsAcrossContours) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <fstream>
 #include <limits>
+#include <numbers>
+#include <algorithm>
 #include <vector>
 
 #include "frame/main_window.h"
@@ -24,6 +26,7 @@
 #include "platform/backend.h"
 #include "dialog_test_support.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 #include "view/redraw.h"
@@ -126,6 +129,50 @@ TEST(SmoothingCommand, ATracedSquareKeepsItsCornersThroughEveryMode) {
     EXPECT_LE(out.size(), 20u) << "mode " << int(mode);  // straight sides need no points between
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.front().type, kRecContourStart);
+  }
+}
+
+// Arcs and curves of the layer are smoothed along their course: a circle
+// drawn as one arc record and a half circle closed by a Bezier segment keep
+// their shape beside the traced square instead of vanishing or turning into
+// their chords.
+TEST(SmoothingCommand, ArcsAndCurvesAreSmoothedAlongTheirCourse) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  std::vector<TVectorRecord> layer = TracedSquare();
+  // Circle of radius 5 about (30, 6); half circle of radius 5 about (50, 6)
+  // from (55, 6) to (45, 6), back by a Bezier bulging down to y about 2.
+  for (const TVectorRecord& r : {Rec(11, 35, 6), Rec(13, 5, 0, 2 * pi), Rec(11, 55, 6), Rec(13, 5, 0, pi),
+                                 Rec(14, 45, 0.7f), Rec(15, 55, 0.7f), Rec(16, 55, 6)})
+    layer.push_back(r);
+  for (uint8_t mode : {uint8_t(0), uint8_t(3)}) {
+    TSmoothingScreen screen;
+    TSmoothingScreen::Store(254, mode, 'N');
+    screen.Write("Layer0.TMP", layer);
+    uitest::NewScript(screen, "key F1\n");
+    EXPECT_TRUE(SmoothContourSteps());
+    const std::vector<TVectorRecord> out = screen.Read("Layer0.TMP");
+    int starts = 0;
+    double circleLeast = 1e9, circleMost = 0, lowestUnderHalf = 1e9, highestOverHalf = 0;
+    bool circleQuadrants[4] = {};
+    for (const TVectorRecord& r : out) {
+      starts += r.type == kRecContourStart;
+      if (r.x > 20 && r.x < 40) {
+        const double d = std::hypot(r.x - 30.0, r.y - 6.0);
+        circleLeast = std::min(circleLeast, d);
+        circleMost = std::max(circleMost, d);
+        circleQuadrants[(r.x >= 30 ? 0 : 1) + (r.y >= 6 ? 0 : 2)] = true;
+      } else if (r.x > 40) {
+        if (r.y >= 6) highestOverHalf = std::max(highestOverHalf, double(r.y));
+        else lowestUnderHalf = std::min(lowestUnderHalf, double(r.y));
+      }
+    }
+    EXPECT_EQ(starts, 3) << "mode " << int(mode);
+    EXPECT_GT(circleLeast, 4.8) << "mode " << int(mode);
+    EXPECT_LT(circleMost, 5.2) << "mode " << int(mode);
+    for (bool met : circleQuadrants) EXPECT_TRUE(met) << "mode " << int(mode);
+    EXPECT_NEAR(highestOverHalf, 11.0, 0.2) << "mode " << int(mode);  // the top of the half circle
+    EXPECT_NEAR(lowestUnderHalf, 2.0, 0.3) << "mode " << int(mode);   // the Bezier's lowest point
   }
 }
 

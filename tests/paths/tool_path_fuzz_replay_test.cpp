@@ -18,8 +18,10 @@ using ToolPathFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ToolPathFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   // Seeds whose check must find hits (marks) and whose contours are counted.
+  // The extras seed ends in an arc of 90 radians: a small circle run round
+  // fourteen times, which lies on itself.
   const std::map<std::string, std::pair<bool, size_t>> known = {
-      {"pocket_with_island.bin", {false, 2}}, {"figure_eight.bin", {true, 2}}, {"header_and_extras.bin", {false, 1}},
+      {"pocket_with_island.bin", {false, 2}}, {"figure_eight.bin", {true, 2}}, {"header_and_extras.bin", {true, 1}},
   };
   torvtest::ExpectTracedSeedsSound(
       "tool_path", 6u,

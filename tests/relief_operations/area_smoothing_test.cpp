@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <random>
 
 #include "frame/messages.h"
@@ -20,7 +21,9 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/profile_shapes.h"
 #include "replay_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/property_line.h"
+#include "view/curves_to_lines.h"
 
 namespace area_smoothing_test {
 
@@ -318,6 +321,39 @@ TEST_F(AreaSmoothing, TransitionAboveOneHundredthSwitchesToTheRamp) {
   EXPECT_NEAR(cellOf(ramp, 15, 15), cellOf(fixed, 15, 15), 15) << "the middle: the full radius";
   EXPECT_NEAR(cellOf(ramp, 6, 15), cellOf(before_, 6, 15), 3) << "beside the edge: little smoothing";
   EXPECT_EQ(cellOf(ramp, 2, 2), cellOf(before_, 2, 2)) << "outside: as it was";
+}
+
+// Smoothing along marked lines follows an arc along its course: the relief
+// comes out as for the same arc given as its line points, and the cells
+// under the arc's top change (the arc record is no point of the path).
+TEST_F(AreaSmoothing, LinesWithAnArcAreSmoothedAlongTheArc) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  // A half circle about (20, 15), radius 8, clockwise over its top (20, 23).
+  const TRecs arc = {Rec(11, 12, 15), TVectorRecord{13, 8, pi, -pi}};
+  // Lines of radius 2 over the fixture relief as it was, the store given.
+  const auto smoothAlong = [&](const TRecs& store) {
+    Put("RELAR0.TMR", before_);
+    PutRecords(kVectorStoreName, store);
+    TAreaSmoothingParams lines;
+    lines.region = kSmoothLines;
+    lines.kind = 1;
+    lines.radius = 2;
+    lines.mode = kRelCopy;
+    ComputeAreaSmoothing(lines, false);
+    return ErrorCode;
+  };
+  ASSERT_EQ(smoothAlong(arc), 0);
+  const std::string alongArc = Get("RELAR0.TMR");
+  EXPECT_EQ(Records(kVectorStoreName).size(), arc.size()) << "the marked arc stays in the store as drawn";
+  EXPECT_FALSE(Exists("VekPaLn.TMP"));
+  ASSERT_EQ(smoothAlong(ConvertRecordsToLines(arc)), 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == alongArc) << "as along the arc's points";
+  int changedUnderTop = 0;
+  for (int x = 18; x <= 22; ++x)
+    changedUnderTop += replaytest::CellOf(alongArc, x, 23) != replaytest::CellOf(before_, x, 23);
+  EXPECT_GT(changedUnderTop, 2) << "the band under the arc's top";
+  EXPECT_EQ(replaytest::CellOf(alongArc, 20, 15), replaytest::CellOf(before_, 20, 15)) << "the centre, off the arc";
 }
 
 // Region type 3 on one square: the band between its offsets at the radius

@@ -2,10 +2,12 @@
 // unjoined start moves as one), copy, delete, insert by number, swap,
 // reverse and replace leaving every other record as it was, and the pick
 // of the nearest object.
+#include <numbers>
 #include <string>
 
 #include "relief/operations/operation_list.h"
 #include "relief_operations/operation_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace operation_list_services_test {
 
@@ -150,6 +152,30 @@ TEST_F(ListServices, NearestObjectIsFoundByItsStart) {
   EXPECT_EQ(FindNearestListObject("LIST.TMP", 0.5, 0.1), 0) << "the first object stands at position 0";
   EXPECT_EQ(FindNearestListObject("LIST.TMP", 20000, 0), kNoListObject) << "farther than 10000 mm: none, not the first";
   EXPECT_EQ(FindNearestListObject("NONE.TMP", 0, 0), kNoListObject);
+}
+
+// An object drawn with arcs is picked along its arcs: a click on a circle
+// drawn as one arc record finds it, and the radius and angles of an arc
+// record are no point a segment runs from.
+TEST_F(ListServices, ObjectsWithArcsArePickedAlongTheirArcs) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  // A circle about (100, 0), radius 10; a half circle from (200, 0) over
+  // (205, 5) to (210, 0), then a line to (230, 0).
+  const TRecs circle = {Rec(kRecContourStart, 110, 0, -1004), Rec(kRecArc, 10, 0, 2 * pi)};
+  const TRecs arcLine = {Rec(kRecContourStart, 200, 0, -1005), Rec(kRecArc, 5, pi, -pi), Rec(kRecLinePoint, 230, 0)};
+  Put("LIST.TMP", Join({a_, circle, arcLine}));
+  const struct {
+    double x, y;
+    int32_t object;
+  } picks[] = {
+      {90, 0.5, 3},    // the circle's far side
+      {100, 10.5, 3},  // its top
+      {120, 1.5, 3},   // nearest the circle, where a line from the arc record (5, 3.14) would run
+      {205, 5.5, 5},   // the half circle's top
+      {225, 0.5, 5},   // the line after it
+  };
+  for (const auto& p : picks) EXPECT_EQ(FindNearestListObject("LIST.TMP", p.x, p.y), p.object) << p.x << " " << p.y;
 }
 
 TEST_F(ListServices, ChainsSplitIntoPlainContours) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "cad/snapping.h"
@@ -14,6 +15,7 @@
 #include "frame/param_file.h"
 #include "model/vector_store.h"
 #include "profile_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "relief/operations/profile_curve_menu.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/operations/depth_profile_editor.h"
@@ -176,6 +178,30 @@ TEST_F(ProfileMenu, ACurveOffTheOriginIsOfferedTheMoveBeforeItIsSaved) {
     EXPECT_FLOAT_EQ(saved[0].y, c.savedY + 1);
     EXPECT_FLOAT_EQ(saved[1].x, c.savedX + 2);
     EXPECT_FLOAT_EQ(saved[1].y, c.savedY);
+  }
+}
+
+// A marked curve drawn with an arc is a profile when it rises in x along the
+// arc: it is saved as the points along it, not refused for the arc record.
+TEST_F(ProfileMenu, ACurveWithAnArcIsSavedAlongTheArc) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  // A line to (5, 0), then a quarter circle about (5, 5) up to (10, 5).
+  Put("VekAR1.TMP", CurveBytes({{11, 0, 0, 0}, {10, 5, 0, 0}, {13, 5, -pi / 2, pi / 2}}, 13));
+  StoreHoldsData = 1;
+  Script("text ARC.PLI\nkey Enter\n");
+  SaveSelectionAsProfile("VekAR1.TMP");
+  EXPECT_EQ(Count("msgbox|"), 0) << Transcript();
+  const std::string bytes = Get("ARC.PLI");
+  ASSERT_EQ(bytes.size() % 9, 0u);
+  std::vector<TPointRecord> saved(bytes.size() / 9);
+  std::memcpy(saved.data(), bytes.data(), bytes.size());
+  ASSERT_GT(saved.size(), 4u) << "points along the arc";
+  EXPECT_FLOAT_EQ(saved.back().x, 10);
+  EXPECT_NEAR(saved.back().y, 5, 1e-3);
+  for (size_t i = 2; i < saved.size(); ++i) {
+    EXPECT_GT(saved[i].x, saved[i - 1].x) << i;
+    EXPECT_NEAR(std::hypot(saved[i].x - 5.0, saved[i].y - 5.0), 5.0, 1e-3) << i;
   }
 }
 
@@ -364,6 +390,50 @@ TEST_F(ProfileMenu, AClosedSquareBecomesAClockwiseFrameOnTheGrid) {
 }
 
 // --- the standard profiles ---------------------------------------------------------------------------
+
+// A frame drawn as a circle (one arc record) or a rounded slot closes along
+// its arcs: it becomes a clockwise frame of line points along them.
+TEST_F(ProfileMenu, AFrameDrawnWithArcsBecomesAFrameAlongThem) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    float minX, minY, maxX, maxY;
+  } cases[] = {
+      {"circle", {V(11, 10, 0), TVectorRecord{13, 10, 0, 2 * pi}}, -10, -10, 10, 10},
+      {"slot", {V(11, 0, 0), V(10, 10, 0), TVectorRecord{13, 5, -pi / 2, pi}, V(10, 0, 10),
+                TVectorRecord{13, 5, pi / 2, pi}}, -5, 0, 15, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteVectorRecords("VekAR1.TMP", c.records.data(), c.records.size(), false);
+    StoreHoldsData = 1;
+    Script("");
+    MakeFrameFromSelection();
+    EXPECT_EQ(Count("msgbox|"), 0) << Transcript();
+    const std::vector<TVectorRecord> frame = Records("RAHMEN.TMP");
+    ASSERT_GE(frame.size(), 10u);
+    EXPECT_EQ(int(frame.front().type), 11);
+    double area = 0;
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (size_t i = 0; i < frame.size(); ++i) {
+      EXPECT_TRUE(frame[i].type == 10 || (i == 0 && frame[i].type == 11)) << i << " type " << int(frame[i].type);
+      minX = std::min(minX, float(frame[i].x));
+      minY = std::min(minY, float(frame[i].y));
+      maxX = std::max(maxX, float(frame[i].x));
+      maxY = std::max(maxY, float(frame[i].y));
+      if (i > 0) area += double(frame[i - 1].x) * frame[i].y - double(frame[i].x) * frame[i - 1].y;
+    }
+    EXPECT_LT(area, 0) << "clockwise";
+    EXPECT_NEAR(minX, c.minX, 0.01);
+    EXPECT_NEAR(minY, c.minY, 0.01);
+    EXPECT_NEAR(maxX, c.maxX, 0.01);
+    EXPECT_NEAR(maxY, c.maxY, 0.01);
+    EXPECT_NEAR(frame.back().x, frame.front().x, 0.001);
+    EXPECT_NEAR(frame.back().y, frame.front().y, 0.001);
+  }
+}
 
 TEST(PanelProfile, TheKindsAreTheShapeKinds) {
   TProfilePanelValues v{};
