@@ -7,8 +7,8 @@
 
 #include <cctype>
 #include <cstddef>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "frame/param_file.h"
