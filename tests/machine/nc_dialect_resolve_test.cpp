@@ -76,18 +76,27 @@ TEST(NcDialectResolve, EveryNumberGetsAWholeRecord) {
 TEST(NcDialectResolve, OnlyTheResolvedRecordReadsTheTables) {
   static const std::regex kLookUp(R"(\bNc(Words|Moves|Rapids|ToolChange|Setup|End|Header)Row\s*\()");
   const fs::path root(TORV_SOURCE_DIR);
+  // The regular expression is slow on whole files under the sanitizers: it
+  // only looks at files that name a table row reader at all.
+  static const char* const kReaders[] = {"NcWordsRow", "NcMovesRow",  "NcRapidsRow", "NcToolChangeRow",
+                                         "NcSetupRow", "NcEndRow",    "NcHeaderRow"};
   std::vector<std::string> readers;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const fs::path& p = entry.path();
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path& p = it->path();
     const std::string rel = fs::relative(p, root).generic_string();
-    if (rel.rfind("build", 0) == 0 || rel.rfind("tests/", 0) == 0 || rel.rfind(".git", 0) == 0) continue;
+    if (rel.rfind("build", 0) == 0 || rel == "tests" || rel.rfind("tests/", 0) == 0 || rel.rfind(".git", 0) == 0) {
+      if (it->is_directory()) it.disable_recursion_pending();  // build folders hold thousands of files
+      continue;
+    }
     if (p.extension() != ".cpp" && p.extension() != ".h") continue;
     const std::string name = p.filename().string();
     if (rel.rfind("machine/nc_dialect", 0) == 0 && name != "nc_dialect_dialog.cpp" && name != "nc_dialect_dialog.h")
       continue;  // the tables themselves and the resolved record
     std::ifstream in(p, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (std::regex_search(text, kLookUp)) readers.push_back(rel);
+    bool named = false;
+    for (const char* reader : kReaders) named = named || text.find(reader) != std::string::npos;
+    if (named && std::regex_search(text, kLookUp)) readers.push_back(rel);
   }
   EXPECT_TRUE(readers.empty()) << "reads a dialect table itself: " << readers.front();
 }

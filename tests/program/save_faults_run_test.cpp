@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "frame/param_file.h"
@@ -490,41 +492,56 @@ std::string FullDiskExportScript(const TFullDiskExport& e, const fs::path& home)
          end;
 }
 
-// Every drawing export on a full disk: one box, naming the file and the
-// full disk, and the old file there byte for byte; never "keine Daten".
-TEST(SaveFaultsRun, EveryDrawingExportOnAFullDiskSaysSoOnceNamingTheFileAndKeepsTheOldOne) {
-  for (const TFullDiskExport& e : kFullDiskExports) {
-    SCOPED_TRACE(e.what);
-    TempFolder home;
-    PrepareHome(home);
-    DrawSquare(home);
-    if (e.pathBlock) WriteFile(home.Path() / "Layer0.TMP", PathBlockOfLayer10());
-    const fs::path folder = FolderWithOldFile(home, "ablage", e.file, "old export", false);
-    if (e.typed != nullptr && *e.typed == 0) {
-      // Dialect 0 and the program's name, as a DIN/ISO export leaves them.
-      const int16_t dialect = 0;
-      PutParamBytes(home.Path(), kNcSettingsBlock, int(offsetof(TNcSettings, CurrentDialect)), &dialect, 2);
-      PutParamBytes(home.Path(), kNcSettingsBlock, int(offsetof(TNcSettings, LastNcFile)),
-                    LengthPrefixed(DosName(folder / e.file)));
-    }
-    fs::remove(home.Path() / "transcript.txt");
-    const TRunResult run = RunHeadless(home, FullDiskExportScript(e, home.Path()));
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
-    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-    const std::vector<std::string> boxes = FailureBoxes(transcript);
-    ASSERT_EQ(boxes.size(), 1u) << transcript;
-    EXPECT_NE(boxes[0].find("Datenträger voll"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("\\ablage\\" + std::string(e.file)), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("Die alte Datei ist unverändert."), std::string::npos) << boxes[0];
-    EXPECT_EQ(transcript.find("keine Daten"), std::string::npos) << transcript;
-    EXPECT_EQ(ReadFile(folder / e.file), "old export");
-    EXPECT_FALSE(fs::exists(folder / (std::string(e.file) + ".$$$")));
-  }
+// One ctest test per export (and per fault session below): each is a few
+// runs of the program, together minutes under the sanitizers, which would
+// hold the end of a two-core run on one core.
+class SaveFaultsRunExport : public ::testing::TestWithParam<size_t> {};
+
+// The export's name without spaces and dots, as its case's name.
+std::string ExportCaseName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name;
+  for (const char c : std::string(kFullDiskExports[info.param].what))
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name;
 }
 
-TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing) {
-  const TFaultSession sessions[] = {
+// Every drawing export on a full disk: one box, naming the file and the
+// full disk, and the old file there byte for byte; never "keine Daten".
+TEST_P(SaveFaultsRunExport, EveryDrawingExportOnAFullDiskSaysSoOnceNamingTheFileAndKeepsTheOldOne) {
+  const TFullDiskExport& e = kFullDiskExports[GetParam()];
+  SCOPED_TRACE(e.what);
+  TempFolder home;
+  PrepareHome(home);
+  DrawSquare(home);
+  if (e.pathBlock) WriteFile(home.Path() / "Layer0.TMP", PathBlockOfLayer10());
+  const fs::path folder = FolderWithOldFile(home, "ablage", e.file, "old export", false);
+  if (e.typed != nullptr && *e.typed == 0) {
+    // Dialect 0 and the program's name, as a DIN/ISO export leaves them.
+    const int16_t dialect = 0;
+    PutParamBytes(home.Path(), kNcSettingsBlock, int(offsetof(TNcSettings, CurrentDialect)), &dialect, 2);
+    PutParamBytes(home.Path(), kNcSettingsBlock, int(offsetof(TNcSettings, LastNcFile)),
+                  LengthPrefixed(DosName(folder / e.file)));
+  }
+  fs::remove(home.Path() / "transcript.txt");
+  const TRunResult run = RunHeadless(home, FullDiskExportScript(e, home.Path()));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const std::vector<std::string> boxes = FailureBoxes(transcript);
+  ASSERT_EQ(boxes.size(), 1u) << transcript;
+  EXPECT_NE(boxes[0].find("Datenträger voll"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("\\ablage\\" + std::string(e.file)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Die alte Datei ist unverändert."), std::string::npos) << boxes[0];
+  EXPECT_EQ(transcript.find("keine Daten"), std::string::npos) << transcript;
+  EXPECT_EQ(ReadFile(folder / e.file), "old export");
+  EXPECT_FALSE(fs::exists(folder / (std::string(e.file) + ".$$$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, SaveFaultsRunExport, ::testing::Range(size_t(0), std::size(kFullDiskExports)),
+                         ExportCaseName);
+
+const std::vector<TFaultSession>& FaultSessions() {
+  static const std::vector<TFaultSession> sessions = {
       {"a drawing opened in a read-only program folder", false, true,
        [](const TempFolder& home) { return PlaceDrawingAside(home); },
        [](const fs::path& home, const fs::path&) {
@@ -723,53 +740,60 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        false,
        {"Layer0.TMP"}},
   };
-  for (const TFaultSession& s : sessions) {
-    SCOPED_TRACE(s.what);
-    TempFolder aside(TFolderStart::kEmpty);
-    TempFolder home(s.emptyHome ? TFolderStart::kEmpty : TFolderStart::kMessageFile);
-    if (!s.emptyHome) PrepareHome(home);
-    fs::remove(home.Path() / "transcript.txt");
-    fs::remove(home.Path() / "script.txt");
-    const fs::path kept = s.prepare(home);
-    const std::string parBefore = ReadFile(home.Path() / "TORV.PAR");
-    if (s.readOnlyHome) {
-      ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
-    }
-    const auto before = OnlyNamed(FolderContents(kept), s.keptNames);
-    WriteFile(aside.Path() / "script.txt", s.script(home.Path(), aside.Path()));
-    const TRunResult run = RunBesideAside(home, aside);
-    const auto after = OnlyNamed(FolderContents(kept), s.keptNames);
-    chmod(home.Path().c_str(), 0755);
-    chmod(kept.c_str(), 0755);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
-    const std::string transcript = ReadFile(aside.Path() / "transcript.txt");
-    const std::vector<std::string> boxes = FailureBoxes(transcript);
-    ASSERT_EQ(boxes.size(), 1u) << transcript;
-    size_t at = 0;
-    for (const std::string& word : s.says) {
-      at = boxes[0].find(word, at);
-      ASSERT_NE(at, std::string::npos) << word << "\n" << boxes[0];
-    }
-    for (const std::string& word : s.saysNot) EXPECT_EQ(transcript.find(word), std::string::npos) << word;
-    // Compared whole, not printed: the files are binary.
-    EXPECT_TRUE(after == before) << "nothing written, the old files byte for byte";
-    // Whole in every case; byte for byte where nothing could be saved (the
-    // full disk's rows save their settings at the end, with room again).
-    const std::string parAfter = ReadFile(home.Path() / "TORV.PAR");
-    EXPECT_EQ(parAfter.size(), parBefore.size());
-    if (s.settingsKept) {
-      EXPECT_TRUE(parAfter == parBefore) << "the settings kept";
-    }
-    if (s.check) s.check(home.Path());
-    if (s.emptyHome) {
-      // The menus came from beside the program: the bar's titles are drawn.
-      const TPicture menu = ReadPng(aside.Path() / "menu.png");
-      ASSERT_GT(menu.width, 0) << menu.error;
-      EXPECT_GT(CountDark(menu, 0, 0, 470, 16), 300);
-    }
+  return sessions;
+}
+
+class SaveFaultsRunFault : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SaveFaultsRunFault, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing) {
+  const TFaultSession& s = FaultSessions()[GetParam()];
+  SCOPED_TRACE(s.what);
+  TempFolder aside(TFolderStart::kEmpty);
+  TempFolder home(s.emptyHome ? TFolderStart::kEmpty : TFolderStart::kMessageFile);
+  if (!s.emptyHome) PrepareHome(home);
+  fs::remove(home.Path() / "transcript.txt");
+  fs::remove(home.Path() / "script.txt");
+  const fs::path kept = s.prepare(home);
+  const std::string parBefore = ReadFile(home.Path() / "TORV.PAR");
+  if (s.readOnlyHome) {
+    ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
+  }
+  const auto before = OnlyNamed(FolderContents(kept), s.keptNames);
+  WriteFile(aside.Path() / "script.txt", s.script(home.Path(), aside.Path()));
+  const TRunResult run = RunBesideAside(home, aside);
+  const auto after = OnlyNamed(FolderContents(kept), s.keptNames);
+  chmod(home.Path().c_str(), 0755);
+  chmod(kept.c_str(), 0755);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(aside.Path() / "transcript.txt");
+  const std::vector<std::string> boxes = FailureBoxes(transcript);
+  ASSERT_EQ(boxes.size(), 1u) << transcript;
+  size_t at = 0;
+  for (const std::string& word : s.says) {
+    at = boxes[0].find(word, at);
+    ASSERT_NE(at, std::string::npos) << word << "\n" << boxes[0];
+  }
+  for (const std::string& word : s.saysNot) EXPECT_EQ(transcript.find(word), std::string::npos) << word;
+  // Compared whole, not printed: the files are binary.
+  EXPECT_TRUE(after == before) << "nothing written, the old files byte for byte";
+  // Whole in every case; byte for byte where nothing could be saved (the
+  // full disk's rows save their settings at the end, with room again).
+  const std::string parAfter = ReadFile(home.Path() / "TORV.PAR");
+  EXPECT_EQ(parAfter.size(), parBefore.size());
+  if (s.settingsKept) {
+    EXPECT_TRUE(parAfter == parBefore) << "the settings kept";
+  }
+  if (s.check) s.check(home.Path());
+  if (s.emptyHome) {
+    // The menus came from beside the program: the bar's titles are drawn.
+    const TPicture menu = ReadPng(aside.Path() / "menu.png");
+    ASSERT_GT(menu.width, 0) << menu.error;
+    EXPECT_GT(CountDark(menu, 0, 0, 470, 16), 300);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SaveFaultsRunFault, ::testing::Range(size_t(0), FaultSessions().size()));
 
 // A relief made after the disk filled cannot be written: one box names the
 // work file and the cause. The save that follows has no relief to save: it

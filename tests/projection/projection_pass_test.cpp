@@ -292,9 +292,12 @@ TEST_F(ProjectionPassTest, SourcesWithoutAPathAreRefusedWith42) {
     TProjectionParams p = Params();
     p.ProjectionMode = c.mode;
     SetCylinder(p, 1, 0, 10);
+    std::vector<std::string> before;
     for (int n = 0; n < 16; ++n) {
       Write(BuildWLayerBareName(n), header);
       Write(BuildPLayerBareName(n), c.flag == 1 ? header : kept);
+      before.push_back(Bytes(BuildPLayerBareName(n)));
+      ASSERT_EQ(before.back().size(), 13 * (c.flag == 1 ? header.size() : kept.size()));
     }
     Write("VekAR2.TMP", {{11, 5, 5, 0}});
     uitest::Script(*screen_, "key Enter\nkey Enter\n");  // the refusal; a question or form would take the other
@@ -302,8 +305,8 @@ TEST_F(ProjectionPassTest, SourcesWithoutAPathAreRefusedWith42) {
     const std::vector<std::string> shown = uitest::TranscriptBoxes(Transcript());
     ASSERT_EQ(shown.size(), ++boxes) << Transcript();
     EXPECT_NE(shown.back().find(uitest::TranscriptMessage(kMsgNoSource)), std::string::npos) << shown.back();
-    for (int n = 0; n < 16; ++n)
-      EXPECT_EQ(Read(BuildPLayerBareName(n)).size(), c.flag == 1 ? header.size() : kept.size()) << n;
+    // The path layers byte for byte as written (no reader started per layer).
+    for (int n = 0; n < 16; ++n) EXPECT_TRUE(Bytes(BuildPLayerBareName(n)) == before[size_t(n)]) << n;
   }
 }
 

@@ -5,6 +5,7 @@
 // below 0, and the good seeds write cells.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "fuzz/contour_distance_inputs.h"
@@ -18,15 +19,29 @@ using ContourDistanceFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ContourDistanceFuzzReplay, SeedsAndTheirVariantsStaySound) {
   int written = 0;
-  const auto eachMethod = [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
-    written += run.written;
-    SCOPED_TRACE(name);
-    torvtest::ExpectChoicesSound(seed, {0, 1, 2, 3, 18, 130, 146, 255}, fuzzinput::RunContourDistance, "method");
-  };
+  const auto tally = [&](const std::string&, const std::vector<uint8_t>&, const auto& run) { written += run.written; };
   torvtest::ExpectSeedsSound("contour_distance", 8u, {15, 6, 0xC3}, fuzzinput::RunContourDistance,
-                             torvtest::SeedCuts({10, 15 + 13 * 2, torvtest::kAllButLast}), eachMethod);
+                             torvtest::SeedCuts({10, 15 + 13 * 2, torvtest::kAllButLast}), tally);
   EXPECT_GT(written, 200) << "the good seeds write cells";
 }
+
+// Every seed with each method in turn, one case per method: the ball
+// methods walk the long point lists of the dense seeds at every cell, a
+// minute together under the sanitizers, which one shard would bear alone.
+class ContourDistanceMethodReplay : public torvtest::TFuzzReplayTest,
+                                    public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(ContourDistanceMethodReplay, EverySeedStaysSound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("contour_distance");
+  ASSERT_GE(seeds.size(), 8u);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    torvtest::ExpectChoicesSound(seed, {GetParam()}, fuzzinput::RunContourDistance, "method");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ContourDistanceMethodReplay,
+                         ::testing::Values<uint8_t>(0, 1, 2, 3, 18, 130, 146, 255));
 
 }  // namespace
 
