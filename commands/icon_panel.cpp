@@ -1,5 +1,12 @@
 // The icon panel: its table, the group filling from the menu pages, drawing
 // and the mouse.
+//
+// Sections:
+//   the item table and its layout
+//   filling a group from the menu pages
+//   drawing
+//   the mouse in the panel and the side list
+//   the menu tables
 #include "commands/icon_panel.h"
 
 #include <cstdlib>
@@ -258,6 +265,8 @@ void ClickIconItem(int i, uint8_t buttons) {
 
 }  // namespace
 
+// --- the item table and its layout ----------------------------------------------------
+
 int16_t IconPanelHintTopic(int item, int16_t code) {
   if (code == 0) return 0;
   // A tab's group has its topic at the group + 9900; the leave and end
@@ -302,6 +311,8 @@ void SetIconPanelItem(int i, int16_t code, const std::string& caption, const std
 // it as a group head); a caption takes the next item with its command's
 // picture; one empty line at the start or right after a caption leaves one
 // blank item unless the index stands at a row's first column.
+// --- filling a group from the menu pages ----------------------------------------------
+
 void ReadIconPanelPage(int32_t page) {
   bool afterCaption = true;
   for (int k = 1; k <= kMenuPageLines && fillIndex <= kIconPanelItems; ++k) {
@@ -390,6 +401,8 @@ void FillIconPanelForMenu(int16_t n) {
   FillIconPanel(group, 0);
 }
 
+// --- drawing --------------------------------------------------------------------------
+
 bool IsIconItemActive(int i) {
   if (i < 1 || i > kIconPanelItems || IconPanelState.items == nullptr) return false;
   return IconPanelState.items[i - 1].code > 0 || StoreHoldsData != 0;
@@ -472,6 +485,8 @@ void RefreshSelectionItems() {
   DrawRowLines();
   IconPanelState.storeFlagAtDraw = StoreEmpty() ? 1 : 0;
 }
+
+// --- the mouse in the panel and the side list -----------------------------------------
 
 void EndIconPanelHighlight() {
   if (IconPanelState.raisedItem > 0 && IsIconItemActive(IconPanelState.raisedItem))
