@@ -1,5 +1,12 @@
 // The icon panel: its table, the group filling from the menu pages, drawing
 // and the mouse.
+//
+// Sections:
+//   the item table and its layout
+//   filling a group from the menu pages
+//   drawing
+//   the mouse in the panel and the side list
+//   the menu tables
 #include "commands/icon_panel.h"
 
 #include <cstdlib>
@@ -22,19 +29,7 @@
 #include "ui/panels.h"
 #include "view/character_cells.h"
 
-TIconPanelItem* IconPanelItems = nullptr;
-TButtonRect IconPanelBoxes[kIconPanelItems] = {};
-uint8_t IconPanelRowMarks[kIconPanelRows] = {};
-std::string IconPanelLabel;
-uint8_t SelectedIconTab = 0;
-int16_t IconPanelPage = 0;
-int16_t CurrentMenuGroup = 0;
-uint8_t StoreFlagAtDraw = 0;
-uint8_t IconPanelRedrawRequest = 0;
-uint8_t ParameterMarkerFlag = 0;
-uint8_t ReliefGuideActive = 0;
-TButtonRect IconPanelBox = {};
-int16_t RaisedIconItem = 0;
+TIconPanelState IconPanelState;
 
 namespace {
 
@@ -46,13 +41,13 @@ int fillIndex = 7;
 
 std::string Cut(const std::string& text, size_t n) { return text.size() > n ? text.substr(0, n) : text; }
 
-void BlankItem(int i) { SetIconPanelItem(i, 0, IconPanelLabel, ""); }
+void BlankItem(int i) { SetIconPanelItem(i, 0, IconPanelState.label, ""); }
 
 int RowOf(int i) { return (i - 1) / kIconPanelColumns + 1; }
 bool AtRowStart(int i) { return (i - 1) % kIconPanelColumns == 0; }
 
 void MarkRow(int row, uint8_t mark) {
-  if (row >= 1 && row <= kIconPanelRows) IconPanelRowMarks[row - 1] = mark;
+  if (row >= 1 && row <= kIconPanelRows) IconPanelState.rowMarks[row - 1] = mark;
 }
 
 // Blank items up to and including the first item of the next row; the index
@@ -77,7 +72,7 @@ void ReadPages(const int32_t* pages, int count, uint8_t boundaryMark) {
 }
 
 void SetPanelPage(int16_t page) {
-  IconPanelPage = page;
+  IconPanelState.page = page;
   if (ViewBarButtons[0].x2 > ViewBarButtons[0].x1) DrawLayerButton(CurrentLayer, 0);
 }
 
@@ -91,18 +86,19 @@ void ShowSideMenuOfTitle(int k) {
   LoadSideMenu(menu);
   DrawSideTextList();
   if (ViewBarButtons[0].x2 > ViewBarButtons[0].x1) DrawLayerButton(CurrentLayer, 0);
-  if (IconPanelBox.x2 > IconPanelBox.x1) {
+  if (IconPanelState.box.x2 > IconPanelState.box.x1) {
     EraseMouseCursor();
-    FillColorRect(IconPanelBox.x1, IconPanelBox.y1, IconPanelBox.x2, IconPanelBox.y2, kPanelGrey);
-    DrawIconPanelLabel(IconPanelLabel, false, false);
+    FillColorRect(IconPanelState.box.x1, IconPanelState.box.y1, IconPanelState.box.x2, IconPanelState.box.y2,
+                  kPanelGrey);
+    DrawIconPanelLabel(IconPanelState.label, false, false);
   }
   IconPanelInFront = 1;
   DrawMenuBarTitles();
-  CurrentMenuGroup = menu;
+  IconPanelState.menuGroup = menu;
 }
 
 void FinishIconGroup() {
-  if (ReliefGuideActive) {
+  if (IconPanelState.reliefGuideActive) {
     CommandWord = 9998;
     CommandGiven = 1;
   } else {
@@ -113,7 +109,7 @@ void FinishIconGroup() {
 void GiveReliefGroup(uint16_t code) {
   CommandWord = code;
   CommandGiven = 1;
-  ParameterMarkerFlag = 2;
+  IconPanelState.parameterMarker = 2;
 }
 
 void BlankRest() {
@@ -149,12 +145,12 @@ void FillTabs(int16_t group) {
     const std::string caption = GetMessageText(tab.message, -19);
     SetIconPanelItem(t, tab.code, caption, t == selected ? tab.selected : tab.picture);
     if (t == selected) {
-      IconPanelLabel = Cut(caption, kIconLabelMax);
-      SelectedIconTab = uint8_t(t);
+      IconPanelState.label = Cut(caption, kIconLabelMax);
+      IconPanelState.selectedTab = uint8_t(t);
     }
   }
   SetIconPanelItem(6, 0, "", "");
-  IconPanelLabel = Cut("[" + IconPanelLabel + "]", kIconLabelMax);
+  IconPanelState.label = Cut("[" + IconPanelState.label + "]", kIconLabelMax);
 }
 
 // The panel sets of some variants; true when the variant has one.
@@ -162,9 +158,9 @@ bool FillVariantSet(uint8_t selectTitle) {
   const int16_t v = VariantNumber;
   const bool keepWhileLeaving = (v == 7 || (v >= 15 && v <= 18) || v == 20) && CommandWord >= 9998;
   if (v == 5 || v == 19 || v == 21) {
-    IconPanelLabel = Cut("[" + GetProgramTitle() + "]", kIconLabelMax);
+    IconPanelState.label = Cut("[" + GetProgramTitle() + "]", kIconLabelMax);
   } else if (v == 7 || (v >= 15 && v <= 18) || v == 20) {
-    IconPanelLabel = Cut("[" + GetProgramTitle() + "]", kIconLabelMax);
+    IconPanelState.label = Cut("[" + GetProgramTitle() + "]", kIconLabelMax);
   } else {
     return false;
   }
@@ -201,29 +197,31 @@ bool FillVariantSet(uint8_t selectTitle) {
   return true;
 }
 
-bool PanelHasWidth() { return IconPanelBox.x2 > IconPanelBox.x1 && IconPanelBox.y2 > IconPanelBox.y1; }
+bool PanelHasWidth() {
+  return IconPanelState.box.x2 > IconPanelState.box.x1 && IconPanelState.box.y2 > IconPanelState.box.y1;
+}
 bool PanelDrawable() { return VariantNumber != 23 && CurrentMenuStyle() != 1 && PanelHasWidth(); }
 
 void DrawRowLines() {
   for (int r = 1; r <= kIconPanelRows - 1; ++r) {
-    const int y = IconPanelBox.y1 + 26 + 32 * (r - 1);
-    if (IconPanelRowMarks[r - 1] == 1) {
-      DrawEtchedLine(IconPanelBox.x1 + 4, y, IconPanelBox.x2 - 4);
-    } else if (IconPanelRowMarks[r - 1] == 2) {
+    const int y = IconPanelState.box.y1 + 26 + 32 * (r - 1);
+    if (IconPanelState.rowMarks[r - 1] == 1) {
+      DrawEtchedLine(IconPanelState.box.x1 + 4, y, IconPanelState.box.x2 - 4);
+    } else if (IconPanelState.rowMarks[r - 1] == 2) {
       SetPenColor(7);
-      DrawScreenLine(IconPanelBox.x1 + 4, y, IconPanelBox.x2 - 4, y);
+      DrawScreenLine(IconPanelState.box.x1 + 4, y, IconPanelState.box.x2 - 4, y);
     }
   }
   SetRopCopy();
 }
 
 void DrawTabPicture() {
-  if (SelectedIconTab < 1 || SelectedIconTab > 5) return;
-  const std::string picture = "_KReiter" + std::to_string(SelectedIconTab) + "_7";
-  DrawResourceBitmap(IconPanelBox.x1 + 2, IconPanelBox.y1 + 28, 166, 30, kRopSrcCopy, picture);
+  if (IconPanelState.selectedTab < 1 || IconPanelState.selectedTab > 5) return;
+  const std::string picture = "_KReiter" + std::to_string(IconPanelState.selectedTab) + "_7";
+  DrawResourceBitmap(IconPanelState.box.x1 + 2, IconPanelState.box.y1 + 28, 166, 30, kRopSrcCopy, picture);
   for (int i = 1; i <= 6; ++i) {
-    if (IconPanelItems == nullptr || !IconPanelItems[i - 1].picture.empty()) continue;
-    const TButtonRect& b = IconPanelBoxes[i - 1];
+    if (IconPanelState.items == nullptr || !IconPanelState.items[i - 1].picture.empty()) continue;
+    const TButtonRect& b = IconPanelState.boxes[i - 1];
     FillColorRect(b.x1 + 2, b.y1 + 4, b.x2 - 4, b.y2 - 3, kPanelGrey);
   }
 }
@@ -235,7 +233,7 @@ bool StoreEmpty() { return StoreHoldsData == 0; }
 void ClickIconItem(int i, uint8_t buttons) {
   EraseMouseCursor();
   DrawIconPanelItem(i, 1, false);
-  const int16_t code = IconPanelItems[i - 1].code;
+  const int16_t code = IconPanelState.items[i - 1].code;
   uint16_t command = uint16_t(std::abs(int(code)));
   if (buttons == 1) {
     switch (command) {
@@ -251,20 +249,23 @@ void ClickIconItem(int i, uint8_t buttons) {
   DrawIconPanelItem(i, 0, false);
   if (i < 7 && command < 9998) {
     FillIconPanel(int16_t(command), 1);
-    if (ReliefGuideActive && command <= 10) CurrentMenuGroup = int16_t(command);
+    if (IconPanelState.reliefGuideActive && command <= 10) IconPanelState.menuGroup = int16_t(command);
     EraseMouseCursor();
-    FillColorRect(IconPanelBox.x1 + 2, IconPanelBox.y1 + 26, IconPanelBox.x2 - 2, IconPanelBox.y2 - 2, kPanelGrey);
+    FillColorRect(IconPanelState.box.x1 + 2, IconPanelState.box.y1 + 26, IconPanelState.box.x2 - 2,
+                  IconPanelState.box.y2 - 2, kPanelGrey);
     DrawTabPicture();
     for (int k = 1; k <= kIconPanelItems; ++k) DrawIconPanelItem(k, 0, !IsIconItemActive(k));
     DrawRowLines();
-    StoreFlagAtDraw = StoreEmpty() ? 1 : 0;
-    RaisedIconItem = 0;
+    IconPanelState.storeFlagAtDraw = StoreEmpty() ? 1 : 0;
+    IconPanelState.raisedItem = 0;
   } else {
     CommandGiven = 1;
   }
 }
 
 }  // namespace
+
+// --- the item table and its layout ----------------------------------------------------
 
 int16_t IconPanelHintTopic(int item, int16_t code) {
   if (code == 0) return 0;
@@ -275,31 +276,32 @@ int16_t IconPanelHintTopic(int item, int16_t code) {
 }
 
 bool AllocateIconPanelItems() {
-  if (IconPanelItems != nullptr) return false;
-  IconPanelItems = new TIconPanelItem[kIconPanelItems];
+  if (IconPanelState.items != nullptr) return false;
+  IconPanelState.items = new TIconPanelItem[kIconPanelItems];
   return true;
 }
 
 void FreeIconPanelItems() {
-  delete[] IconPanelItems;
-  IconPanelItems = nullptr;
+  delete[] IconPanelState.items;
+  IconPanelState.items = nullptr;
 }
 
 void LayOutIconPanel() {
-  IconPanelBox = TButtonRect{1, SideMenuIconArea.x1, SideMenuIconArea.y1, SideMenuIconArea.x2, SideMenuIconArea.y2};
-  if (!SideMenuIconArea.used) IconPanelBox = TButtonRect{};
+  IconPanelState.box =
+      TButtonRect{1, SideMenuIconArea.x1, SideMenuIconArea.y1, SideMenuIconArea.x2, SideMenuIconArea.y2};
+  if (!SideMenuIconArea.used) IconPanelState.box = TButtonRect{};
   for (int i = 1; i <= kIconPanelItems; ++i) {
     const int r = RowOf(i), c = (i - 1) % kIconPanelColumns + 1;
-    const int left = IconPanelBox.x1 + 5 + 26 * (c - 1), top = IconPanelBox.y1 + 29 + 32 * (r - 1);
-    IconPanelBoxes[i - 1] = TButtonRect{1, int16_t(left), int16_t(top), int16_t(left + 26), int16_t(top + 26)};
+    const int left = IconPanelState.box.x1 + 5 + 26 * (c - 1), top = IconPanelState.box.y1 + 29 + 32 * (r - 1);
+    IconPanelState.boxes[i - 1] = TButtonRect{1, int16_t(left), int16_t(top), int16_t(left + 26), int16_t(top + 26)};
   }
   IconPanelInFront = 0;
-  StoreFlagAtDraw = 0;
+  IconPanelState.storeFlagAtDraw = 0;
 }
 
 void SetIconPanelItem(int i, int16_t code, const std::string& caption, const std::string& picture) {
-  if (i < 1 || i > kIconPanelItems || IconPanelItems == nullptr) return;
-  TIconPanelItem& item = IconPanelItems[i - 1];
+  if (i < 1 || i > kIconPanelItems || IconPanelState.items == nullptr) return;
+  TIconPanelItem& item = IconPanelState.items[i - 1];
   item.code = code;
   item.caption = Cut(caption, kIconCaptionMax);
   item.picture = Cut(picture, kCommandNameMax);
@@ -309,6 +311,8 @@ void SetIconPanelItem(int i, int16_t code, const std::string& caption, const std
 // it as a group head); a caption takes the next item with its command's
 // picture; one empty line at the start or right after a caption leaves one
 // blank item unless the index stands at a row's first column.
+// --- filling a group from the menu pages ----------------------------------------------
+
 void ReadIconPanelPage(int32_t page) {
   bool afterCaption = true;
   for (int k = 1; k <= kMenuPageLines && fillIndex <= kIconPanelItems; ++k) {
@@ -340,10 +344,10 @@ void ReadIconPanelPage(int32_t page) {
 
 void FillIconPanel(int16_t group, uint8_t selectTitle) {
   if ((MenuBarMode & 4) == 0) return;
-  if (IconPanelItems == nullptr) return;
-  IconPanelLabel.clear();
-  for (uint8_t& mark : IconPanelRowMarks) mark = 0;
-  SelectedIconTab = 0;
+  if (IconPanelState.items == nullptr) return;
+  IconPanelState.label.clear();
+  for (uint8_t& mark : IconPanelState.rowMarks) mark = 0;
+  IconPanelState.selectedTab = 0;
   if (VariantNumber == 23) return;
   if (FillVariantSet(selectTitle)) return;
 
@@ -397,22 +401,24 @@ void FillIconPanelForMenu(int16_t n) {
   FillIconPanel(group, 0);
 }
 
+// --- drawing --------------------------------------------------------------------------
+
 bool IsIconItemActive(int i) {
-  if (i < 1 || i > kIconPanelItems || IconPanelItems == nullptr) return false;
-  return IconPanelItems[i - 1].code > 0 || StoreHoldsData != 0;
+  if (i < 1 || i > kIconPanelItems || IconPanelState.items == nullptr) return false;
+  return IconPanelState.items[i - 1].code > 0 || StoreHoldsData != 0;
 }
 
 int IconPanelItemAt(int x, int y) {
   for (int i = 1; i <= kIconPanelItems; ++i)
-    if (IsPointInButton(IconPanelBoxes[i - 1], x, y)) return i;
+    if (IsPointInButton(IconPanelState.boxes[i - 1], x, y)) return i;
   return 0;
 }
 
 void DrawIconPanelItem(int i, uint8_t look, bool dimmed) {
-  if (i < 1 || i > kIconPanelItems || IconPanelItems == nullptr) return;
-  if (i <= 6 && SelectedIconTab >= 1 && SelectedIconTab <= 5) return;
-  const TButtonRect& b = IconPanelBoxes[i - 1];
-  const TIconPanelItem& item = IconPanelItems[i - 1];
+  if (i < 1 || i > kIconPanelItems || IconPanelState.items == nullptr) return;
+  if (i <= 6 && IconPanelState.selectedTab >= 1 && IconPanelState.selectedTab <= 5) return;
+  const TButtonRect& b = IconPanelState.boxes[i - 1];
+  const TIconPanelItem& item = IconPanelState.items[i - 1];
   if (look == 0) {
     FillColorRect(b.x1, b.y1, b.x2, b.y2, kPanelGrey);
   } else {
@@ -427,7 +433,8 @@ void DrawIconPanelItem(int i, uint8_t look, bool dimmed) {
 
 void DrawIconPanelLabel(const std::string& text, bool active, bool bright) {
   if (CurrentMenuStyle() == 1 || IconPanelShown == 0 || !PanelHasWidth()) return;
-  const int x1 = IconPanelBox.x1 + 4, y1 = IconPanelBox.y1 + 4, x2 = IconPanelBox.x2 - 4, y2 = IconPanelBox.y1 + 24;
+  const int x1 = IconPanelState.box.x1 + 4, y1 = IconPanelState.box.y1 + 4, x2 = IconPanelState.box.x2 - 4,
+            y2 = IconPanelState.box.y1 + 24;
   if (active) {
     DrawRaisedEdge(x1, y1, x2, y2);
     DrawTitleGradient(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
@@ -437,32 +444,34 @@ void DrawIconPanelLabel(const std::string& text, bool active, bool bright) {
   }
   SetPenColor(bright ? 261 : 260);
   const int w = MeasureTextWidth(text);
-  DrawScreenText((IconPanelBox.x1 + IconPanelBox.x2) / 2 - w / 2, IconPanelBox.y1 + 12 - 4, text);
+  DrawScreenText((IconPanelState.box.x1 + IconPanelState.box.x2) / 2 - w / 2, IconPanelState.box.y1 + 12 - 4, text);
   SetRopCopy();
 }
 
 void DrawIconPanel() {
   if (!PanelDrawable()) return;
   if (IconPanelShown == 0) {
-    FillColorRect(IconPanelBox.x1, IconPanelBox.y1, IconPanelBox.x2, IconPanelBox.y2, kPanelOff);
-    StoreFlagAtDraw = 0;
+    FillColorRect(IconPanelState.box.x1, IconPanelState.box.y1, IconPanelState.box.x2, IconPanelState.box.y2,
+                  kPanelOff);
+    IconPanelState.storeFlagAtDraw = 0;
     return;
   }
   EraseMouseCursor();
   IconPanelInFront = 1;
-  FillColorRect(IconPanelBox.x1, IconPanelBox.y1, IconPanelBox.x2, IconPanelBox.y2, kPanelGrey);
-  DrawIconPanelLabel(IconPanelLabel, false, false);
+  FillColorRect(IconPanelState.box.x1, IconPanelState.box.y1, IconPanelState.box.x2, IconPanelState.box.y2, kPanelGrey);
+  DrawIconPanelLabel(IconPanelState.label, false, false);
   EnsureMenuTables();
   DrawTabPicture();
-  int lastTop = IconPanelBox.y1;
+  int lastTop = IconPanelState.box.y1;
   for (int i = 1; i <= kIconPanelItems; ++i) {
     DrawIconPanelItem(i, 0, !IsIconItemActive(i));
-    if (IconPanelItems != nullptr && IconPanelItems[i - 1].code > 0) lastTop = IconPanelBoxes[i - 1].y1;
+    if (IconPanelState.items != nullptr && IconPanelState.items[i - 1].code > 0)
+      lastTop = IconPanelState.boxes[i - 1].y1;
   }
   // The maker's logo in the free room below the last item.
-  DrawMakerLogo(IconPanelBox.x1, lastTop + 16, IconPanelBox.x2, 3.0f, IconPanelBox.y2);
+  DrawMakerLogo(IconPanelState.box.x1, lastTop + 16, IconPanelState.box.x2, 3.0f, IconPanelState.box.y2);
   DrawRowLines();
-  StoreFlagAtDraw = StoreEmpty() ? 1 : 0;
+  IconPanelState.storeFlagAtDraw = StoreEmpty() ? 1 : 0;
 }
 
 void RefreshSelectionItems() {
@@ -472,15 +481,18 @@ void RefreshSelectionItems() {
   EnsureMenuTables();
   DrawTabPicture();
   for (int i = 1; i <= kIconPanelItems; ++i)
-    if (IconPanelItems[i - 1].code < 0) DrawIconPanelItem(i, 0, !IsIconItemActive(i));
+    if (IconPanelState.items[i - 1].code < 0) DrawIconPanelItem(i, 0, !IsIconItemActive(i));
   DrawRowLines();
-  StoreFlagAtDraw = StoreEmpty() ? 1 : 0;
+  IconPanelState.storeFlagAtDraw = StoreEmpty() ? 1 : 0;
 }
 
+// --- the mouse in the panel and the side list -----------------------------------------
+
 void EndIconPanelHighlight() {
-  if (RaisedIconItem > 0 && IsIconItemActive(RaisedIconItem)) DrawIconPanelItem(RaisedIconItem, 0, false);
-  if (RaisedIconItem > 0) DrawIconPanelLabel(IconPanelLabel, false, false);
-  RaisedIconItem = 0;
+  if (IconPanelState.raisedItem > 0 && IsIconItemActive(IconPanelState.raisedItem))
+    DrawIconPanelItem(IconPanelState.raisedItem, 0, false);
+  if (IconPanelState.raisedItem > 0) DrawIconPanelLabel(IconPanelState.label, false, false);
+  IconPanelState.raisedItem = 0;
 }
 
 void TrackIconPanel() {
@@ -491,7 +503,7 @@ void TrackIconPanel() {
     return;
   }
   EnsureMenuTables();
-  const int16_t code = IconPanelItems[item - 1].code;
+  const int16_t code = IconPanelState.items[item - 1].code;
   ShowDelayedHint(kHintIconPanel, IconPanelHintTopic(item, code));
   const uint8_t buttons = WaitButtonState();
   const bool active = IsIconItemActive(item);
@@ -499,17 +511,18 @@ void TrackIconPanel() {
     if (active) ClickIconItem(item, buttons);
     return;
   }
-  if (item == RaisedIconItem) return;
+  if (item == IconPanelState.raisedItem) return;
   if (active) DrawIconPanelItem(item, 2, false);
-  if (RaisedIconItem > 0 && IsIconItemActive(RaisedIconItem)) DrawIconPanelItem(RaisedIconItem, 0, false);
-  DrawIconPanelLabel(IconPanelItems[item - 1].caption, true, active);
-  RaisedIconItem = int16_t(item);
+  if (IconPanelState.raisedItem > 0 && IsIconItemActive(IconPanelState.raisedItem))
+    DrawIconPanelItem(IconPanelState.raisedItem, 0, false);
+  DrawIconPanelLabel(IconPanelState.items[item - 1].caption, true, active);
+  IconPanelState.raisedItem = int16_t(item);
 }
 
 int16_t SideTextListBottom() { return int16_t(SidePanelY1() + 17 * (LastSideItem + 2) + 2); }
 
 namespace {
-bool MouseInPanel() { return IsPointInButton(IconPanelBox, MouseX, MouseY); }
+bool MouseInPanel() { return IsPointInButton(IconPanelState.box, MouseX, MouseY); }
 bool MouseInList(int16_t listBottom) {
   return MouseX >= SidePanelX1() && MouseX <= SidePanelX2() && MouseY >= SidePanelY1() + 17 &&
          MouseY <= listBottom && LastSideItem >= 0;
@@ -542,14 +555,14 @@ bool HandleSideMenuArea(int16_t& listBottom, bool& overlap) {
     if (!MouseInList(listBottom)) return false;
     if (style == 2) return false;
     IconPanelInFront = 0;
-    DrawIconPanelLabel(IconPanelLabel, false, false);
+    DrawIconPanelLabel(IconPanelState.label, false, false);
     if (overlap) DrawSideTextList();
     ClickSideList();
     return true;
   }
   EndIconPanelHighlight();
   listBottom = SideTextListBottom();
-  overlap = listBottom >= IconPanelBox.y1;
+  overlap = listBottom >= IconPanelState.box.y1;
   if (MouseInList(listBottom)) {
     if (style == 2 && IconPanelShown) return false;
     ClickSideList();
@@ -558,10 +571,12 @@ bool HandleSideMenuArea(int16_t& listBottom, bool& overlap) {
   CloseHint();
   if (MouseInPanel() && IconPanelShown && style != 1 && PanelHasWidth()) {
     IconPanelInFront = 1;
-    if (overlap || IconPanelRedrawRequest) DrawIconPanel();
-    else if (StoreFlagAtDraw == (StoreHoldsData ? 1 : 0)) RefreshSelectionItems();
-    IconPanelRedrawRequest = 0;
-    DrawIconPanelLabel(IconPanelLabel, false, false);
+    if (overlap || IconPanelState.redrawRequest)
+      DrawIconPanel();
+    else if (IconPanelState.storeFlagAtDraw == (StoreHoldsData ? 1 : 0))
+      RefreshSelectionItems();
+    IconPanelState.redrawRequest = 0;
+    DrawIconPanelLabel(IconPanelState.label, false, false);
     TrackIconPanel();
     return true;
   }
@@ -573,7 +588,7 @@ bool HandleSideMenuArea(int16_t& listBottom, bool& overlap) {
 void EnsureMenuTables() {
   if (!AllocateIconPanelItems()) return;
   EnsureCommandNameTable();
-  FillIconPanel(IconPanelPage, 1);
+  FillIconPanel(IconPanelState.page, 1);
 }
 
 void ClearMenuTablePointers() { FreeMenuTables(); }

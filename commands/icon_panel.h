@@ -7,7 +7,7 @@
 // active only while the vector store holds data; the panel draws it dimmed
 // otherwise and ignores clicks on it.
 //
-// Geometry (x1, y1, x2, y2 of IconPanelBox): the item in row r, column c has
+// Geometry (x1, y1, x2, y2 of IconPanelState.box): the item in row r, column c has
 // its left edge at x1 + 5 + 26(c - 1), its top at y1 + 29 + 32(r - 1) and is
 // 26 x 26; the label strip spans (x1 + 4, y1 + 4)-(x2 - 4, y1 + 24); the
 // line above row r lies at y1 + 26 + 32(r - 1).
@@ -34,23 +34,27 @@ struct TIconPanelItem {
   std::string picture;  // at most 16 characters
 };
 
-// The item table (item i at index i - 1), allocated by EnsureMenuTables;
-// null while the menu tables are not built.
-extern TIconPanelItem* IconPanelItems;
-extern TButtonRect IconPanelBoxes[kIconPanelItems];
-// Per row boundary: 0 none, 1 etched separator, 2 a line in palette colour 7
-// (group head); byte r - 1 belongs to the line above row r.
-extern uint8_t IconPanelRowMarks[kIconPanelRows];
-extern std::string IconPanelLabel;
-extern uint8_t SelectedIconTab;     // 0 no tab picture; 1-5 the selected tab
-extern int16_t IconPanelPage;       // menu page whose group the panel shows
-extern int16_t CurrentMenuGroup;    // side menu last shown through a tab
-extern uint8_t StoreFlagAtDraw;     // complement of StoreHoldsData when drawn
-extern uint8_t IconPanelRedrawRequest;
-extern uint8_t ParameterMarkerFlag;  // 1: corner marker on the parameter icon
-extern uint8_t ReliefGuideActive;
-extern TButtonRect IconPanelBox;
-extern int16_t RaisedIconItem;       // item drawn raised under the mouse, 0 none
+// The panel's state.
+struct TIconPanelState {
+  // The item table (item i at index i - 1), allocated by EnsureMenuTables;
+  // null while the menu tables are not built.
+  TIconPanelItem* items = nullptr;
+  TButtonRect boxes[kIconPanelItems] = {};
+  // Per row boundary: 0 none, 1 etched separator, 2 a line in palette colour 7
+  // (group head); byte r - 1 belongs to the line above row r.
+  uint8_t rowMarks[kIconPanelRows] = {};
+  std::string label;
+  uint8_t selectedTab = 0;      // 0 no tab picture; 1-5 the selected tab
+  int16_t page = 0;             // menu page whose group the panel shows
+  int16_t menuGroup = 0;        // side menu last shown through a tab
+  uint8_t storeFlagAtDraw = 0;  // complement of StoreHoldsData when drawn
+  uint8_t redrawRequest = 0;
+  uint8_t parameterMarker = 0;  // 1: corner marker on the parameter icon
+  uint8_t reliefGuideActive = 0;
+  TButtonRect box = {};
+  int16_t raisedItem = 0;  // item drawn raised under the mouse, 0 none
+};
+extern TIconPanelState IconPanelState;
 
 // Allocates the item table (all blank) when it does not exist; false when it
 // already existed.
@@ -87,7 +91,7 @@ void DrawIconPanelItem(int i, uint8_t look, bool dimmed);
 void DrawIconPanelLabel(const std::string& text, bool active, bool bright);
 // Redraws only the items with negative codes for the current store flag.
 void RefreshSelectionItems();
-// The raised item drawn flat, the label inactive, RaisedIconItem 0.
+// The raised item drawn flat, the label inactive, IconPanelState.raisedItem 0.
 void EndIconPanelHighlight();
 // Mouse inside the panel: raise the item under it, or run a click on it.
 void TrackIconPanel();
@@ -101,7 +105,7 @@ int16_t SideTextListBottom();
 
 // --- the menu tables -------------------------------------------------------------
 // Builds the menu tables when the item table does not exist yet: both tables
-// are allocated, the names filled and the panel filled for IconPanelPage.
+// are allocated, the names filled and the panel filled for IconPanelState.page.
 void EnsureMenuTables();
 // Releases the menu tables, so that the next EnsureMenuTables builds them
 // anew (main menu bar set-up, screen rebuild with a new menu bar).

@@ -263,7 +263,7 @@ void HandleKey(uint8_t key, bool extended) {
   if (key == 64) {
     if (CommandWord == 1112) {
       ClickTracking = uint8_t(ClickTracking | 2);
-      DrawBarIcon(PanIconButton, "HANDVERSCH", 1, false);
+      DrawBarIcon(IconBarButtons.pan, "HANDVERSCH", 1, false);
     }
     return;
   }
@@ -311,7 +311,7 @@ void HandleBarButtons() {
   if (!click.hit) return;
   if (click.helpMode) {
     helpMode = true;
-    HelpIconButton.flag = 1;
+    IconBarButtons.help.flag = 1;
     return;
   }
   // The marking-mode button in help mode shows the help of 41 and ends help mode.
@@ -378,7 +378,7 @@ void HandleMouseAreas(bool& leftHeld, int16_t& listBottom, bool& overlap) {
     CloseIconBarTooltip();
     HandleMenuBarClick();
     listBottom = SideTextListBottom();
-    overlap = listBottom >= IconPanelBox.y1;
+    overlap = listBottom >= IconPanelState.box.y1;
     return;
   }
   if (InArea(LayerBar, x, y)) {
@@ -444,14 +444,16 @@ int TooltipHit(int x, int y, TButtonRect& box) {
     box = TButtonRect{1, LayerBar.x1, int16_t(top), LayerBar.x2, int16_t(top + kLayerRowHeight)};
     return kLayerTooltipBase + row;
   }
-  const TTooltip kTips[] = {
-      {&ViewBarButtons[0], 2927, 39}, {&HelpIconButton, 2928, 39},       {&ParameterIconButton, 287, 29},
-      {&BackgroundIconButton, 2028, 29}, {&SelectIconButton, 1459, 20},  {&PanIconButton, 2779, 29},
-      {&ZoomAllIconButton, 2929, 39},  {&NewGraphicIconButton, 2930, 39}, {&ViewBarButtons[2], 2776, 29},
-      {&ViewBarButtons[3], 2778, 29},  {&ViewBarButtons[4], 2777, 29},   {&ViewBarButtons[7], 1667, 20},
-      {&ViewBarButtons[5], 2931, 39},  {&ViewBarButtons[6], 2932, 39},   {&ExportIconButton, 2933, 39},
-      {&PrintIconButton, 756, 29},     {&SaveIconButton, 1686, 20},      {&RedoIconButton, 2934, 39},
-      {&UndoIconButton, 2935, 39}};
+  const TTooltip kTips[] = {{&ViewBarButtons[0], 2927, 39},          {&IconBarButtons.help, 2928, 39},
+                            {&IconBarButtons.parameter, 287, 29},    {&IconBarButtons.background, 2028, 29},
+                            {&IconBarButtons.select, 1459, 20},      {&IconBarButtons.pan, 2779, 29},
+                            {&IconBarButtons.zoomAll, 2929, 39},     {&IconBarButtons.newGraphic, 2930, 39},
+                            {&ViewBarButtons[2], 2776, 29},          {&ViewBarButtons[3], 2778, 29},
+                            {&ViewBarButtons[4], 2777, 29},          {&ViewBarButtons[7], 1667, 20},
+                            {&ViewBarButtons[5], 2931, 39},          {&ViewBarButtons[6], 2932, 39},
+                            {&IconBarButtons.exportFrame, 2933, 39}, {&IconBarButtons.print, 756, 29},
+                            {&IconBarButtons.save, 1686, 20},        {&IconBarButtons.redo, 2934, 39},
+                            {&IconBarButtons.undo, 2935, 39}};
   int index = 1;
   for (const TTooltip& tip : kTips) {
     if (tip.button->x2 > tip.button->x1 && IsPointInButton(*tip.button, x, y)) {
@@ -498,7 +500,7 @@ bool IsMenuClickArea(int x, int y) {
   if (IsPointInButton(MenuBarBox, x, y)) return (MenuBarMode & 1) != 0;
   if (y < MenuBarHeight) return (MenuBarMode & 2) != 0;  // the icon bar
   if (IsOverSideTextList(x, y)) return true;
-  return IconPanelShown && IsPointInButton(IconPanelBox, x, y);
+  return IconPanelShown && IsPointInButton(IconPanelState.box, x, y);
 }
 
 std::string LayerTooltipText(int layer) {
@@ -576,13 +578,14 @@ void ResetBarButtons() {
   struct TIcon {
     TButtonRect* button;
     const char* picture;
-  } const kIcons[] = {{&BackgroundIconButton, "GrafikHintG"}, {&SelectIconButton, "GRAFIKAUSW"},
-                      {&PanIconButton, "HANDVERSCH"},         {&ZoomAllIconButton, "GRAFIKALLES"},
-                      {&NewGraphicIconButton, "GRAFIKNEU"},   {&HelpIconButton, "KHilfe1"},
-                      {&ParameterIconButton, "Parameter"}};
+  } const kIcons[] = {{&IconBarButtons.background, "GrafikHintG"}, {&IconBarButtons.select, "GRAFIKAUSW"},
+                      {&IconBarButtons.pan, "HANDVERSCH"},         {&IconBarButtons.zoomAll, "GRAFIKALLES"},
+                      {&IconBarButtons.newGraphic, "GRAFIKNEU"},   {&IconBarButtons.help, "KHilfe1"},
+                      {&IconBarButtons.parameter, "Parameter"}};
   for (const TIcon& icon : kIcons) {
     if (!icon.button->flag || icon.button->x2 <= icon.button->x1) continue;
-    const bool marker = icon.button == &HelpIconButton || (icon.button == &ParameterIconButton && ParameterMarkerFlag == 1);
+    const bool marker = icon.button == &IconBarButtons.help ||
+                        (icon.button == &IconBarButtons.parameter && IconPanelState.parameterMarker == 1);
     DrawBarIcon(*icon.button, icon.picture, 0, marker);
   }
 }
@@ -686,8 +689,8 @@ void WaitForMenuCommand() {
   if (DisplayFlags & 32) DrawViewBarButton(5, ViewButtonsEnabled(), 1);
   ReleaseMouseCapture();
   int16_t listBottom = SideTextListBottom();
-  bool overlap = listBottom >= IconPanelBox.y1;
-  if (StoreFlagAtDraw == (StoreHoldsData ? 1 : 0)) RefreshSelectionItems();
+  bool overlap = listBottom >= IconPanelState.box.y1;
+  if (IconPanelState.storeFlagAtDraw == (StoreHoldsData ? 1 : 0)) RefreshSelectionItems();
   SelectionHandlesRebuild = 1;
   DrawActionIcon(0);
   helpMode = false;

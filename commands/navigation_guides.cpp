@@ -191,7 +191,7 @@ void EnterGuideScreen() {
   TrackGridX = 0;
   TrackGridY = 0;
   GridSnapOn = 0;
-  CurrentMenuGroup = SideMenuNumber;
+  IconPanelState.menuGroup = SideMenuNumber;
   IconPanelShown = 0;
 }
 
@@ -199,7 +199,7 @@ void LeaveGuideScreen(uint8_t redrawMode) {
   using namespace guide_parts;
   IconBarMode = 1;
   IconPanelShown = 1;
-  KeptSideMenu = CurrentMenuGroup;
+  KeptSideMenu = IconPanelState.menuGroup;
   RestoreMainScreen(0);
   TrackGridX = keptGrid.x;
   TrackGridY = keptGrid.y;
@@ -321,12 +321,12 @@ void RunReliefStep(int code) {
   SetMenuBarMode(4);
   Service(TGuideService::kFreeLoadedFont);
   Service(TGuideService::kFreePointMarkers);
-  CurrentMenuGroup = SideMenuNumber;
+  IconPanelState.menuGroup = SideMenuNumber;
   Service(TGuideService::kRelief, code);
   LoadStoreFromScratchFile();
   SetMenuBarMode(7);
   CommandSubMode = 0;
-  if (SideMenuNumber != CurrentMenuGroup) ShowSideMenu(CurrentMenuGroup);
+  if (SideMenuNumber != IconPanelState.menuGroup) ShowSideMenu(IconPanelState.menuGroup);
   RedrawCurrentView(2);
 }
 

@@ -49,7 +49,7 @@ bool MouseOverMenus() {
   if (style != 2 || !IconPanelShown) {
     if (IsOverSideTextList(x, y)) return true;
   }
-  if (style != 1 && IconPanelShown && IsPointInButton(IconPanelBox, x, y)) return true;
+  if (style != 1 && IconPanelShown && IsPointInButton(IconPanelState.box, x, y)) return true;
   return false;
 }
 }  // namespace
@@ -58,7 +58,7 @@ void DrawSideMenuByStyle() { DrawByStyle(SideMenuNumber); }
 
 void ShowSideMenu(int16_t n) {
   LoadSideMenu(n);
-  IconPanelPage = 0;
+  IconPanelState.page = 0;
   DrawByStyle(n);
   CommandWord = 0;
   RedrawLayerButton();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
@@ -48,9 +49,8 @@ uint32_t DelayLoopCount = 1;
 
 namespace {
 
-// Set by the first HaltProgram; a halt from inside an exit procedure keeps it.
-bool HaltStarted = false;
-int HaltCode = 0;
+// The first HaltProgram's code; a halt from inside an exit procedure keeps it.
+std::optional<int> HaltCode;
 
 // Virtual keys and set-1 scan codes the key handler looks at.
 constexpr uint32_t kVkControl = 17;
@@ -84,22 +84,23 @@ void StoreMousePosition(int32_t lParam) {
   MouseY = HighWord(static_cast<uint32_t>(lParam));
 }
 
-// Presses not yet taken by TakeMousePresses.
-uint8_t PressesNotTaken = 0;
-int16_t LeftPressX = 0;
-int16_t LeftPressY = 0;
-uint32_t LeftPresses = 0;
-// The held left button reads as the right one (ReadHeldLeftAsRight).
-bool heldLeftAsRight = false;
+// The presses the pump has seen.
+struct TMousePresses {
+  uint8_t notTaken = 0;  // presses not yet taken by TakeMousePresses
+  int16_t leftX = 0;     // where the last left press was
+  int16_t leftY = 0;
+  uint32_t leftCount = 0;
+  bool heldLeftAsRight = false;  // the held left button reads as the right one (ReadHeldLeftAsRight)
+} Presses;
 
 void NoteMousePress(uint32_t message, uint32_t wParam) {
   if (message == plat::kMsgLButtonDown) {
-    ++LeftPresses;
-    PressesNotTaken |= 2;
-    LeftPressX = MouseX;
-    LeftPressY = MouseY;
+    ++Presses.leftCount;
+    Presses.notTaken |= 2;
+    Presses.leftX = MouseX;
+    Presses.leftY = MouseY;
   } else if (message == plat::kMsgRButtonDown && (wParam & 4) == 0) {
-    PressesNotTaken |= 4;
+    Presses.notTaken |= 4;
   }
 }
 
@@ -108,17 +109,14 @@ void NoteMousePress(uint32_t message, uint32_t wParam) {
 // --- end of the program ------------------------------------------------------------
 
 void HaltProgram(int code) {
-  if (!HaltStarted) {
-    HaltStarted = true;
-    HaltCode = code;
-  }
+  if (!HaltCode) HaltCode = code;
   while (ExitProc != nullptr) {
     TExitProc proc = ExitProc;
     ExitProc = nullptr;
     proc();
   }
   std::fflush(nullptr);
-  std::exit(HaltCode);
+  std::exit(*HaltCode);
 }
 
 // --- window ------------------------------------------------------------------------
@@ -372,12 +370,12 @@ void UpdateMouseButtonState() {
   // Shift held with a button is that button (a Shift+click marks more);
   // Shift with the right button is read as the middle button below.
   const uint8_t buttons = MouseKeyFlags == 0x80 ? MouseKeyFlags : uint8_t(MouseKeyFlags & ~4u);
-  if (heldLeftAsRight) {
+  if (Presses.heldLeftAsRight) {
     if (MouseKeyFlags != 0x80 && (MouseKeyFlags & 1) != 0) {
       MouseButtonState = 4;
       return;
     }
-    heldLeftAsRight = false;
+    Presses.heldLeftAsRight = false;
   }
   switch (buttons) {
     case 0: MouseButtonState = 0; break;
@@ -404,20 +402,20 @@ void PollMouseButtons() {
 uint8_t GetMouseButtonState() { return MouseButtonState; }
 
 uint8_t TakeMousePresses(int16_t& leftX, int16_t& leftY) {
-  const uint8_t pressed = PressesNotTaken;
-  leftX = LeftPressX;
-  leftY = LeftPressY;
-  PressesNotTaken = 0;
+  const uint8_t pressed = Presses.notTaken;
+  leftX = Presses.leftX;
+  leftY = Presses.leftY;
+  Presses.notTaken = 0;
   return pressed;
 }
 uint32_t LeftPressCount(int16_t& x, int16_t& y) {
-  x = LeftPressX;
-  y = LeftPressY;
-  return LeftPresses;
+  x = Presses.leftX;
+  y = Presses.leftY;
+  return Presses.leftCount;
 }
 
 void ReadHeldLeftAsRight() {
-  heldLeftAsRight = true;
+  Presses.heldLeftAsRight = true;
   UpdateMouseButtonState();
 }
 

@@ -11,18 +11,7 @@
 
 uint8_t ProgressDisplayOn = 1;
 
-int32_t ProgressTotal = 1;
-int32_t ProgressSubRangeStart = 0;
-int32_t ProgressSubRangeEnd = 0;
-int32_t ProgressOverallTotal = 1;
-int32_t ProgressReferenceTotal = 1;
-int32_t ProgressLastRedrawTick = 0;
-int16_t ProgressBarLeft = 0;
-uint16_t ProgressBarBottom = 0;
-int16_t ProgressFillEnd = 0;
-int16_t ProgressBusyCount = 0;
-uint8_t ProgressTwoLevelMode = 0;
-double ProgressSubRangeScale = 1.0;
+TProgressBarState ShownProgressBar;
 uint8_t ProgressBoxShown = 0;
 
 namespace {
@@ -49,8 +38,8 @@ int Nearest(double v) {
 
 // Screen column of step n of the total, cut to the box.
 int16_t PositionOf(double n, double total) {
-  int pos = Nearest(n / total * kBarWidth) + ProgressBarLeft;
-  pos = std::clamp(pos, int(ProgressBarLeft), std::max(int(ProgressBarLeft), BoxRight()));
+  int pos = Nearest(n / total * kBarWidth) + ShownProgressBar.left;
+  pos = std::clamp(pos, int(ShownProgressBar.left), std::max(int(ShownProgressBar.left), BoxRight()));
   return static_cast<int16_t>(pos);
 }
 
@@ -59,43 +48,47 @@ int PercentOf(double n, double total) { return std::clamp(Nearest(n / total * 10
 void FillBar(int x1, int x2, int color) {
   ProgressBoxShown = 1;
   SetFillBrush(0, color);
-  FillScreenRect(x1, ProgressBarBottom - (kBarHeight - 1), x2, ProgressBarBottom);
+  FillScreenRect(x1, ShownProgressBar.bottom - (kBarHeight - 1), x2, ShownProgressBar.bottom);
 }
 
 void WritePercent(int percent) {
   SetPenColor(kTextBlack);
   SetRopCopy();
   SetTextAlignment(1, 2);
-  DrawScreenText(ProgressBarLeft + kTextCentre, ProgressBarBottom - kTextRaise, std::to_string(percent) + "%");
+  DrawScreenText(ShownProgressBar.left + kTextCentre, ShownProgressBar.bottom - kTextRaise,
+                 std::to_string(percent) + "%");
   SetTextAlignment(0, 2);
 }
 
 // The throttled redraw of two-level mode.
 void UpdateTwoLevelBar(int32_t n) {
-  if (ProgressTotal <= 0) return;
+  if (ShownProgressBar.total <= 0) return;
   const uint32_t now = GetTickMs();
   // A last tick of 0 means "draw at the next update".
-  if (ProgressLastRedrawTick != 0 && now - static_cast<uint32_t>(ProgressLastRedrawTick) < kThrottleMs) return;
-  ProgressLastRedrawTick = static_cast<int32_t>(now);
+  if (ShownProgressBar.lastRedrawTick != 0 &&
+      now - static_cast<uint32_t>(ShownProgressBar.lastRedrawTick) < kThrottleMs)
+    return;
+  ShownProgressBar.lastRedrawTick = static_cast<int32_t>(now);
 
-  const double step = ProgressSubRangeStart + double(n) * ProgressSubRangeScale;
-  const int16_t pos = PositionOf(step, ProgressTotal);
-  if (pos == ProgressFillEnd) return;
-  const int percent = PercentOf(step, ProgressTotal);
-  const int16_t subRangeEnd = PositionOf(ProgressSubRangeEnd, std::max(ProgressReferenceTotal, int32_t(1)));
+  const double step = ShownProgressBar.subRangeStart + double(n) * ShownProgressBar.subRangeScale;
+  const int16_t pos = PositionOf(step, ShownProgressBar.total);
+  if (pos == ShownProgressBar.fillEnd) return;
+  const int percent = PercentOf(step, ShownProgressBar.total);
+  const int16_t subRangeEnd =
+      PositionOf(ShownProgressBar.subRangeEnd, std::max(ShownProgressBar.referenceTotal, int32_t(1)));
   FillBar(subRangeEnd, BoxRight(), kFaceGrey);
   if (pos < subRangeEnd) FillBar(pos, subRangeEnd, kRestGreen);
-  FillBar(ProgressBarLeft, pos, kDoneRed);
+  FillBar(ShownProgressBar.left, pos, kDoneRed);
   WritePercent(percent);
-  ProgressFillEnd = pos;
+  ShownProgressBar.fillEnd = pos;
 }
 
 }  // namespace
 
 void ResetProgressBar() {
-  ProgressTwoLevelMode = 0;
-  ProgressLastRedrawTick = 0;
-  ProgressSubRangeScale = 1.0;
+  ShownProgressBar.twoLevelMode = 0;
+  ShownProgressBar.lastRedrawTick = 0;
+  ShownProgressBar.subRangeScale = 1.0;
 }
 
 void ClearProgressBox() {
@@ -121,12 +114,12 @@ void DrawEmptyProgressBar(int32_t n) {
   ClearProgressBox();
   SetPenColor(kDoneRed);
   DrawFrameRect(BoxRight() - kBarWidth, BoxTop() + 16, BoxRight(), BoxTop());
-  ProgressBarLeft = static_cast<int16_t>(BoxRight() - kBarWidth);
-  ProgressBarBottom = static_cast<uint16_t>(BoxTop() + kBarHeight);
-  ProgressFillEnd = ProgressBarLeft;
-  ProgressTotal = n > 0 ? n : 1;
-  ProgressReferenceTotal = ProgressTotal;
-  ProgressBusyCount = 0;
+  ShownProgressBar.left = static_cast<int16_t>(BoxRight() - kBarWidth);
+  ShownProgressBar.bottom = static_cast<uint16_t>(BoxTop() + kBarHeight);
+  ShownProgressBar.fillEnd = ShownProgressBar.left;
+  ShownProgressBar.total = n > 0 ? n : 1;
+  ShownProgressBar.referenceTotal = ShownProgressBar.total;
+  ShownProgressBar.busyCount = 0;
 }
 
 void StartProgressBar(int32_t n) {
@@ -134,25 +127,25 @@ void StartProgressBar(int32_t n) {
 }
 
 void AdvanceProgressBar(int32_t n) {
-  if (ProgressDisplayOn == 0 || ProgressTotal <= 0) return;
-  const int16_t pos = PositionOf(n, ProgressTotal);
-  if (pos <= ProgressFillEnd) return;
-  FillBar(ProgressFillEnd, pos, kDoneRed);
-  ProgressFillEnd = pos;
+  if (ProgressDisplayOn == 0 || ShownProgressBar.total <= 0) return;
+  const int16_t pos = PositionOf(n, ShownProgressBar.total);
+  if (pos <= ShownProgressBar.fillEnd) return;
+  FillBar(ShownProgressBar.fillEnd, pos, kDoneRed);
+  ShownProgressBar.fillEnd = pos;
 }
 
 void ShowProgressStep(int32_t n) {
-  if (ProgressDisplayOn == 0 || ProgressTotal <= 0) return;
-  const int16_t pos = PositionOf(n, ProgressTotal);
-  if (pos <= ProgressFillEnd) return;
+  if (ProgressDisplayOn == 0 || ShownProgressBar.total <= 0) return;
+  const int16_t pos = PositionOf(n, ShownProgressBar.total);
+  if (pos <= ShownProgressBar.fillEnd) return;
   FillBar(pos, BoxRight(), kFaceGrey);
-  FillBar(ProgressBarLeft, pos, kDoneRed);
-  WritePercent(PercentOf(n, ProgressTotal));
-  ProgressFillEnd = pos;
+  FillBar(ShownProgressBar.left, pos, kDoneRed);
+  WritePercent(PercentOf(n, ShownProgressBar.total));
+  ShownProgressBar.fillEnd = pos;
 }
 
 void UpdateProgressBar(int32_t n) {
-  if (ProgressTwoLevelMode)
+  if (ShownProgressBar.twoLevelMode)
     UpdateTwoLevelBar(n);
   else
     ShowProgressStep(n);
@@ -168,44 +161,46 @@ void StartProgressSubRange(int32_t a, int32_t b, int32_t c) {
     a = 0;
   else if (a >= b)
     a = b;
-  ProgressSubRangeStart = 0;
-  ProgressSubRangeEnd = b;
-  ProgressReferenceTotal = b;
-  ProgressOverallTotal = c;
-  ProgressSubRangeScale = 1.0;
+  ShownProgressBar.subRangeStart = 0;
+  ShownProgressBar.subRangeEnd = b;
+  ShownProgressBar.referenceTotal = b;
+  ShownProgressBar.overallTotal = c;
+  ShownProgressBar.subRangeScale = 1.0;
   DrawEmptyProgressBar(c);
-  ProgressTwoLevelMode = 1;
-  ProgressFillEnd = 0;
+  ShownProgressBar.twoLevelMode = 1;
+  ShownProgressBar.fillEnd = 0;
   UpdateProgressBar(a);
-  ProgressSubRangeStart = a;
-  ProgressLastRedrawTick = 0;
+  ShownProgressBar.subRangeStart = a;
+  ShownProgressBar.lastRedrawTick = 0;
 }
 
 void SetProgressSubRangeSteps(int32_t m) {
-  if (!ProgressTwoLevelMode) {
+  if (!ShownProgressBar.twoLevelMode) {
     StartProgressBar(m);
     return;
   }
   // The bar keeps counting in overall steps; step i of the sub-range stands
   // for start + i x (end - start) / m of them, so step 0 shows the start and
   // step m the end. A count of 0 or less counts the sub-range as one step.
-  ProgressReferenceTotal = ProgressOverallTotal;
-  ProgressTotal = std::max(ProgressOverallTotal, int32_t(1));
-  const double width = double(ProgressSubRangeEnd) - double(ProgressSubRangeStart);
-  ProgressSubRangeScale = width / double(std::max(m, int32_t(1)));
+  ShownProgressBar.referenceTotal = ShownProgressBar.overallTotal;
+  ShownProgressBar.total = std::max(ShownProgressBar.overallTotal, int32_t(1));
+  const double width = double(ShownProgressBar.subRangeEnd) - double(ShownProgressBar.subRangeStart);
+  ShownProgressBar.subRangeScale = width / double(std::max(m, int32_t(1)));
 }
 
-void EndProgressSubRanges() { ProgressTwoLevelMode = 0; }
+void EndProgressSubRanges() { ShownProgressBar.twoLevelMode = 0; }
 
 void StepBusyIndicator() {
-  if (ProgressDisplayOn == 0 || ProgressTotal <= 0) return;
-  ProgressBusyCount = static_cast<int16_t>(ProgressBusyCount + 1);
-  if (ProgressBusyCount % ProgressTotal != 0) return;
-  ProgressBusyCount = 0;
-  ProgressFillEnd = static_cast<int16_t>(ProgressFillEnd + 1);
-  if (ProgressFillEnd >= BoxRight()) ProgressFillEnd = static_cast<int16_t>(BoxRight() - (kBarWidth - 1));
+  if (ProgressDisplayOn == 0 || ShownProgressBar.total <= 0) return;
+  ShownProgressBar.busyCount = static_cast<int16_t>(ShownProgressBar.busyCount + 1);
+  if (ShownProgressBar.busyCount % ShownProgressBar.total != 0) return;
+  ShownProgressBar.busyCount = 0;
+  ShownProgressBar.fillEnd = static_cast<int16_t>(ShownProgressBar.fillEnd + 1);
+  if (ShownProgressBar.fillEnd >= BoxRight())
+    ShownProgressBar.fillEnd = static_cast<int16_t>(BoxRight() - (kBarWidth - 1));
   ProgressBoxShown = 1;
   SetDrawColorAndMode(7, 12);
-  DrawScreenLine(ProgressFillEnd, ProgressBarBottom, ProgressFillEnd, ProgressBarBottom - (kBarHeight - 1));
+  DrawScreenLine(ShownProgressBar.fillEnd, ShownProgressBar.bottom, ShownProgressBar.fillEnd,
+                 ShownProgressBar.bottom - (kBarHeight - 1));
   SetRopCopy();
 }

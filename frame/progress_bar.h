@@ -23,19 +23,22 @@
 // draw). On at program start.
 extern uint8_t ProgressDisplayOn;
 
-// Bar state (reset at program start).
-extern int32_t ProgressTotal;          // effective total; at least 1 once started
-extern int32_t ProgressSubRangeStart;  // current sub-range, in overall steps
-extern int32_t ProgressSubRangeEnd;
-extern int32_t ProgressOverallTotal;   // total of all sub-ranges
-extern int32_t ProgressReferenceTotal; // divisor for the sub-range end mark
-extern int32_t ProgressLastRedrawTick; // tick of the last two-level redraw
-extern int16_t ProgressBarLeft;        // x of the box's left edge
-extern uint16_t ProgressBarBottom;     // y of the box's last pixel row
-extern int16_t ProgressFillEnd;        // x up to which the bar is filled
-extern int16_t ProgressBusyCount;      // calls of the busy indicator
-extern uint8_t ProgressTwoLevelMode;   // set while sub-ranges are used
-extern double ProgressSubRangeScale;   // overall steps per step of the sub-range (1: steps are overall steps)
+// The bar's state: one bar at a time (reset at program start).
+struct TProgressBarState {
+  int32_t total = 1;          // effective total; at least 1 once started
+  int32_t subRangeStart = 0;  // current sub-range, in overall steps
+  int32_t subRangeEnd = 0;
+  int32_t overallTotal = 1;    // total of all sub-ranges
+  int32_t referenceTotal = 1;  // divisor for the sub-range end mark
+  int32_t lastRedrawTick = 0;  // tick of the last two-level redraw
+  int16_t left = 0;            // x of the box's left edge
+  uint16_t bottom = 0;         // y of the box's last pixel row
+  int16_t fillEnd = 0;         // x up to which the bar is filled
+  int16_t busyCount = 0;       // calls of the busy indicator
+  uint8_t twoLevelMode = 0;    // set while sub-ranges are used
+  double subRangeScale = 1.0;  // overall steps per step of the sub-range (1: steps are overall steps)
+};
+extern TProgressBarState ShownProgressBar;
 
 // Set while the box shows a bar (or the busy line), cleared when it is closed.
 extern uint8_t ProgressBoxShown;

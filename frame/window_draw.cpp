@@ -29,16 +29,12 @@ uint8_t DisplayBitsPerPixel = 0;
 
 plat::TFontSpec DefaultFont{"Courier New", 16, 8, 500, 0, true};
 plat::TFontSpec TextFont{"Arial", 14, 6, 600, 0, false};
-plat::TFontSpec MenuFont{"Tahoma", 14, 5, 500, 0, false};
-plat::TFontSpec ButtonFont{"Tahoma", 14, 5, 600, 0, false};
+const plat::TFontSpec MenuFont{"Tahoma", 14, 5, 500, 0, false};
+const plat::TFontSpec ButtonFont{"Tahoma", 14, 5, 600, 0, false};
 
-TBitmapInfoHeader DibHeader32 = {40, 1, 1, 1, 32, 0, 0, 0, 0, 0, 0};
 TBitmapInfo8 DibHeader8 = {};
 
-std::map<TBitmapHandle, plat::TPixelBlock> SavedBitmaps;
-// The storage of the last restored block, for the next one saved.
-std::vector<uint32_t> SparePixels;
-TBitmapHandle NextBitmapHandle = 1;
+TSavedBlocks SavedBlocks;
 
 uint8_t CursorMode = 0;
 uint8_t LastCursorMode = 0;
@@ -695,26 +691,28 @@ void SaveScreenRectBitmap(int x1, int y1, int x2, int y2, TBitmapHandle& bitmap)
   if (!Active()) return;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  plat::TPixelBlock block = plat::DcSaveBlock(Dc(), plat::TRect{x1, y1, x2 + 1, y2 + 1}, std::move(SparePixels));
+  plat::TPixelBlock block =
+      plat::DcSaveBlock(Dc(), plat::TRect{x1, y1, x2 + 1, y2 + 1}, std::move(SavedBlocks.sparePixels));
   if (block.width <= 0 || block.height <= 0) return;
-  bitmap = NextBitmapHandle++;
-  if (NextBitmapHandle == 0) NextBitmapHandle = 1;
-  SavedBitmaps[bitmap] = std::move(block);
+  bitmap = SavedBlocks.nextHandle++;
+  if (SavedBlocks.nextHandle == 0) SavedBlocks.nextHandle = 1;
+  SavedBlocks.blocks[bitmap] = std::move(block);
 }
 
 void DrawSavedBitmap(int x, int y, TBitmapHandle bitmap) {
   if (!Active()) return;
-  auto it = SavedBitmaps.find(bitmap);
-  if (it != SavedBitmaps.end()) plat::DcDrawBlock(Dc(), x, y, it->second);
+  auto it = SavedBlocks.blocks.find(bitmap);
+  if (it != SavedBlocks.blocks.end()) plat::DcDrawBlock(Dc(), x, y, it->second);
 }
 
 void DeleteSavedBitmap(TBitmapHandle bitmap) {
-  auto it = SavedBitmaps.find(bitmap);
-  if (it == SavedBitmaps.end()) return;
+  auto it = SavedBlocks.blocks.find(bitmap);
+  if (it == SavedBlocks.blocks.end()) return;
   // The largest storage is kept for the next block: popups come and go.
   const size_t capacity = it->second.pixels.capacity();
-  if (capacity > SparePixels.capacity() && capacity <= size_t(4096) * 4096) SparePixels = std::move(it->second.pixels);
-  SavedBitmaps.erase(it);
+  if (capacity > SavedBlocks.sparePixels.capacity() && capacity <= size_t(4096) * 4096)
+    SavedBlocks.sparePixels = std::move(it->second.pixels);
+  SavedBlocks.blocks.erase(it);
 }
 
 void RestoreScreenRectBitmap(int x, int y, TBitmapHandle bitmap) {
@@ -762,8 +760,6 @@ int GetScreenPixelIndex(int x, int y) {
 void DrawDibBlock(int x, int y, const TDibBlock& block) {
   if (!Active() || block.width == 0 || block.height == 0) return;
   if (block.pixels.size() < size_t(block.width) * block.height * 4) return;
-  DibHeader32.width = block.width;
-  DibHeader32.height = block.height;
   DrawBottomUp32(x, y, block.width, block.height, block.pixels.data());
 }
 
@@ -788,8 +784,6 @@ void DrawPaletteDibBlock(int x, int y, const TDibBlock& block) {
 void DrawPixelColor(int x, int y, uint32_t pixel) {
   if (!Active()) return;
   uint8_t bgra[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
-  DibHeader32.width = 1;
-  DibHeader32.height = 1;
   plat::DcDrawPixels32(Dc(), x, y, 1, 1, bgra);
 }
 

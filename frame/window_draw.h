@@ -34,8 +34,8 @@ extern uint8_t DisplayBitsPerPixel;
 // menu and button font.
 extern plat::TFontSpec DefaultFont;
 extern plat::TFontSpec TextFont;
-extern plat::TFontSpec MenuFont;
-extern plat::TFontSpec ButtonFont;
+extern const plat::TFontSpec MenuFont;
+extern const plat::TFontSpec ButtonFont;
 
 // --- pixel blocks ------------------------------------------------------------
 #pragma pack(push, 1)
@@ -61,8 +61,6 @@ struct TBitmapInfo8 {
 };
 static_assert(sizeof(TBitmapInfo8) == 1064);
 #pragma pack(pop)
-// First header: 32-bit pixels (width 1, height 1 until a block sets them).
-extern TBitmapInfoHeader DibHeader32;
 // Second header: 8-bit palette pixels; colour table entry i = grey i until
 // LoadPaletteEntries writes palette colours into it.
 extern TBitmapInfo8 DibHeader8;
@@ -79,8 +77,12 @@ struct TDibBlock {
 // Saved screen blocks are kept by handle (0 = none); a deleted or unknown
 // handle draws nothing.
 using TBitmapHandle = uint32_t;
-extern std::map<TBitmapHandle, plat::TPixelBlock> SavedBitmaps;
-extern TBitmapHandle NextBitmapHandle;
+struct TSavedBlocks {
+  std::map<TBitmapHandle, plat::TPixelBlock> blocks;
+  std::vector<uint32_t> sparePixels;  // the storage of the last restored block, for the next one saved
+  TBitmapHandle nextHandle = 1;
+};
+extern TSavedBlocks SavedBlocks;
 
 // --- mouse cursor state ------------------------------------------------------
 extern uint8_t CursorMode;        // shape by the mode without bit 7 (see DrawMouseCursor)

@@ -45,18 +45,19 @@ void (*SerialHoldBegins)() = nullptr;
 
 namespace {
 
-// What SendSerialAfterStop sent went out whole: the close lets the line
-// pass it on. Cleared at open and at every later failure.
-bool SerialStopClosed = false;
-
-// The operator stopped the wait that set the status now standing: Esc
-// (1000 in a wait to send, 9 in a wait for a reply) or "Ja" to the stop
-// question (6); a driver then closes its command.
-bool SerialStoppedByOperator = false;
-
-// Bytes were offered after that stop (SendSerialAfterStop): the driver's
-// stop sequence is not due again.
-bool SerialStopAnswered = false;
+// The operator's stop of a wait and what followed it.
+struct TSerialStop {
+  // What SendSerialAfterStop sent went out whole: the close lets the line
+  // pass it on. Cleared at open and at every later failure.
+  bool closed = false;
+  // The operator stopped the wait that set the status now standing: Esc
+  // (1000 in a wait to send, 9 in a wait for a reply) or "Ja" to the stop
+  // question (6); a driver then closes its command.
+  bool byOperator = false;
+  // Bytes were offered after that stop (SendSerialAfterStop): the driver's
+  // stop sequence is not due again.
+  bool answered = false;
+} SerialStop;
 
 // A wait in progress: when it began (or the stop question was last answered)
 // and whether its message is on the prompt line.
@@ -222,15 +223,15 @@ void BeginSerialPacket() { SerialPacketBegun = true; }
 void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
   // A stop sequence already sent whole is not taken back by a later failure.
-  const bool stopInLine = SerialStopClosed;
+  const bool stopInLine = SerialStop.closed;
   SerialStatus = status;
-  SerialStoppedByOperator = fault == TSerialFault::kStopped || (status == 6 && fault == TSerialFault::kGivenUp);
-  SerialStopAnswered = stopInLine;
+  SerialStop.byOperator = fault == TSerialFault::kStopped || (status == 6 && fault == TSerialFault::kGivenUp);
+  SerialStop.answered = stopInLine;
   // Nothing the operator stopped, nor anything after a failure, may reach
   // a machine that reads on later; a driver that closes its command after
   // a stop (Esc, or "Ja" to the stop question) keeps that command in the
   // line.
-  const bool keep = (SerialStopKeepsOutput && SerialStoppedByOperator) || stopInLine;
+  const bool keep = (SerialStopKeepsOutput && SerialStop.byOperator) || stopInLine;
   if (SerialFailure.fault == TSerialFault::kNone) {
     SerialFailure.fault = fault;
     SerialFailure.status = status;
@@ -299,7 +300,7 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   SerialLastPacket.clear();
   SerialPacketBegun = false;
   SerialStopUnsent = false;
-  SerialStoppedByOperator = false;
+  SerialStop.byOperator = false;
   SerialStatus = 8;
   if (!SerialLine->Open(port)) {
     FailSerialPort(8, TSerialFault::kNotOpened);
@@ -334,7 +335,7 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   SerialLine->Purge(false, true);
   SerialLine->RaiseDtrRts();
   SerialStatus = 0;
-  SerialStopClosed = false;
+  SerialStop.closed = false;
 }
 
 void CloseSerialPort() {
@@ -345,8 +346,8 @@ void CloseSerialPort() {
     SerialLine->Purge(false, true);
     // A run the operator stopped (the plotter's end sequence after Esc
     // leaves the status clean) was not handed over whole.
-    if (!SerialStoppedByOperator) SayJobHandedOver();
-  } else if (SerialStopClosed) {
+    if (!SerialStop.byOperator) SayJobHandedOver();
+  } else if (SerialStop.closed) {
     SerialLine->Purge(false, true);
   } else {
     PurgeSerialPort();
@@ -371,7 +372,7 @@ bool WaitSerialOutputSent() {
 void PurgeSerialPort() {
   // A stop sequence that went out whole stays in the line: the machine gets
   // all of it, however a caller ends the run after it.
-  if (SerialPortOpen) SerialLine->Purge(!SerialStopClosed, true);
+  if (SerialPortOpen) SerialLine->Purge(!SerialStop.closed, true);
 }
 
 void ClearSerialInput() {
@@ -448,11 +449,11 @@ void SendSerialByteQuiet(uint8_t b) {
 }
 
 bool SendSerialAfterStop(const std::string& bytes) {
-  if (!SerialPortOpen || !SerialStoppedByOperator) {
+  if (!SerialPortOpen || !SerialStop.byOperator) {
     if (!bytes.empty()) SerialStopUnsent = true;
     return false;
   }
-  SerialStopAnswered = true;
+  SerialStop.answered = true;
   TSerialWait wait = BeginWait();
   // The operator has stopped and waits for the machine to be safe: a line
   // that takes none of the closing bytes for kSerialStopSendMs (nor passes
@@ -501,13 +502,13 @@ bool SendSerialAfterStop(const std::string& bytes) {
   // purge or close after this drops nothing of the stop.
   if (whole && SerialPortOpen && !SerialLine->Drain(kSerialStopSendMs)) whole = false;
   if (!whole) PurgeSerialPort();
-  SerialStopClosed = whole && SerialPortOpen;
-  if (!SerialStopClosed && !bytes.empty()) SerialStopUnsent = true;
+  SerialStop.closed = whole && SerialPortOpen;
+  if (!SerialStop.closed && !bytes.empty()) SerialStopUnsent = true;
   EndHeldWait(wait);
   return whole && SerialPortOpen;
 }
 
-bool SerialStopSequenceDue() { return SerialPortOpen && SerialStoppedByOperator && !SerialStopAnswered; }
+bool SerialStopSequenceDue() { return SerialPortOpen && SerialStop.byOperator && !SerialStop.answered; }
 
 bool StopSerialBetweenCommands(const std::string& stopSequence) {
   if (!SerialPortOpen) {
@@ -540,7 +541,7 @@ size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const
   }
   const size_t written = SerialBytesSent - sentBefore;
   assert(written <= command.size());
-  if (SerialStoppedByOperator) {
+  if (SerialStop.byOperator) {
     const bool begun = written > 0;
     const std::string rest = begun ? command.substr(written) : std::string();
     SendSerialAfterStop(rest + (stopSequence ? stopSequence(begun) : std::string()));

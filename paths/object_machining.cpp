@@ -419,8 +419,6 @@ void EditMachiningValues() {
   WriteMachiningValues(v);
 }
 
-void (*ObjectMachiningMenuHook)(const TPopupList& list) = [](const TPopupList&) {};
-
 void RunObjectMachiningMenu() {
   if (!EnsureMarkedObjectsInStore()) return;
   for (;;) {
@@ -448,7 +446,6 @@ void RunObjectMachiningMenu() {
     list.states[3] = line ? 1 : 3;
     for (int i = 4; i < 8; ++i) list.states[i] = holes;
     list.states[8] = 2;
-    ObjectMachiningMenuHook(list);
     ShowPopupMenu(list);
     const int choice = list.result;
     if ((choice >= 1 && choice <= 3 && !cutOuts) || (choice == 4 && !line)) {

@@ -21,8 +21,6 @@
 #include "paths/machining_values.h"
 #include "paths/property_dialog.h"
 
-struct TPopupList;
-
 constexpr float kObjectPathBlockKind = 70.0f;
 constexpr int16_t kMsgNoStation = 508;
 constexpr int16_t kMsgNoStationSecond = 5733;
@@ -96,5 +94,3 @@ void RunLineMachining();
 void EditMachiningValues();
 // The object milling menu of the work guide.
 void RunObjectMachiningMenu();
-// Sees the menu as it is filled, before it is shown (tests read its states).
-extern void (*ObjectMachiningMenuHook)(const TPopupList& list);

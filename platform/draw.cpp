@@ -715,9 +715,12 @@ struct TFillEdge {
 };
 
 // Larger polygons keep their buffers between calls.
-thread_local std::vector<TDevPoint> tPolygonPoints;
-thread_local std::vector<TFillEdge> tPolygonEdges;
-thread_local std::vector<int64_t> tPolygonCrossings;
+struct TPolygonBuffers {
+  std::vector<TDevPoint> points;
+  std::vector<TFillEdge> edges;
+  std::vector<int64_t> crossings;
+};
+thread_local TPolygonBuffers tPolygon;
 // Points up to which a polygon is drawn from buffers on the stack: a wide
 // path draws a small one for every segment.
 constexpr int kSmallPolygon = 32;
@@ -838,12 +841,12 @@ void DcPolygon(TDc& dc, const TPoint* pts, int n) {
   TFillEdge* edges = smallEdges;
   int64_t* xs = smallCrossings;
   if (n > kSmallPolygon) {
-    tPolygonPoints.resize(size_t(n));
-    tPolygonEdges.resize(size_t(n));
-    tPolygonCrossings.resize(size_t(n));
-    dev = tPolygonPoints.data();
-    edges = tPolygonEdges.data();
-    xs = tPolygonCrossings.data();
+    tPolygon.points.resize(size_t(n));
+    tPolygon.edges.resize(size_t(n));
+    tPolygon.crossings.resize(size_t(n));
+    dev = tPolygon.points.data();
+    edges = tPolygon.edges.data();
+    xs = tPolygon.crossings.data();
   }
   const size_t count = size_t(n);
   for (size_t i = 0; i < count; ++i) dev[i] = ToDevice(dc, pts[i].x, pts[i].y);

@@ -22,18 +22,7 @@
 #include "view/view_transform.h"
 
 TButtonRect ViewBarButtons[kViewBarButtonCount]{};
-TButtonRect HelpIconButton{};
-TButtonRect ParameterIconButton{};
-TButtonRect BackgroundIconButton{};
-TButtonRect SelectIconButton{};
-TButtonRect PanIconButton{};
-TButtonRect ZoomAllIconButton{};
-TButtonRect NewGraphicIconButton{};
-TButtonRect ExportIconButton{};
-TButtonRect PrintIconButton{};
-TButtonRect SaveIconButton{};
-TButtonRect RedoIconButton{};
-TButtonRect UndoIconButton{};
+TIconBarButtons IconBarButtons;
 uint8_t IconBarMode = 1;
 int16_t TopBarTextRight = 0;
 
@@ -53,10 +42,12 @@ struct TIconButton {
   const char* picture;
 };
 const TIconButton kIconButtons[kIconCount] = {
-    {&HelpIconButton, "KHilfe1"},        {&ParameterIconButton, "Parameter"},  {&BackgroundIconButton, "GrafikHintG"},
-    {&SelectIconButton, "GRAFIKAUSW"},   {&PanIconButton, "HANDVERSCH"},       {&ZoomAllIconButton, "GRAFIKALLES"},
-    {&NewGraphicIconButton, "GRAFIKNEU"}, {&ExportIconButton, "EXPORTFR"},     {&PrintIconButton, "Printer16"},
-    {&SaveIconButton, "SPEICHE"},        {&RedoIconButton, "ReDo"},            {&UndoIconButton, "UnDo"},
+    {&IconBarButtons.help, "KHilfe1"},           {&IconBarButtons.parameter, "Parameter"},
+    {&IconBarButtons.background, "GrafikHintG"}, {&IconBarButtons.select, "GRAFIKAUSW"},
+    {&IconBarButtons.pan, "HANDVERSCH"},         {&IconBarButtons.zoomAll, "GRAFIKALLES"},
+    {&IconBarButtons.newGraphic, "GRAFIKNEU"},   {&IconBarButtons.exportFrame, "EXPORTFR"},
+    {&IconBarButtons.print, "Printer16"},        {&IconBarButtons.save, "SPEICHE"},
+    {&IconBarButtons.redo, "ReDo"},              {&IconBarButtons.undo, "UnDo"},
 };
 
 struct TIconPlace {
@@ -156,19 +147,19 @@ const TClickTarget kClickTargets[] = {
     {&ViewBarButtons[5], 40, 40, kGive, nullptr, false},
     {&ViewBarButtons[6], 41, 45, kMarkingMode, nullptr, false},
     {&ViewBarButtons[7], 1306, 1094, kGive, nullptr, false},
-    {&UndoIconButton, 632, 632, kGive, nullptr, false},
-    {&RedoIconButton, 636, 636, kGive, nullptr, false},
-    {&SaveIconButton, 3113, 3114, kGive, nullptr, false},
-    {&PrintIconButton, 3232, 3232, kGive, nullptr, false},
-    {&ExportIconButton, 3189, 3190, kGive, nullptr, false},
+    {&IconBarButtons.undo, 632, 632, kGive, nullptr, false},
+    {&IconBarButtons.redo, 636, 636, kGive, nullptr, false},
+    {&IconBarButtons.save, 3113, 3114, kGive, nullptr, false},
+    {&IconBarButtons.print, 3232, 3232, kGive, nullptr, false},
+    {&IconBarButtons.exportFrame, 3189, 3190, kGive, nullptr, false},
     {nullptr, 945, 946, kGive, nullptr, false},
-    {&BackgroundIconButton, 1113, 1113, kGivePressed, "GrafikHintG", false},
-    {&SelectIconButton, 1110, 1110, kGivePressed, "GRAFIKAUSW", false},
-    {&PanIconButton, 1112, 1112, kGivePressed, "HANDVERSCH", false},
-    {&ZoomAllIconButton, 1111, 1111, kGivePressed, "GRAFIKALLES", false},
-    {&NewGraphicIconButton, 1102, 1102, kGivePressed, "GRAFIKNEU", false},
-    {&HelpIconButton, 0, 7901, kHelpButton, "KHilfe1", true},
-    {&ParameterIconButton, 0, 0, kParameterButton, "Parameter", true},
+    {&IconBarButtons.background, 1113, 1113, kGivePressed, "GrafikHintG", false},
+    {&IconBarButtons.select, 1110, 1110, kGivePressed, "GRAFIKAUSW", false},
+    {&IconBarButtons.pan, 1112, 1112, kGivePressed, "HANDVERSCH", false},
+    {&IconBarButtons.zoomAll, 1111, 1111, kGivePressed, "GRAFIKALLES", false},
+    {&IconBarButtons.newGraphic, 1102, 1102, kGivePressed, "GRAFIKNEU", false},
+    {&IconBarButtons.help, 0, 7901, kHelpButton, "KHilfe1", true},
+    {&IconBarButtons.parameter, 0, 0, kParameterButton, "Parameter", true},
 };
 
 bool TargetHit(const TClickTarget& target, int x, int y) {

@@ -17,19 +17,14 @@
 // doubles as the pressed look.
 constexpr int kViewBarButtonCount = 8;
 extern TButtonRect ViewBarButtons[kViewBarButtonCount];
-// The icon-bar buttons, with the pictures drawn on them.
-extern TButtonRect HelpIconButton;        // "KHilfe1"
-extern TButtonRect ParameterIconButton;   // "Parameter"
-extern TButtonRect BackgroundIconButton;  // "GrafikHintG"
-extern TButtonRect SelectIconButton;      // "GRAFIKAUSW"
-extern TButtonRect PanIconButton;         // "HANDVERSCH"
-extern TButtonRect ZoomAllIconButton;     // "GRAFIKALLES"
-extern TButtonRect NewGraphicIconButton;  // "GRAFIKNEU"
-extern TButtonRect ExportIconButton;      // "EXPORTFR"
-extern TButtonRect PrintIconButton;       // "Printer16"
-extern TButtonRect SaveIconButton;        // "SPEICHE"
-extern TButtonRect RedoIconButton;        // "ReDo"
-extern TButtonRect UndoIconButton;        // "UnDo"
+// The icon-bar buttons (their pictures: "KHilfe1", "Parameter", "GrafikHintG",
+// "GRAFIKAUSW", "HANDVERSCH", "GRAFIKALLES", "GRAFIKNEU", "EXPORTFR",
+// "Printer16", "SPEICHE", "ReDo", "UnDo").
+struct TIconBarButtons {
+  TButtonRect help{}, parameter{}, background{}, select{}, pan{}, zoomAll{};
+  TButtonRect newGraphic{}, exportFrame{}, print{}, save{}, redo{}, undo{};
+};
+extern TIconBarButtons IconBarButtons;
 // 1 to 5 select a bar layout (1 the main drawing window, 2 most module
 // windows); 0 and above 5 draw no bar.
 extern uint8_t IconBarMode;

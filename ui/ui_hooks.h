@@ -12,7 +12,9 @@ struct TTextParams;
 
 // A tool as a profile sketch in a white framed box, in a mode of
 // DrawToolProfileBox (2 step-down levels, 3 the short list, 4 with the XY
-// feed, any other the basic set). Default: DrawToolProfileBox.
+// feed, any other the basic set). Default: DrawToolProfileBox; a seam for
+// tests only (they watch which tool and mode are sketched), the program never
+// replaces it.
 extern void (*DrawToolProfileHook)(int x1, int y1, int x2, int y2, int mode, const TToolRecord& tool);
 
 // The glyph strokes of a text line in world coordinates, handed to the

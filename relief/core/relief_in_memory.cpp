@@ -42,8 +42,11 @@ struct TMemoryRelief {
 };
 
 TMemoryRelief gHeld;              // the relief of a recompute
-std::vector<int16_t> gPartCells;  // a part of a merge through the file, reused
-std::vector<int16_t> gCopyCells;  // a kept copy's cells, reused
+// Cells reused from call to call.
+struct TReusedCells {
+  std::vector<int16_t> part;  // a part of a merge through the file
+  std::vector<int16_t> copy;  // a kept copy's cells
+} gReused;
 
 bool Grow(std::vector<int16_t>& cells, size_t n) {
   if (cells.size() >= n) return true;
@@ -209,7 +212,7 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
   if (!OpenRelief(name, in, h, present)) return;
   const size_t columns = h.cellsPerRow;
   const size_t partCells = std::max<size_t>(1, kPartBytes / 2 / std::max<size_t>(columns, 1)) * columns;
-  if (!Grow(gPartCells, partCells)) {
+  if (!Grow(gReused.part, partCells)) {
     CloseFileChecked(in);
     if (ErrorCode == 0) ErrorCode = 1;
     return;
@@ -226,15 +229,15 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
   int16_t lowest = 32767, highest = -32767;
   for (size_t at = 0; ok && at < present; at += partCells) {
     const size_t want = std::min(partCells, present - at);
-    const size_t got = ReadCells(in, gPartCells.data(), want);
+    const size_t got = ReadCells(in, gReused.part.data(), want);
     if (ErrorCode != 0) {
       CloseFileChecked(in);
       DropSave(save);
       return;
     }
-    MergeFileRows(h, gPartCells.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest,
+    MergeFileRows(h, gReused.part.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest,
                   copyRange);
-    if (got > 0) ok = PutWholeFileBytes(save, gPartCells.data(), uint32_t(got * 2));
+    if (got > 0) ok = PutWholeFileBytes(save, gReused.part.data(), uint32_t(got * 2));
     if (got < want) break;  // the file ended early: it keeps what it held
   }
   CloseFileChecked(in);
@@ -303,19 +306,19 @@ bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode 
     return false;
   }
   const size_t columns = h.cellsPerRow, whole = size_t(h.rows) * columns;
-  if (!Grow(gCopyCells, whole)) {
+  if (!Grow(gReused.copy, whole)) {
     CloseFileChecked(f);
     return false;
   }
   size_t read = 0;
   if (columns > 0) {
     const size_t available = size_t(RowsInFile(size, h, 2)) * columns;
-    read = ReadCells(f, gCopyCells.data(), available) / columns * columns;  // whole rows only
+    read = ReadCells(f, gReused.copy.data(), available) / columns * columns;  // whole rows only
   }
   CloseFileChecked(f);
-  std::fill(gCopyCells.begin() + long(read), gCopyCells.begin() + long(whole), kNoHeightCell);
+  std::fill(gReused.copy.begin() + long(read), gReused.copy.begin() + long(whole), kNoHeightCell);
   if (ErrorCode != 0) return true;
-  int16_t* cells = gCopyCells.data();
+  int16_t* cells = gReused.copy.data();
   Merge([cells, columns](int r) { return cells + size_t(r) * columns; }, h.rows, int(columns), mode);
   return true;
 }

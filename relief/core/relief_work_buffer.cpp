@@ -503,19 +503,21 @@ namespace {
 
 // The rows of the last closed buffer, kept for the next one of the same
 // size (a recompute opens one per operation); at most ReliefSpareRowsBytes.
-std::vector<std::vector<int16_t>> gSpareRows;
-bool gSpareRowsEmpty = false;  // every cell without height: the close emptied them behind its copy
+struct TSpareRows {
+  std::vector<std::vector<int16_t>> rows;
+  bool empty = false;  // every cell without height: the close emptied them behind its copy
+} gSpare;
 
 // The spare rows when they fit g: with every cell without height, ready to
 // use (false: none taken, or taken still to be emptied).
 bool TakeSpareRows(TReliefGrid& g, bool& empty) {
   empty = false;
-  if (gSpareRows.size() != g.header.rows || gSpareRows.empty() || gSpareRows[0].size() != g.header.cellsPerRow)
+  if (gSpare.rows.size() != g.header.rows || gSpare.rows.empty() || gSpare.rows[0].size() != g.header.cellsPerRow)
     return false;
-  g.rows16.swap(gSpareRows);
-  gSpareRows.clear();
-  empty = gSpareRowsEmpty;
-  gSpareRowsEmpty = false;
+  g.rows16.swap(gSpare.rows);
+  gSpare.rows.clear();
+  empty = gSpare.empty;
+  gSpare.empty = false;
   return true;
 }
 
@@ -530,8 +532,8 @@ void FreeWorkRows(TReliefGrid& g, bool emptied = false) {
   if (KeptAsSpareRows(g)) {
     for (const auto& row : g.rows16)
       if (ReliefRowBuffer == row.data()) ReliefRowBuffer = nullptr;
-    gSpareRows.swap(g.rows16);
-    gSpareRowsEmpty = emptied;
+    gSpare.rows.swap(g.rows16);
+    gSpare.empty = emptied;
     g.rows16.clear();
   }
   FreeReliefRows(g);

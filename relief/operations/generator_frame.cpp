@@ -187,37 +187,40 @@ void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void(
 
 namespace {
 
-std::vector<TVectorRecord> gReplayedContours, gReplayedOperation;
-bool gReplayedContoursHeld = false, gReplayedOperationHeld = false;
+// What the replay handed over for the recompute of one operation.
+struct TReplayedRecords {
+  std::vector<TVectorRecord> contours, operation;
+  bool contoursHeld = false, operationHeld = false;
+} gReplayed;
 
 }  // namespace
 
 void HandReplayedContours(std::vector<TVectorRecord>& records, std::vector<TVectorRecord>* whole) {
-  gReplayedContours.swap(records);
+  gReplayed.contours.swap(records);
   records.clear();
-  gReplayedContoursHeld = true;
-  gReplayedOperation.clear();
-  gReplayedOperationHeld = whole != nullptr;
+  gReplayed.contoursHeld = true;
+  gReplayed.operation.clear();
+  gReplayed.operationHeld = whole != nullptr;
   if (whole != nullptr) {
-    gReplayedOperation.swap(*whole);
+    gReplayed.operation.swap(*whole);
     whole->clear();
   }
 }
 
 bool PutReplayedOperationIntoStore() {
-  if (!gReplayedOperationHeld) return false;
-  return WriteVectorRecords(kVectorStoreName, gReplayedOperation.data(), gReplayedOperation.size(), false);
+  if (!gReplayed.operationHeld) return false;
+  return WriteVectorRecords(kVectorStoreName, gReplayed.operation.data(), gReplayed.operation.size(), false);
 }
 
 void PutReplayedContoursIntoStore() {
-  if (!gReplayedContoursHeld) return;
-  gReplayedContoursHeld = false;
-  WriteVectorRecords(kVectorStoreName, gReplayedContours.data(), gReplayedContours.size(), false);
+  if (!gReplayed.contoursHeld) return;
+  gReplayed.contoursHeld = false;
+  WriteVectorRecords(kVectorStoreName, gReplayed.contours.data(), gReplayed.contours.size(), false);
 }
 
 void DropReplayedContours() {
-  gReplayedContoursHeld = false;
-  gReplayedContours.clear();
-  gReplayedOperationHeld = false;
-  gReplayedOperation.clear();
+  gReplayed.contoursHeld = false;
+  gReplayed.contours.clear();
+  gReplayed.operationHeld = false;
+  gReplayed.operation.clear();
 }

@@ -236,8 +236,16 @@ class TCellTable {
   double limit_ = 0, width_ = 0, perWidth_ = 0;
 };
 
-// How many band ends without a disc the passes kept for their whole discs.
-std::atomic<long> gReachHolesKept{0};
+// What the passes did, counted for the tests that read them.
+struct TReachPassCounts {
+  // How many band ends without a disc the passes kept for their whole discs.
+  std::atomic<long> holesKept{0};
+  // How many rows took their column bounds by the division where the product
+  // with 1 / sx would have rounded them to other columns.
+  std::atomic<long> columnsRoundedApart{0};
+  // How many runs of bands became their chords' bands.
+  std::atomic<long> bandRunsMerged{0};
+} gReachCounts;
 
 // Where the sweep keeps a disc whole: within two radii of a band end
 // without a disc, a cell outside the disc's wedge need not be covered by a
@@ -269,7 +277,7 @@ class THoles {
     std::sort(ends_.begin(), ends_.end(), [](const TEnd& a, const TEnd& b) { return a.key < b.key; });
     std::sort(around_.begin(), around_.end());
     around_.erase(std::unique(around_.begin(), around_.end()), around_.end());
-    gReachHolesKept.fetch_add(long(ends_.size()), std::memory_order_relaxed);
+    gReachCounts.holesKept.fetch_add(long(ends_.size()), std::memory_order_relaxed);
   }
   bool Near(double x, double y) const {
     if (ends_.empty()) return false;
@@ -327,11 +335,6 @@ TScratch& Scratch() {
 // Whether the sweep takes its AVX2 kernels (the processor has them and the
 // caller has not kept it to SSE2).
 std::atomic<bool> gReachSweepAvx2Allowed{true};
-// How many rows took their column bounds by the division where the product
-// with 1 / sx would have rounded them to other columns.
-std::atomic<long> gReachColumnsRoundedApart{0};
-// How many runs of bands became their chords' bands.
-std::atomic<long> gReachBandRunsMerged{0};
 bool ReachSweepTakesAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && gReachSweepAvx2Allowed.load(std::memory_order_relaxed);
@@ -340,11 +343,11 @@ bool ReachSweepTakesAvx2() {
 
 void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
-long ReachPassBandRunsMerged() { return gReachBandRunsMerged.load(std::memory_order_relaxed); }
+long ReachPassBandRunsMerged() { return gReachCounts.bandRunsMerged.load(std::memory_order_relaxed); }
 
-long ReachPassHolesKept() { return gReachHolesKept.load(std::memory_order_relaxed); }
+long ReachPassHolesKept() { return gReachCounts.holesKept.load(std::memory_order_relaxed); }
 
-long ReachSweepColumnsRoundedApart() { return gReachColumnsRoundedApart.load(std::memory_order_relaxed); }
+long ReachSweepColumnsRoundedApart() { return gReachCounts.columnsRoundedApart.load(std::memory_order_relaxed); }
 
 bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z) {
   if (pieces.pieces.empty() || !(p.step > 0) || !(p.length > 0) || !std::isfinite(p.length)) return false;
@@ -885,7 +888,7 @@ inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& 
     }
     SweepReachBandPair(g, b, row, lastRow, spans, cl, cr, y, a0, c0, t);
   }
-  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
+  if (apart > 0) gReachCounts.columnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
 }
 
 // A band's smallest squared distances on its rows within the tile: along
@@ -1018,7 +1021,7 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
       SweepReachBandPair(g, b, row + 2, lastRow, spans >> 2, _mm256_extractf128_pd(cl, 1), _mm256_extractf128_pd(cr, 1),
                          _mm256_extractf128_pd(y, 1), _mm256_extractf128_pd(a0, 1), _mm256_extractf128_pd(c0, 1), t);
   }
-  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
+  if (apart > 0) gReachCounts.columnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
   if (row <= lastRow) SweepReachBandRowPairs(g, b, row, lastRow, t);
 }
 
@@ -1103,7 +1106,7 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
       if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
   }
-  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
+  if (apart > 0) gReachCounts.columnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
 }
 
 // A disc's squared distances on its rows within the tile.
@@ -1227,7 +1230,7 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
     for (int k = 0; k < 4; ++k)
       if ((spans >> k & 1) && first[k] <= last[k]) SweepReachDiscSpan(g, d, row + k, dy2s[k], first[k], last[k], t);
   }
-  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
+  if (apart > 0) gReachCounts.columnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
   if (row <= lastRow) SweepReachDiscRowPairs(g, d, row, lastRow, t);
 }
 
@@ -1434,7 +1437,7 @@ const TPathPieces& MergeChordRuns(const TPathPieces& pieces, const TReachSweepGr
     merged.pieces.push_back(all[end]);
     lastRunEnd = k = end;
   }
-  if (bandRuns > 0) gReachBandRunsMerged.fetch_add(bandRuns, std::memory_order_relaxed);
+  if (bandRuns > 0) gReachCounts.bandRunsMerged.fetch_add(bandRuns, std::memory_order_relaxed);
   if (!any) return pieces;
   merged.holes.assign(pieces.holes.begin(), pieces.holes.end());
   return merged;

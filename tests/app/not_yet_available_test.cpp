@@ -159,7 +159,7 @@ std::vector<uint16_t> MenuCodes() {
     FillIconPanelForMenu(int16_t(opens - 9900));
     // Items 1-6 are the group tabs.
     for (int i = 7; i <= kIconPanelItems; ++i) {
-      const int code = std::abs(int(IconPanelItems[i - 1].code));
+      const int code = std::abs(int(IconPanelState.items[i - 1].code));
       if (code > 0) codes.insert(uint16_t(code));
     }
   }

@@ -50,15 +50,15 @@ class IconPanel : public bartest::MenuScreenTest {
     VariantNumber = 0;
     MenuBarMode = 7;
     StoreHoldsData = 0;
-    ReliefGuideActive = 0;
-    ParameterMarkerFlag = 0;
+    IconPanelState.reliefGuideActive = 0;
+    IconPanelState.parameterMarker = 0;
     for (int32_t& count : LayerRecordCounts) count = 0;
   }
   void TearDown() override {
     bartest::MenuScreenTest::TearDown();
     IconPanelShown = 0;
     IconPanelInFront = 0;
-    IconPanelPage = 0;
+    IconPanelState.page = 0;
     DisplayFlags = 0;
   }
   void SetMenuStyle(uint8_t style) {
@@ -80,9 +80,9 @@ class IconPanel : public bartest::MenuScreenTest {
     CommandWord = 0;
     CommandGiven = 0;
   }
-  static const TIconPanelItem& Item(int i) { return IconPanelItems[i - 1]; }
-  static int ItemCentreX(int i) { return (IconPanelBoxes[i - 1].x1 + IconPanelBoxes[i - 1].x2) / 2; }
-  static int ItemCentreY(int i) { return (IconPanelBoxes[i - 1].y1 + IconPanelBoxes[i - 1].y2) / 2; }
+  static const TIconPanelItem& Item(int i) { return IconPanelState.items[i - 1]; }
+  static int ItemCentreX(int i) { return (IconPanelState.boxes[i - 1].x1 + IconPanelState.boxes[i - 1].x2) / 2; }
+  static int ItemCentreY(int i) { return (IconPanelState.boxes[i - 1].y1 + IconPanelState.boxes[i - 1].y2) / 2; }
   static std::string ClickItem(int i) {
     return "click " + std::to_string(ItemCentreX(i)) + " " + std::to_string(ItemCentreY(i)) + " left\n";
   }
@@ -102,8 +102,8 @@ TEST_F(IconPanel, AnEmptyLineLeavesOneGapAndKindsStartRows) {
   EXPECT_EQ(Item(7).picture, "OEFFNEN");
   EXPECT_EQ(Item(7).caption, "Eins");
   EXPECT_EQ(Item(10).picture, "");
-  EXPECT_EQ(IconPanelRowMarks[4 - 1], 2) << "kind 3 heads row 4 with the coloured line";
-  EXPECT_EQ(IconPanelRowMarks[3 - 1], 0) << "kind 2 starts a row without a line";
+  EXPECT_EQ(IconPanelState.rowMarks[4 - 1], 2) << "kind 3 heads row 4 with the coloured line";
+  EXPECT_EQ(IconPanelState.rowMarks[3 - 1], 0) << "kind 2 starts a row without a line";
   for (int i = 26; i <= kIconPanelItems; ++i) EXPECT_EQ(Item(i).code, 0) << i;
 }
 
@@ -111,21 +111,21 @@ TEST_F(IconPanel, TheDrawingGroupReadsFourPagesWithSeparatorsAndTabs) {
   Start({{4, 1, "Linie", ' ', 106}, {4, 2, "Kopieren", ' ', 68}, {4, 3, "Punkt", ' ', 102},
          {9, 1, "Kreis", ' ', 98}, {5, 1, "Drehen", ' ', 62}, {6, 1, "Text", ' ', 9920}});
   FillIconPanel(4, 0);
-  EXPECT_EQ(IconPanelPage, 4);
-  EXPECT_EQ(SelectedIconTab, 2);
+  EXPECT_EQ(IconPanelState.page, 4);
+  EXPECT_EQ(IconPanelState.selectedTab, 2);
   EXPECT_EQ(Item(2).picture, "_MenZeichnen3A");
   EXPECT_EQ(Item(1).picture, "MenDatei1");
   EXPECT_EQ(Item(4).code, 45);
   EXPECT_EQ(Item(6).code, 0);
-  EXPECT_EQ(IconPanelLabel, "[" + GetMessageText(693, -19) + "]");
+  EXPECT_EQ(IconPanelState.label, "[" + GetMessageText(693, -19) + "]");
   EXPECT_EQ(Item(8).code, -68) << "a command on the marking keeps its negative code";
   EXPECT_EQ(Item(8).picture, "KOPIEREN");
   EXPECT_EQ(Item(13).code, 98) << "page 9 starts a new row";
   EXPECT_EQ(Item(19).code, -62);
   EXPECT_EQ(Item(25).code, 9920);
-  EXPECT_EQ(IconPanelRowMarks[3 - 1], 1);
-  EXPECT_EQ(IconPanelRowMarks[4 - 1], 1);
-  EXPECT_EQ(IconPanelRowMarks[5 - 1], 1);
+  EXPECT_EQ(IconPanelState.rowMarks[3 - 1], 1);
+  EXPECT_EQ(IconPanelState.rowMarks[4 - 1], 1);
+  EXPECT_EQ(IconPanelState.rowMarks[5 - 1], 1);
   EXPECT_EQ(CommandWord, 41) << "the group ends in the marking mode";
   EXPECT_EQ(CommandGiven, 0);
 }
@@ -151,12 +151,12 @@ TEST_F(IconPanel, ReliefTabsGiveTheirLoopCommandsAtOnce) {
   FillIconPanel(45, 0);
   EXPECT_EQ(CommandWord, 9944);
   EXPECT_EQ(CommandGiven, 1);
-  EXPECT_EQ(ParameterMarkerFlag, 2);
-  EXPECT_EQ(IconPanelPage, 44);
+  EXPECT_EQ(IconPanelState.parameterMarker, 2);
+  EXPECT_EQ(IconPanelState.page, 44);
   CommandGiven = 0;
   FillIconPanel(48, 0);
   EXPECT_EQ(CommandWord, 9948);
-  EXPECT_EQ(SelectedIconTab, 5);
+  EXPECT_EQ(IconPanelState.selectedTab, 5);
 }
 
 TEST_F(IconPanel, NothingIsFilledWithoutThePanelBitOrForVariant23) {
@@ -181,13 +181,13 @@ TEST_F(IconPanel, MenuNumbersMapToTheirGroups) {
     int16_t page;
   } kCases[] = {{10, 3}, {3, 3}, {9, 4}, {5, 4}, {8, 7}};
   for (const auto& c : kCases) {
-    IconPanelPage = 0;
+    IconPanelState.page = 0;
     FillIconPanelForMenu(c.menu);
-    EXPECT_EQ(IconPanelPage, c.page) << c.menu;
+    EXPECT_EQ(IconPanelState.page, c.page) << c.menu;
   }
-  IconPanelPage = 77;
+  IconPanelState.page = 77;
   FillIconPanelForMenu(-1);
-  EXPECT_EQ(IconPanelPage, 77) << "-1 changes nothing";
+  EXPECT_EQ(IconPanelState.page, 77) << "-1 changes nothing";
 }
 
 class IconPanelShownStyle2 : public IconPanel {
@@ -208,13 +208,13 @@ TEST_F(IconPanelShownStyle2, DimmedItemsComeAliveAfterAMarkingWithoutAFullRedraw
   StoreHoldsData = 1;
   RefreshSelectionItems();
   const std::vector<uint32_t> after = TScreen::Pixels();
-  const TButtonRect& copy = IconPanelBoxes[8 - 1];
-  const TButtonRect& line = IconPanelBoxes[7 - 1];
+  const TButtonRect& copy = IconPanelState.boxes[8 - 1];
+  const TButtonRect& line = IconPanelState.boxes[7 - 1];
   EXPECT_GT(TScreen::CountChanged(before, after, copy.x1, copy.y1, copy.x2, copy.y2), 50)
       << "the copy icon is drawn active";
   EXPECT_EQ(TScreen::CountChanged(before, after, line.x1, line.y1, line.x2, line.y2), 0)
       << "a command that needs no marking is not redrawn";
-  EXPECT_EQ(StoreFlagAtDraw, 0);
+  EXPECT_EQ(IconPanelState.storeFlagAtDraw, 0);
 }
 
 TEST_F(IconPanelShownStyle2, ThePointedItemArmsTheDelayedHintWithItsCode) {
@@ -234,7 +234,7 @@ TEST_F(IconPanelShownStyle2, ThePointedItemArmsTheDelayedHintWithItsCode) {
     EXPECT_EQ(HintTimer.area, kHintIconPanel);
     EXPECT_EQ(HintTimer.hint, c.hint);
   }
-  MouseX = int16_t(IconPanelBox.x1 + 2);  // the margin left of the first column
+  MouseX = int16_t(IconPanelState.box.x1 + 2);  // the margin left of the first column
   TrackIconPanel();
   EXPECT_EQ(HintTimer.area, 0) << "no item: the hint is closed";
   EXPECT_EQ(HintTimer.hint, 0);
@@ -268,7 +268,7 @@ TEST_F(IconPanelShownStyle2, TabClicksSwitchGroupsOrGiveTheReliefLoop) {
   FillIconPanel(4, 0);
   DrawIconPanel();
   EXPECT_EQ(Wait(ClickItem(1)), 0) << "the file tab refills the panel without a command";
-  EXPECT_EQ(IconPanelPage, 3);
+  EXPECT_EQ(IconPanelState.page, 3);
   EXPECT_EQ(Item(7).code, 3011);
 }
 

@@ -100,9 +100,9 @@ class InputWait : public bartest::MenuScreenTest {
 };
 
 TEST_F(InputWait, TheSaveIconGivesSaveAndAMiddleClickSaveAs) {
-  EXPECT_EQ(Wait(Click(Centre(SaveIconButton), 38)), 3113);
+  EXPECT_EQ(Wait(Click(Centre(IconBarButtons.save), 38)), 3113);
   EXPECT_EQ(CommandGiven, 1);
-  EXPECT_EQ(Wait(Click(Centre(SaveIconButton), 38, "middle")), 3114);
+  EXPECT_EQ(Wait(Click(Centre(IconBarButtons.save), 38, "middle")), 3114);
 }
 
 TEST_F(InputWait, ARightClickInTheDrawingMarksOnlyWhenThereIsSomethingToMark) {
@@ -165,8 +165,9 @@ TEST_F(InputWait, EscWithTheMouseOnAnIconStartsNothing) {
     const char* name;
     const TButtonRect* button;
   } const kCases[] = {
-      {"save", &SaveIconButton},         {"undo", &UndoIconButton},         {"zoom all", &ZoomAllIconButton},
-      {"new graphic", &NewGraphicIconButton}, {"normal view", &ViewBarButtons[2]}, {"parameters", &ParameterIconButton},
+      {"save", &IconBarButtons.save},        {"undo", &IconBarButtons.undo},
+      {"zoom all", &IconBarButtons.zoomAll}, {"new graphic", &IconBarButtons.newGraphic},
+      {"normal view", &ViewBarButtons[2]},   {"parameters", &IconBarButtons.parameter},
   };
   for (const TCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -180,9 +181,8 @@ TEST_F(InputWait, EscWithTheMouseOnAnIconStartsNothing) {
 }
 
 TEST_F(InputWait, F9ShowsTheHelpOfTheNextCommandInsteadOfRunningIt) {
-  const std::string script =
-      "key F9\n" + Click(Centre(UndoIconButton), 38) + "wait 5\n" + Click(500, 400, "right") +
-      Click(Centre(SaveIconButton), 38);
+  const std::string script = "key F9\n" + Click(Centre(IconBarButtons.undo), 38) + "wait 5\n" +
+                             Click(500, 400, "right") + Click(Centre(IconBarButtons.save), 38);
   // The help of undo comes up in the text window, which the right button closes.
   EXPECT_EQ(Wait(script), 3113) << "undo was swallowed by help mode, the wait went on";
   const std::string journal = Journal();
@@ -208,8 +208,8 @@ TEST_F(InputWait, PlusZoomsAndLeavesAnInteractiveWaitWithoutACommand) {
 }
 
 TEST_F(InputWait, TheJournalNamesEachReturnedCommand) {
-  Wait(Click(Centre(SaveIconButton), 38));
-  Wait(Click(Centre(UndoIconButton), 38));
+  Wait(Click(Centre(IconBarButtons.save), 38));
+  Wait(Click(Centre(IconBarButtons.undo), 38));
   Wait(Click(Centre(ViewBarButtons[0]), 38));  // the layer button: 7926, not journalled
   const std::string journal = Journal();
   EXPECT_NE(journal.find("3113 : "), std::string::npos) << journal;
@@ -323,7 +323,7 @@ TEST_F(InputWaitKeys, TabRunsTheHandleTransformAndTheWaitGoesOn) {
     DisplayFlags = 0;
     Wait(onBar + "key " + key + "\n");
     EXPECT_EQ(DisplayFlags & 16, 16) << "the transform ends in the marking mode";
-    EXPECT_EQ(Wait(onBar + "key " + key + "\n" + Click(Centre(SaveIconButton), 38)), 3113)
+    EXPECT_EQ(Wait(onBar + "key " + key + "\n" + Click(Centre(IconBarButtons.save), 38)), 3113)
         << "the wait continues after the transform";
     EXPECT_EQ(DisplayFlags & 16, 0) << "the saved command raised the marking button again";
     EXPECT_EQ(Journal().find("0643 : "), std::string::npos) << "the transform is not journalled";
@@ -351,7 +351,7 @@ TEST_F(InputWait, TheCommandCursorComesBackAfterTheMenus) {
   CommandWord = 116;
   EXPECT_EQ(Wait(overMenus + "move " + std::to_string(x) + " " + std::to_string(y) + "\n" + Click(x, y)), 116);
   EXPECT_EQ(CursorMode, 1) << "the graphic window shows the command's cursor";
-  EXPECT_EQ(Wait(overMenus + Click(Centre(SaveIconButton), 38)), 3113);
+  EXPECT_EQ(Wait(overMenus + Click(Centre(IconBarButtons.save), 38)), 3113);
   EXPECT_EQ(CursorMode, 1) << "the end of the wait restores it as well";
   SavedCursorMode = 0;
 }
@@ -466,7 +466,7 @@ TEST_F(InputWaitHints, AHintOpensAfterTheDelayAndClosesWhenTheMouseLeavesTheMenu
 
     hintWatch = THintWatch{&before, c.x, c.y, farX, farY, c.topic, false, false, {}};
     EXPECT_EQ(Wait(Move(c.x, c.y) + "wait 700\n" + Move(c.x, c.y) + Move(c.x, c.y + 1) + Move(farX, farY) +
-                   "wait 50\n" + Move(farX, farY) + "wait 50\n" + Click(Centre(SaveIconButton), 38)),
+                   "wait 50\n" + Move(farX, farY) + "wait 50\n" + Click(Centre(IconBarButtons.save), 38)),
               3113);
     InputHook = nullptr;
     EXPECT_TRUE(hintWatch.drawn) << "the hint box was drawn after the delay";

@@ -162,7 +162,7 @@ TEST_F(ProgressBar, ZeroTotalCountsAsOneStepAndAStepFillsTheWholeBox) {
   for (int32_t total : totals) {
     SCOPED_TRACE(total);
     StartProgressBar(total);
-    EXPECT_EQ(ProgressTotal, 1);
+    EXPECT_EQ(ShownProgressBar.total, 1);
     const std::vector<uint32_t> empty = Snapshot();
     ShowProgressStep(0);  // no advance: draws nothing
     EXPECT_EQ(Snapshot(), empty);

@@ -117,19 +117,19 @@ class RecordCopyRoads : public torvtest::DataFileFolderTest {
     if (!c.targetBefore.empty()) WriteHostFile(Host(c.target), c.targetBefore);
     ErrorCode = 0;
     ResetProgressBar();
-    ProgressFillEnd = 0;
+    ShownProgressBar.fillEnd = 0;
     if (c.twoLevel) {
-      ProgressTwoLevelMode = 1;
-      ProgressSubRangeEnd = 1;
-      ProgressReferenceTotal = 1;
+      ShownProgressBar.twoLevelMode = 1;
+      ShownProgressBar.subRangeEnd = 1;
+      ShownProgressBar.referenceTotal = 1;
     }
     plat::gDiskBytesLeft = c.diskLimit;
     copy("SRC.TMP", c.target, c.flags);
     plat::gDiskBytesLeft = -1;
     TOutcome out;
     out.errorCode = ErrorCode;
-    out.fillEnd = ProgressFillEnd;
-    out.progressTotal = ProgressTotal;
+    out.fillEnd = ShownProgressBar.fillEnd;
+    out.progressTotal = ShownProgressBar.total;
     ResetProgressBar();
     out.target = ReadHostFile(Host(c.target));
     out.source = ReadHostFile(Host("SRC.TMP"));
@@ -210,8 +210,8 @@ TEST_F(RecordCopyRoads, FullDisksMatchTheOldRoad) {
     CopyOrAppendRecordFile(s, t, flags, 0);
   });
   EXPECT_EQ(partWay.target, records.substr(0, 300000));
-  EXPECT_GT(partWay.fillEnd, ProgressBarLeft);
-  EXPECT_LT(partWay.fillEnd, ProgressBarLeft + 100);
+  EXPECT_GT(partWay.fillEnd, ShownProgressBar.left);
+  EXPECT_LT(partWay.fillEnd, ShownProgressBar.left + 100);
   EXPECT_NE(partWay.transcript.find("msgbox|Error"), std::string::npos) << partWay.transcript;
 }
 

@@ -181,7 +181,7 @@ TEST_F(GraphicControls, HelpAndMarkingButtonsSwitchModesWithoutACommand) {
   EXPECT_TRUE(help.helpMode);
   EXPECT_FALSE(help.given);
   EXPECT_EQ(CursorMode, 254);
-  EXPECT_EQ(int(HelpIconButton.flag), 1) << "drawn pressed";
+  EXPECT_EQ(int(IconBarButtons.help.flag), 1) << "drawn pressed";
 
   const TBarClick marking = ClickAt(screen, SlotCentre(18), 38);
   EXPECT_FALSE(marking.given);
@@ -210,8 +210,9 @@ TEST_F(GraphicControls, HiddenButtonsLieBeyondTheRightEdge) {
   IconBarMode = 2;
   DrawGraphicIconBar();
   const int w = MaxX + 1;
-  for (const TButtonRect* b : {&BackgroundIconButton, &SelectIconButton, &PanIconButton, &ExportIconButton,
-                               &PrintIconButton, &SaveIconButton, &RedoIconButton, &UndoIconButton}) {
+  for (const TButtonRect* b :
+       {&IconBarButtons.background, &IconBarButtons.select, &IconBarButtons.pan, &IconBarButtons.exportFrame,
+        &IconBarButtons.print, &IconBarButtons.save, &IconBarButtons.redo, &IconBarButtons.undo}) {
     EXPECT_EQ(int(b->x1), w);
     EXPECT_EQ(int(b->flag), 0);
   }
@@ -228,13 +229,13 @@ TEST_F(GraphicControls, ModesOutsideOneToFiveDrawNothingAndKeepTheRecords) {
   IconBarMode = 1;
   DrawGraphicIconBar();
   ViewBarButtons[1].flag = 1;
-  const TButtonRect undo = UndoIconButton;
+  const TButtonRect undo = IconBarButtons.undo;
   const auto before = TScreen::Pixels();
   for (uint8_t mode : {uint8_t(0), uint8_t(6)}) {
     IconBarMode = mode;
     DrawGraphicIconBar();
     EXPECT_TRUE(TScreen::Pixels() == before);
-    EXPECT_EQ(std::memcmp(&undo, &UndoIconButton, sizeof undo), 0);
+    EXPECT_EQ(std::memcmp(&undo, &IconBarButtons.undo, sizeof undo), 0);
     EXPECT_EQ(int(ViewBarButtons[1].flag), 0);
   }
 }

@@ -151,12 +151,12 @@ TEST(ScrollStrip, WithAnimationsOffNothingIsSavedOrDrawn) {
   SaveScrollStrip(10, 50, 10, strip, 20);
   EXPECT_TRUE(strip.columns.empty());
   AnimationsOn = 1;
-  const size_t savedBefore = SavedBitmaps.size();
+  const size_t savedBefore = SavedBlocks.blocks.size();
   SaveScrollStrip(10, 50, 10, strip, 20);
   EXPECT_EQ(strip.columns.size(), 51u);
   RestoreScrollStrip(10, 50, 10, strip);
   EXPECT_TRUE(strip.columns.empty());
-  EXPECT_EQ(SavedBitmaps.size(), savedBefore);
+  EXPECT_EQ(SavedBlocks.blocks.size(), savedBefore);
   AnimationsOn = keep;
 }
 
