@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "frame/messages.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -30,8 +31,16 @@ void BuildExtentFrame(const TExtentsPair& e, TVectorRecord (&frame)[5]) {
   frame[4] = TVectorRecord{kRecLinePoint, x1, y1, 0.0f};
 }
 
+namespace {
+constexpr int32_t kMsgDrawingHoldsNoData = 3152;  // "Die Zeichnung enthält keine Daten."
+}  // namespace
+
 void AppendExtentFrameToLayer() {
   TExtentsPair extent{};
+  if (!AnyLayerFileHasRecords(0)) {
+    ShowMessageNumber(kMsgDrawingHoldsNoData);  // nothing drawn: nothing to frame
+    return;
+  }
   GetLayerFilesExtent(kDrawingLayersOnly, extent);
   if (!FiniteExtent(extent) || !ExtentHasArea(extent)) return;
   TakeUndoSnapshot(kUndoCurrentLayer);

@@ -1,6 +1,6 @@
 // The frame round the drawing: five records counter-clockwise round the
 // extents of every drawing layer, appended to the current layer as one undo
-// step; nothing for a drawing without area.
+// step; nothing for a drawing without area, and an empty one is told.
 #include "cad/extent_frame.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +56,13 @@ TEST_F(ExtentFrame, NothingWithoutArea) {
   HighestLayer = 1;
   screen.Write(BuildLayerBareName(1), {});
   for (const std::vector<TVectorRecord>& drawn :
-       {std::vector<TVectorRecord>{}, std::vector<TVectorRecord>{Rec(kRecContourStart, 0, 5), Rec(kRecLinePoint, 30, 5)}}) {
+       {std::vector<TVectorRecord>{Rec(kRecContourStart, 0, 5), Rec(kRecLinePoint, 30, 5)}, std::vector<TVectorRecord>{}}) {
     screen.Write(GetCurrentLayerFileName(), drawn);
     AppendExtentFrameToLayer();
     ExpectRecords(screen.Layer(), drawn);
+    // An empty drawing is told (the line comes first: the transcript keeps
+    // what it shows); a line without area frames nothing.
+    EXPECT_EQ(TranscriptShows(screen, "Die Zeichnung enth"), drawn.empty());
   }
 }
 
