@@ -441,8 +441,9 @@ void CopyToListedPlaces(TEditor& e, int place, int code) {
   uint8_t exitCode = 0;
   EditTextFromCharSet(GetMessageLine(3639) + " #", "(" + GetMessageLine(816) + ": 1,3,7-11 15)", text, exitCode, 30, 0,
                       kNumberListCharacters, 5, 80);
+  if (exitCode != 2) return;  // cancelled: nothing copied, nothing to tell
   uint8_t flags[kNumberListSize] = {};
-  if (exitCode != 2 || !ReadNumberList(text, flags)) {
+  if (!ReadNumberList(text, flags)) {
     ShowTitledMessage(GetMessageLine(3640) + "!");
     return;
   }

@@ -186,6 +186,24 @@ TEST_F(ToolEditorTest, CopyingAValueToAListOfPlaces) {
   }
 }
 
+// Esc in the list of places copies nothing and shows no error: the operator
+// cancelled, the list was not wrong.
+TEST_F(ToolEditorTest, CancellingTheListOfPlacesCopiesNothingAndTellsNoError) {
+  TToolRecord tools[kToolCount];
+  for (int i = 0; i < kToolCount; ++i) SetToolRecordDefaults(tools[i], 0);
+  tools[3].feedXY = 9.0f;
+  const int baseRow = (DrawingArea.y1 + 16) / 16;
+  const int x = 100, y = (baseRow + 18) * 16 + 8;
+  const int entryX = x + 20, entryY = y + 4 + 24 + 3 * 21 + 10;
+  // A box would take the first F1; the second ends the editor either way.
+  Script("click " + std::to_string(x) + " " + std::to_string(y) + " middle\nclick " + std::to_string(entryX) + " " +
+         std::to_string(entryY) + "\ntext 1,3,7-11\nkey Esc\nkey F1\nkey F1\n");
+  int16_t index = 3;
+  ASSERT_TRUE(ShowToolListDialog("Werkzeuge", tools, index, 12, 0));
+  for (int i = 0; i <= 12; ++i) EXPECT_FLOAT_EQ(tools[i].feedXY, i == 3 ? 9.0f : 2.0f) << "place " << i;
+  EXPECT_EQ(Transcript().find(GetMessageLine(3640)), std::string::npos) << Transcript();
+}
+
 TEST_F(ToolEditorTest, TheInputFormChooserTakesTheChosenPlace) {
   WriteSampleTable();
   ASSERT_EQ(ToolChooserHook, &SelectToolForInputForm) << "registered when the program starts";
