@@ -5,7 +5,9 @@
 // below 0, and the good seeds write cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fuzz/contour_distance_inputs.h"
@@ -25,23 +27,30 @@ TEST_F(ContourDistanceFuzzReplay, SeedsAndTheirVariantsStaySound) {
   EXPECT_GT(written, 200) << "the good seeds write cells";
 }
 
-// Every seed with each method in turn, one case per method: the ball
-// methods walk the long point lists of the dense seeds at every cell, a
-// minute together under the sanitizers, which one shard would bear alone.
+// Every seed with each method in turn, each method's seeds dealt out over
+// three cases from the largest down: the ball methods walk the long point
+// lists of the dense seeds at every cell, close to a minute for one method
+// under the sanitizers, which one shard would bear alone.
+constexpr size_t kSeedParts = 3;
+
 class ContourDistanceMethodReplay : public torvtest::TFuzzReplayTest,
-                                    public ::testing::WithParamInterface<uint8_t> {};
+                                    public ::testing::WithParamInterface<std::tuple<uint8_t, size_t>> {};
 
 TEST_P(ContourDistanceMethodReplay, EverySeedStaysSound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("contour_distance");
+  const auto [method, part] = GetParam();
+  auto seeds = torvtest::ReadCorpusSeeds("contour_distance");
   ASSERT_GE(seeds.size(), 8u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    torvtest::ExpectChoicesSound(seed, {GetParam()}, fuzzinput::RunContourDistance, "method");
+  std::stable_sort(seeds.begin(), seeds.end(),
+                   [](const auto& a, const auto& b) { return a.bytes.size() > b.bytes.size(); });
+  for (size_t i = part; i < seeds.size(); i += kSeedParts) {
+    SCOPED_TRACE(seeds[i].name);
+    torvtest::ExpectChoicesSound(seeds[i].bytes, {method}, fuzzinput::RunContourDistance, "method");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ContourDistanceMethodReplay,
-                         ::testing::Values<uint8_t>(0, 1, 2, 3, 18, 130, 146, 255));
+                         ::testing::Combine(::testing::Values<uint8_t>(0, 1, 2, 3, 18, 130, 146, 255),
+                                            ::testing::Range<size_t>(0, kSeedParts)));
 
 }  // namespace
 
