@@ -51,25 +51,6 @@ size_t LineNumberPrefix(const std::string& line) {
   return 0;
 }
 
-bool SeekChecked(TFileRec& f, int64_t position) {
-  plat::Seek(f, position);
-  if (CheckIoResult() == 0) return true;
-  ErrorCode = 1010;
-  WriteJournalLine(0, "\" -> Seek()");
-  return false;
-}
-
-// Positions the job file for writing at offset; a file that ends before it
-// (a last record cut to its parameters) is filled up with zero bytes first.
-bool SeekForWrite(TFileRec& f, int64_t offset) {
-  const int64_t size = GetFileSizeChecked(f);
-  if (size >= offset) return SeekChecked(f, offset);
-  if (offset - size > kTextLineBytes || !SeekChecked(f, size)) return false;
-  static const uint8_t kZeros[kTextLineBytes] = {};
-  return WriteBlockChecked(f, kZeros, uint16_t(offset - size)) == offset - size;
-}
-
-
 // The records of which at least the parameters are in a job file of size bytes.
 int32_t RecordsInFile(int64_t size) {
   if (size < kTextJobHeadBytes + kTextParamsBytes) return 0;
@@ -81,6 +62,38 @@ void MoveDownOneLine(TTextParams& params) {
   const double s = params.lineSpacing, h = params.height;
   const double y = s >= 0 ? params.y - h * s / 10.0 : params.y - h + s;
   if (std::isfinite(y) && std::fabs(y) <= 1e30) params.y = float(y);
+}
+
+// Far above any job (4000 lines are under 1 MB): a file beyond it is no job
+// to hold in memory.
+constexpr int64_t kJobBytesMost = int64_t(1) << 28;
+
+// The whole job file; an absent file is empty. False when it is there but
+// cannot be read whole (the checked layer has told why).
+bool ReadJobBytes(const std::string& name, std::string& bytes) {
+  bytes.clear();
+  if (!TestPlainFileExists(name)) return true;
+  TFileRec f;
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, 1, 0);
+  if (f.state < plat::kFileInput) return false;
+  const int64_t size = GetFileSizeChecked(f);
+  bool whole = size >= 0 && size <= kJobBytesMost;
+  if (whole) {
+    bytes.resize(size_t(size));
+    whole = size == 0 || ReadBlockLongChecked(f, bytes.data(), int32_t(size)) == int32_t(size);
+  }
+  CloseFileChecked(f);
+  return whole && ErrorCode == 0;
+}
+
+// The temporary of a job's rewrite: "HS01.TMP" -> "HS01.$$$" (a work file's,
+// which no start offers).
+std::string JobTempName(const std::string& job) {
+  const size_t dot = job.find_last_of('.');
+  const size_t slash = job.find_last_of("\\/");
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? job.substr(0, dot) : job) + ".$$$";
 }
 
 }  // namespace
@@ -149,27 +162,32 @@ void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNum
   TFileRec in;
   AssignFileChecked(in, kTextExchangeFileName);
   if (ResetTextChecked(in) == 0) return;
+  const TErrorCode errorBefore = ErrorCode;
+  ErrorCode = 0;
 
-  TFileRec job;
-  OpenOrCreateFileChecked(job, jobFile, 1, 2);
-  if (job.state != plat::kFileInOut) {
+  // The job is changed in memory and put back whole: a read or a write that
+  // fails half-way leaves the job as it was, never cut after the lines that
+  // came through.
+  std::string job;
+  if (!ReadJobBytes(jobFile, job)) {
     CloseFileChecked(in);
     return;
   }
-  const int64_t size = GetFileSizeChecked(job);
   bool writeHead = false;
-  if (size < kTextJobHeadBytes || ReadBlockChecked(job, &TextJobHead, kTextJobHeadBytes) != kTextJobHeadBytes) {
+  if (job.size() < size_t(kTextJobHeadBytes)) {
     InitTextJobHead(TextJobHead);
     TextJobHead.lineCount = 0;
-    if (SeekChecked(job, 0)) WriteBlockChecked(job, &TextJobHead, kTextJobHeadBytes);
+    job.assign(reinterpret_cast<const char*>(&TextJobHead), kTextJobHeadBytes);
   } else {
+    std::memcpy(&TextJobHead, job.data(), kTextJobHeadBytes);
     // A count the file does not hold (or above the limit) would address
     // records that are not there: only the records present count.
-    const int16_t held = int16_t(std::clamp<int32_t>(TextJobHead.lineCount, 0, RecordsInFile(size)));
+    const int16_t held = int16_t(std::clamp<int32_t>(TextJobHead.lineCount, 0, RecordsInFile(int64_t(job.size()))));
     writeHead = held != TextJobHead.lineCount;
     TextJobHead.lineCount = held;
   }
   const int32_t oldCount = TextJobHead.lineCount;
+  const TTextJobHead headRead = TextJobHead;  // the job's head while it stays as it is
 
   TTextParams params;
   MakeDefaultTextParams(params);
@@ -182,18 +200,15 @@ void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNum
   int32_t n = std::clamp<int32_t>(first, 0, oldCount);
   bool appended = false;
   while (n <= last) {
-    const int64_t offset = kTextJobHeadBytes + int64_t(TextLineFileOffset(int16_t(n)));
+    const size_t offset = size_t(kTextJobHeadBytes) + size_t(TextLineFileOffset(int16_t(n)));
     const bool append = n >= TextJobHead.lineCount;
-    if (append) {
-      RepairTextParams(params);  // the line before, already moved down
-    } else if (SeekChecked(job, offset)) {
-      TTextParams existing;
-      if (ReadBlockChecked(job, &existing, kTextParamsBytes) == kTextParamsBytes) params = existing;
-    }
+    if (append) RepairTextParams(params);  // the line before, already moved down
+    else if (offset + kTextParamsBytes <= job.size()) std::memcpy(&params, job.data() + offset, kTextParamsBytes);
 
     std::string text = " ";
     if (!plat::EofText(in)) {
       ReadLineChecked(in, text, 255);
+      if (ErrorCode != 0) break;
       if (stripNumbers) {
         text.erase(0, LineNumberPrefix(text));
         if (text.empty()) text = std::string(1, char(kEmptyLineMark));
@@ -203,10 +218,15 @@ void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNum
 
     if (!text.empty()) {
       SetTextOf(params, text);
-      if (!SeekForWrite(job, offset)) break;
-      if (WriteBlockChecked(job, &params, kTextParamsBytes) != kTextParamsBytes ||
-          WriteBlockChecked(job, &placement, kTextPlacementBytes) != kTextPlacementBytes)
-        break;
+      // A file that ends before the record (a last record cut to its
+      // parameters) is filled up with zero bytes first.
+      if (job.size() < offset) {
+        if (offset - job.size() > size_t(kTextLineBytes)) break;
+        job.resize(offset, '\0');
+      }
+      if (job.size() < offset + kTextLineBytes) job.resize(offset + kTextLineBytes, '\0');
+      std::memcpy(job.data() + offset, &params, kTextParamsBytes);
+      std::memcpy(job.data() + offset + kTextParamsBytes, &placement, kTextPlacementBytes);
       if (append) {
         ++TextJobHead.lineCount;
         appended = true;
@@ -216,21 +236,33 @@ void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNum
     }
     if ((cut || n >= TextJobHead.lineCount) && plat::EofText(in)) break;
   }
+  CloseFileChecked(in);
+  if (ErrorCode != 0) {
+    // The exchange file could not be read to its end: nothing is taken.
+    TextJobHead = headRead;
+    return;
+  }
 
   if (cut) {
-    const int64_t end = kTextJobHeadBytes + int64_t(n) * kTextLineBytes;
-    if (end < GetFileSizeChecked(job) && SeekChecked(job, end)) {
-      plat::Truncate(job);
-      if (CheckIoResult() != 0) ErrorCode = 1011;
-    }
+    const size_t end = size_t(kTextJobHeadBytes) + size_t(n) * kTextLineBytes;
+    if (end < job.size()) job.resize(end);
   }
   if (n > oldCount || (cut && (appended || n != oldCount))) {
     TextJobHead.lineCount = int16_t(n);
     writeHead = true;
   }
-  if (writeHead && SeekChecked(job, 0)) WriteBlockChecked(job, &TextJobHead, kTextJobHeadBytes);
-  CloseFileChecked(job);
-  CloseFileChecked(in);
+  if (writeHead) std::memcpy(job.data(), &TextJobHead, kTextJobHeadBytes);
+  TWholeFileSave save;
+  save.durable = false;  // a work file
+  bool saved = BeginWholeFileSave(save, jobFile, JobTempName(jobFile));
+  saved = saved && PutWholeFileBytes(save, job.data(), uint32_t(job.size()));
+  saved = saved && FinishWholeFileSave(save, true);
+  if (!saved) {
+    TextJobHead = headRead;
+    ShowWholeFileSaveFailure(save);
+    return;
+  }
+  ErrorCode = errorBefore;
 }
 
 bool EditTextLinesAsText(bool numbered) {

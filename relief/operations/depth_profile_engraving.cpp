@@ -15,6 +15,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
@@ -37,7 +38,7 @@ constexpr uint32_t kReadBlock = 5000;
 // with z 0), read in blocks through the quiet wrappers; visit returns false
 // to stop. At most limit records (limit < 0: all).
 template <typename Visit>
-void VisitCurveRecords(const std::string& name, int64_t limit, Visit visit) {
+void VisitFileRecords(const std::string& name, int64_t limit, Visit visit) {
   const int kind = GetRecordFileKind(name);
   if (kind > 1) return;
   const uint32_t size = kind == 0 ? sizeof(TVectorRecord) : sizeof(TPointRecord);
@@ -72,6 +73,40 @@ void VisitCurveRecords(const std::string& name, int64_t limit, Visit visit) {
   QuietFileError = 0;
 }
 
+// VisitFileRecords with the arcs and curves of the records walked into the
+// points they are drawn along: visit sees each as a line point (z 0) after
+// the point the curve leaves, so that edges and paths follow the curve, not
+// a chord from the point before it to the next record.
+template <typename Visit>
+void VisitRecordsAsLines(const std::string& name, int64_t limit, Visit visit) {
+  struct TWalk {
+    TCurveWalker walker;
+    Visit* visit = nullptr;
+    bool go = true;
+  } w;
+  w.visit = &visit;
+  const TCurveSink sink{&w, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
+                          TWalk& w = *static_cast<TWalk*>(context);
+                          for (int32_t i = 0; i < n && w.go; ++i) {
+                            w.walker.current = p[i];
+                            w.go = (*w.visit)(TVectorRecord{kRecLinePoint, p[i].x, p[i].y, 0.0f});
+                          }
+                        }};
+  VisitFileRecords(name, limit, [&](const TVectorRecord& r) {
+    if (IsPathBlockFrameType(r.type)) {
+      FinishCurveWalk(w.walker, sink);
+      ResetCurveWalker(w.walker);
+    } else if (WalkRecordAsLines(w.walker, r, sink, true)) {
+      return w.go;
+    } else if (IsContourStartType(r.type) || IsLineOr3DPointType(r.type)) {
+      w.walker.current = r;
+    }
+    if (w.go) w.go = visit(r);
+    return w.go;
+  });
+  if (w.go) FinishCurveWalk(w.walker, sink);
+}
+
 bool IsDrawnPoint(const TVectorRecord& r) {
   return (r.type == kRecLinePoint && r.z > kPenUpZ) || r.type == kRec3DPoint;
 }
@@ -94,7 +129,7 @@ bool SampleContourPoints(const std::string& name, float weight, float step, TEdg
     cloud.points.push_back(TEdgePoint{float(x), float(y), weight});
     if (weight != 1.0f) cloud.allUnweighted = false;
   };
-  VisitCurveRecords(name, kEdgeSampleRecordMax, [&](const TVectorRecord& r) {
+  VisitRecordsAsLines(name, kEdgeSampleRecordMax, [&](const TVectorRecord& r) {
     if (!Finite(r)) {
       have = false;
       return true;
@@ -256,7 +291,7 @@ void AddModifierLayerPoints(const std::string& name, int kind, float f, float st
   bool have = false, full = false;
   TVectorRecord last{};
   int32_t records = 0;
-  VisitCurveRecords(name, -1, [&](const TVectorRecord& r) {
+  VisitRecordsAsLines(name, -1, [&](const TVectorRecord& r) {
     if (++records % 8 == 0 && CheckEscapeAbort() != 0) return false;
     if (!Finite(r)) {
       have = false;
@@ -346,10 +381,10 @@ void WalkLines(const std::string& lines, const std::string& output, double split
   bool have = false;
   TVectorRecord last{};
   int32_t records = 0;
-  VisitCurveRecords(lines, -1, [&](const TVectorRecord& r) {
+  VisitRecordsAsLines(lines, -1, [&](const TVectorRecord& r) {
     ++records;
     if (records % escEvery == 0) {
-      UpdateProgressBar(records);
+      UpdateProgressBar(std::min(records, total));  // points along arcs count too
       if (CheckEscapeAbort() != 0) {
         ErrorCode = 1;
         return false;

@@ -167,6 +167,26 @@ TEST(PointEditingCommandsTest, ContoursTakenByAWindowKeepTheirPlaces) {
   }
 }
 
+// A single line point dragged and let go with Esc or the right button is
+// set down at the cursor, as with a left click (a window move is cancelled
+// by them, above); undo takes it back.
+TEST(PointEditingCommandsTest, EscOrTheRightButtonSetsADraggedPointDownAtTheCursor) {
+  const std::string at = std::to_string(TLineScreen::ScreenX(40)) + " " + std::to_string(TLineScreen::ScreenY(12));
+  const struct {
+    const char* ending;
+    std::string lines;
+  } endings[] = {{"Esc", "key Esc\n"}, {"right button", "click " + at + " right\n"}};
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.ending);
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), kA);
+    uitest::Script(screen, Drag(30, 10, 30, 10) + "move " + at + "\nwait 5\n" + e.lines);
+    RunMovePointCommand();
+    ExpectRecords(screen.Layer(), {Rec(S, 10, 10), Rec(L, 40, 12), Rec(L, 30, 30), Rec(L, 10, 30)});
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
 // A contour put back unchanged on a full disk stays the selection: the end
 // of the edit does not empty the store, the layer stays whole, and the
 // failure is said once.

@@ -152,6 +152,96 @@ TEST_F(Engraving, ArcsOfTheContourBoundTheHatchLines) {
   EXPECT_GT(right, 48);
 }
 
+// The edges of a contour with arcs, in each of the record forms a drawing
+// holds, are its arcs: every edge sample lies on the slot's outline (no chord
+// across it), the round ends are sampled out to x 0 and 50, and every point
+// of the engraving lies at the depth of its distance to the outline (a chord
+// from (40, 0) to (10, 20) would bring the middle of the slot up to 0).
+// Modifier passes (kinds 1 and 3) on the same slot sample its arcs too.
+TEST_F(Engraving, EdgesOfArcsFollowTheArcsNotTheirChords) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const struct {
+    const char* form;
+    std::vector<TVectorRecord> slot;
+  } forms[] = {
+      {"arcs from the current point (13)",
+       {V(11, 10, 0), V(10, 40, 0), {13, 10, -pi / 2, pi}, V(10, 10, 20), {13, 10, pi / 2, pi}}},
+      {"arcs about their centres (19)",
+       {V(11, 10, 0), V(10, 40, 0), V(19, 40, 10, 1), V(10, 40, 20), V(10, 10, 20), V(19, 10, 10, 1),
+        V(10, 10, 0)}},
+  };
+  auto outward = [](double x, double y) { return std::hypot(x - std::clamp(x, 10.0, 40.0), y - 10) - 10; };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    WriteVectorRecords(BuildLayerFileName(0), f.slot.data(), f.slot.size(), false);
+    TEdgeCloud cloud;
+    ASSERT_TRUE(SampleContourPoints(BuildLayerFileName(0), 1, 0.5f, cloud));
+    double left = 1e9, right = -1e9;
+    for (const TEdgePoint& p : cloud.points) {
+      ASSERT_LT(std::fabs(outward(p.x, p.y)), 0.01) << p.x << " " << p.y;
+      left = std::min(left, double(p.x));
+      right = std::max(right, double(p.x));
+    }
+    EXPECT_LT(left, 0.1);
+    EXPECT_GT(right, 49.9);
+
+    EmptyVectorFile("OUT.TMP");
+    ErrorCode = 0;
+    Script("");
+    EngraveDepthProfile("OUT.TMP");
+    ASSERT_EQ(ErrorCode, 0);
+    // Every point lies at the table depth of its distance to the outline;
+    // the edge is sampled every 0.5, so the distance found may be longer by
+    // a quarter of that.
+    int points = 0;
+    for (const TVectorRecord& r : Records("OUT.TMP")) {
+      if (r.type != kRec3DPoint) continue;
+      ++points;
+      const double inside = -outward(r.x, r.y);
+      ASSERT_NEAR(double(r.z), TableDepthAt(table_, std::max(inside, 0.0)), 0.3) << float(r.x) << " " << float(r.y);
+    }
+    EXPECT_GT(points, 100);
+
+    for (const int kind : {1, 3}) {
+      WriteVectorRecords(BuildLayerFileName(1), f.slot.data(), f.slot.size(), false);
+      TEdgeCloud passes;
+      Script("");
+      if (kind == 1) AddModifierLayerPoints(BuildLayerFileName(1), 1, 0.5f, 0.5f, table_, passes);
+      else SampleContourPoints(BuildLayerFileName(1), 0.5f, 0.5f, passes);
+      ASSERT_GT(passes.points.size(), 100u) << "kind " << kind;
+      double reach = -1e9;
+      for (const TEdgePoint& p : passes.points) {
+        ASSERT_LT(std::fabs(outward(p.x, p.y)), 0.01) << "kind " << kind << ": " << p.x << " " << p.y;
+        reach = std::max(reach, double(p.x));
+      }
+      EXPECT_GT(reach, 49.9) << "kind " << kind;
+    }
+  }
+  // A given path with an arc is engraved along the arc: a half circle about
+  // (25, 5), radius 5, over its top from (20, 5) to (30, 5); the depth is
+  // the distance to the edge y = 0, so it changes all along.
+  WriteTable({V(11, 0, 0), V(10, 0, 0), V(10, 20, 20)});
+  const std::vector<TVectorRecord> path = {V(11, 20, 5), {13, 5, pi, -pi}};
+  WriteVectorRecords("ARCPATH.TMP", path.data(), path.size(), false);
+  TEdgeCloud cloud;
+  for (int i = 0; i <= 100; ++i) cloud.points.push_back(TEdgePoint{i * 0.5f, 0, 1});
+  BuildEdgeGrid(cloud, table_.table.length);
+  EmptyVectorFile("OUT.TMP");
+  Script("");
+  EngravePathsByDistance("ARCPATH.TMP", "OUT.TMP", 0.1f, cloud, table_);
+  double top = -1e9;
+  int onArc = 0;
+  for (const TVectorRecord& r : Records("OUT.TMP")) {
+    if (r.type != kRec3DPoint) continue;
+    ++onArc;
+    EXPECT_LT(std::fabs(std::hypot(r.x - 25.0, r.y - 5.0) - 5), 0.01) << float(r.x) << " " << float(r.y);
+    top = std::max(top, double(r.y));
+  }
+  EXPECT_GT(onArc, 10);
+  EXPECT_GT(top, 9.5);
+}
+
 TEST_F(Engraving, ALineBeyondTheProfileLengthIsItsMoveAndTwoPoints) {
   TEdgeCloud cloud;
   for (int i = 0; i <= 20; ++i) cloud.points.push_back(TEdgePoint{float(i), 0, 1});

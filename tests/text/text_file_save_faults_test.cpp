@@ -52,15 +52,15 @@ std::string SmallFont() {
   return file;
 }
 
-// A text job of three lines.
-std::string SmallJob() {
+// A text job of the texts, one line each.
+std::string JobOf(const std::vector<std::string>& texts) {
   TTextJobHead head;
   std::memset(&head, 0, sizeof head);
-  head.lineCount = 3;
+  head.lineCount = int16_t(texts.size());
   head.numberField = 1;
   head.formatVersion = 8;
   std::string bytes = RawBytes(&head, sizeof head);
-  for (const char* text : {"Erste", "Zweite", "Dritte"}) {
+  for (const std::string& text : texts) {
     TTextLine line;
     std::memset(&line, 0, sizeof line);
     line.params = torvtest::DefaultTextLine(text);
@@ -68,6 +68,9 @@ std::string SmallJob() {
   }
   return bytes;
 }
+
+// A text job of three lines.
+std::string SmallJob() { return JobOf({"Erste", "Zweite", "Dritte"}); }
 
 // One rewrite: the file before it, how to change it, and how a failure is
 // told.
@@ -112,6 +115,12 @@ const TFileRewrite kRewrites[] = {
        int32_t count = 0;
        ExportTextLinesToText("HS01.TMP", true, count);
      }},
+    {"text job from the exchange file", "HS01.TMP", "HS01.$$$", false, true,
+     [] {
+       WriteHostFile(plat::HostPathOf("HS01.TMP"), SmallJob());
+       WriteHostFile(plat::HostPathOf(kTextExchangeFileName), "Neu\r\nZwei\r\n");
+     },
+     [] { ImportTextLinesFromText("HS01.TMP", true, false, 0, kMaxTextLines - 1); }},
     {"property store", kPropertyStoreName, "EIGENSCH.$$$", false, false,
      [] { WriteHostFile(plat::HostPathOf(kPropertyStoreName), "#000001\r\nBOHRUN 1\r\n#000003\r\n"); },
      [] {
@@ -206,6 +215,35 @@ TEST_F(TextFileSaveFaults, AFullDiskIsToldOnceAndKeepsTheOldFile) {
       }
     }
   }
+}
+
+// An exchange file that cannot be read to its end (a failing disk) gives the
+// job nothing: not the lines read before the fault, and no cut after them.
+TEST_F(TextFileSaveFaults, AnExchangeFileReadHalfLeavesTheJobAsItWas) {
+  std::vector<std::string> texts;
+  std::string exchange;
+  for (int i = 0; i < 40; ++i) {
+    texts.push_back("alt" + std::to_string(i));
+    exchange += "neu" + std::to_string(i) + std::string(150, 'x') + "\r\n";
+  }
+  const std::string job = JobOf(texts);
+  ASSERT_GT(exchange.size(), 4096u * 1.2);
+  WriteHostFile(plat::HostPathOf("HS01.TMP"), job);
+  WriteHostFile(plat::HostPathOf(kTextExchangeFileName), exchange);
+  // Both files can be read once whole, the exchange file no further than
+  // into its second 4 KB.
+  plat::gReadBytesLeft = int64_t(job.size()) + 4096 + 5;
+  ImportTextLinesFromText("HS01.TMP", true, false, 0, kMaxTextLines - 1);
+  plat::gReadBytesLeft = -1;
+  EXPECT_NE(ErrorCode, 0) << "the fault is left for the command loop";
+  EXPECT_TRUE(Get("HS01.TMP") == job) << Get("HS01.TMP").size() << " bytes";
+  EXPECT_EQ(int(TextJobHead.lineCount), 40);
+  ErrorCode = 0;
+  // Read whole, the same import takes every line.
+  ImportTextLinesFromText("HS01.TMP", true, false, 0, kMaxTextLines - 1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Get("HS01.TMP").size(), job.size());
+  EXPECT_FALSE(Get("HS01.TMP") == job);
 }
 
 // The font in work keeps its glyphs after a failed store: the cache is read
