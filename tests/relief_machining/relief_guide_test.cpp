@@ -434,6 +434,31 @@ TEST_F(ReliefScreenTest, TheGuidesHelpTopicIsInTheShippedHelpFile) {
   ProgramFolderName = keptProgram;
 }
 
+// The guide's own topic (F9 on the module's entry) names every entry of
+// its bar in double quotes, the steps and what the guide offers beside them.
+TEST_F(ReliefScreenTest, TheGuidesTopicNamesEveryEntryOfItsBar) {
+  fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen_->Dir() / "TORVHILF.TXT",
+                fs::copy_options::overwrite_existing);
+  const std::string keptProgram = ProgramFolderName;
+  ProgramFolderName = plat::ProgramFolder();
+  std::string head;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadHelpTopic(kReliefGuideCommand, head, lines));
+  std::string text;
+  for (const std::string& line : lines) text += line + " ";
+  TMenuPage page;
+  ReadMenuPage(15, page);
+  int entries = 0;
+  for (const TMenuLine& line : page.lines) {
+    if (DecodeMenuLineNumber(line) == 0) continue;
+    const std::string caption = MenuLineCaption(line);
+    ++entries;
+    EXPECT_NE(text.find("\"" + caption + "\""), std::string::npos) << caption << "\n" << text;
+  }
+  EXPECT_GE(entries, 12);
+  ProgramFolderName = keptProgram;
+}
+
 }  // namespace
 
 }  // namespace relief_guide_test
