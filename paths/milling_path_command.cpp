@@ -378,6 +378,8 @@ void EditMillingPathSettings(TMillingPathSettings& settings, TToolRecord& tool, 
   if (settings.writeHeader != 'J') {
     settings.tool = -1;
   } else if (settings.tool < 0) {
+    // A header needs a tool: said, not passed over in silence.
+    ShowMessageNumber(kMsgMillingHeaderWithoutTool);
     exitCode = 3;
   } else {
     ReadToolRecord(tool, settings.tool);

@@ -21,6 +21,8 @@
 // Exit codes of the settings dialog.
 constexpr uint8_t kMillingDialogCancelled = 3;
 constexpr uint8_t kMillingDialogConfirmed = 8;
+// A tool header asked for without a tool (tool number -1).
+constexpr int16_t kMsgMillingHeaderWithoutTool = 4980;
 
 // Set by the command and the kind routines when the view needs a redraw.
 extern bool MillingPathRedraw;
@@ -29,7 +31,7 @@ void RunMillingPathCommand();
 // The dialog on a copy of block 32; exit code 3 cancelled. Confirmed, the
 // block is stored; then the tool number comes back as -1 when no header is
 // to be written, and the dialog counts as cancelled when the tool is below
-// 0 or fails its checks. tool holds the record of the chosen tool.
+// 0 (message 4980) or fails its checks. tool holds the record of the chosen tool.
 void EditMillingPathSettings(TMillingPathSettings& settings, TToolRecord& tool, uint8_t& exitCode);
 // The popup of the six kinds at (x, y); a choice sets kind, a cancel keeps it.
 void PickMillingPathKind(int16_t x, int16_t y, int16_t& kind);

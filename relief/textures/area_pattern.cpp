@@ -362,9 +362,20 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
     return false;
   }
   const TVectorRecord scale{kRecLinePoint, p.sizeX, p.sizeY, p.sizeZ};
+  // More copies than a pattern may hold: said, as the hatch and point grids
+  // say it; a regular grid is refused before its first copy.
+  const auto tooLarge = [&] {
+    ShowMessageNumber(kMsgPatternTooLarge);
+    ErrorCode = 1;
+  };
+  if (fx == 1 && fy == 1) {
+    const double columns = std::floor((double(box.maxCorner.x) + sx / 2 - box.minCorner.x - offX) / sx) + 1;
+    const double rows = std::floor((double(box.maxCorner.y) - sy / 2 - offY - box.minCorner.y + sy) / sy) + 1;
+    if (std::max(columns, 1.0) * std::max(rows, 1.0) > double(kPatternRecordLimit)) tooLarge();
+  }
   int64_t placed = 0;
   double rowStep = sy, y = box.maxCorner.y - sy / 2 - offY;
-  do {
+  while (ErrorCode == 0) {
     double step = sx, x = sx / 2 + box.minCorner.x + offX;
     do {
       float px = float(x), py = float(y);
@@ -372,12 +383,13 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
       PlaceAreaPicture(g, rowIndex, insert, low, high, px, py, scale, pictureAngle, p.lowerLimit, draw);
       x += step;
       step *= fx;
-      if (++placed > kPatternRecordLimit) ErrorCode = 1;
+      if (++placed > kPatternRecordLimit) tooLarge();
     } while (ErrorCode == 0 && x <= box.maxCorner.x + step);
     y -= rowStep;
     rowStep *= fy;
     if (CheckEscapeAbort() != 0) ErrorCode = 1;
-  } while (ErrorCode == 0 && !(y < box.minCorner.y - rowStep));
+    if (y < box.minCorner.y - rowStep) break;
+  }
   if (ErrorCode == 0) {
     ComputeBoundingBoxWarn(records.data(), count, box);
     RasterizeContourIntoWorkRows(g, rowIndex, records, count, box, kNoHeightCell, false, draw);

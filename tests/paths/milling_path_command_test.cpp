@@ -209,6 +209,20 @@ TEST_F(MillingPathTest, AToolThatFailsItsChecksCancels) {
   EXPECT_EQ(stored.tool, 7) << "the dialog's values are stored all the same";
 }
 
+// A tool header asked for without a tool (tool -1): the command is not
+// left without a word; it says a tool is wanted and writes nothing.
+TEST_F(MillingPathTest, AHeaderWithoutAToolIsToldAndWritesNothing) {
+  settings_.tool = -1;
+  settings_.writeHeader = 'J';
+  settings_.kind = kPathAlongContours;
+  const size_t before = Transcript().size();
+  RunCommand(Square(), "key F1\nkey Enter\n");
+  EXPECT_NE(Transcript().find(uitest::TranscriptMessage(kMsgMillingHeaderWithoutTool), before), std::string::npos)
+      << Transcript();
+  EXPECT_TRUE(Read(BuildLayerFileName(16)).empty());
+  EXPECT_EQ(CountFileRecords(kVectorStoreName), 5) << "nothing was done to the selection";
+}
+
 // The width row is reached by a click (row 8 of the cells).
 constexpr const char* kClickWidth = "click 260 135\n";
 

@@ -29,6 +29,7 @@
 #include "relief/core/projection_door.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_guide_drawing.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/kept_globals.h"
 #include "tests/ui/ui_screen.h"
@@ -410,6 +411,43 @@ TEST_F(GuideDrawing, TheProjectionDrapesTheDrawingOverTheRelief) {
   ASSERT_EQ(ExportedFiles.size(), 1u);
   EXPECT_EQ(ExportedFiles[0], "VekAR1.TMP");
   EXPECT_GE(ExportedRecords, int32_t(paths.size())) << "the collected path layers";
+}
+
+// An arc of the drawing is draped along its shape: a half circle of radius
+// 6 about the dome's centre from (26, 10) to (14, 10), closed by a line back.
+// The path holds no arc record; its points lie on the half circle (through
+// y 16 or y 4) or on the closing line, and the top of the arc sits as much
+// lower than its start as the dome is there (3.64 against 2.56 mm).
+TEST_F(GuideDrawing, AnArcOfTheDrawingIsDrapedAlongItsShape) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  PutRecords(kGuideDrawingName, {{kRecContourStart, 26, 10, 0}, {kRecArc, 6, 0, pi}, {kRecLinePoint, 26, 10, 0}});
+  GuideProjectionTool = BallTool(0.5f, 2);
+  Script("key F1\n");
+  RunGuideDrawingCommand(kGuideProject);
+  const TRecs paths = ParseRecords(Get(Layer(0)));
+  ASSERT_GT(paths.size(), 12u) << Transcript();
+  int onArc = 0, onLine = 0;
+  float startZ = 0, topZ = 0, top = 0;
+  for (size_t i = 12; i < paths.size(); ++i) {
+    const TVectorRecord& r = paths[i];
+    EXPECT_FALSE(r.type >= kRecArc && r.type <= kRecArcCentre) << "a curve record in the path: " << i;
+    if (r.type != kRec3DPoint) continue;
+    const double off = std::fabs(r.y - 10.0);
+    if (std::fabs(std::hypot(r.x - 20.0, r.y - 10.0) - 6) < 0.05) {
+      ++onArc;
+      if (r.x == 26 && r.y == 10 && onArc == 1) startZ = r.z;
+      if (off > top) top = float(off), topZ = r.z;
+    } else {
+      EXPECT_LT(off, 1e-3) << "off the arc and off the closing line: " << i << " " << r.x << " " << r.y;
+      EXPECT_TRUE(r.x >= 14 - 1e-3 && r.x <= 26 + 1e-3) << i;
+      ++onLine;
+    }
+  }
+  EXPECT_GT(onArc, 8);
+  EXPECT_GT(top, 5.95f) << "the arc reaches 6 mm from its chord";
+  EXPECT_GT(onLine, 0);
+  EXPECT_NEAR(std::fabs(startZ - topZ), 1.08f, 0.1f);
 }
 
 TEST_F(GuideDrawing, AProjectionStoppedByEscLeavesNoPaths) {

@@ -421,17 +421,43 @@ TEST_F(ReliefScreenTest, AStepRowWithoutAReliefSendsTheGuideBackToTheImport) {
   }
 }
 
-TEST_F(ReliefScreenTest, TheGuidesHelpTopicIsInTheShippedHelpFile) {
-  fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen_->Dir() / "TORVHILF.TXT",
+// Topic n of the shipped help file, put in the program folder and read as F9 reads it.
+bool ReadShippedHelpTopic(const fs::path& folder, int n, std::string& head, std::vector<std::string>& lines) {
+  fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT", folder / "TORVHILF.TXT",
                 fs::copy_options::overwrite_existing);
   const std::string keptProgram = ProgramFolderName;
   ProgramFolderName = plat::ProgramFolder();
+  const bool read = ReadHelpTopic(n, head, lines);
+  ProgramFolderName = keptProgram;
+  return read;
+}
+
+TEST_F(ReliefScreenTest, TheGuidesHelpTopicIsInTheShippedHelpFile) {
   std::string head;
   std::vector<std::string> lines;
-  EXPECT_TRUE(ReadHelpTopic(kReliefGuidePanelCommand, head, lines));
+  EXPECT_TRUE(ReadShippedHelpTopic(screen_->Dir(), kReliefGuidePanelCommand, head, lines));
   EXPECT_NE(head.find("Reliefassistent"), std::string::npos) << head;
   EXPECT_GT(lines.size(), 5u);
-  ProgramFolderName = keptProgram;
+}
+
+// The guide's own topic (F9 on the module's entry) names every entry of
+// its bar in double quotes, the steps and what the guide offers beside them.
+TEST_F(ReliefScreenTest, TheGuidesTopicNamesEveryEntryOfItsBar) {
+  std::string head;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadShippedHelpTopic(screen_->Dir(), kReliefGuideCommand, head, lines));
+  std::string text;
+  for (const std::string& line : lines) text += line + " ";
+  TMenuPage page;
+  ReadMenuPage(15, page);
+  int entries = 0;
+  for (const TMenuLine& line : page.lines) {
+    if (DecodeMenuLineNumber(line) == 0) continue;
+    const std::string caption = MenuLineCaption(line);
+    ++entries;
+    EXPECT_NE(text.find("\"" + caption + "\""), std::string::npos) << caption << "\n" << text;
+  }
+  EXPECT_GE(entries, 12);
 }
 
 }  // namespace

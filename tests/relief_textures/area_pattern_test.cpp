@@ -15,9 +15,11 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/area_pattern.h"
+#include "relief/textures/woven_grid_paths.h"
 #include "ui/pictures.h"
 #include "relief_core/relief_test_support.h"
 #include "relief_textures/texture_test_support.h"
+#include "tests/ui/ui_screen.h"
 
 namespace area_pattern_test {
 
@@ -307,6 +309,22 @@ TEST_F(AreaPattern, ReliefPicturesStandAtTheGridPoints) {
   Script("key Enter\n");
   EXPECT_FALSE(ComputeAreaPattern(Hatch(kAreaPatternPictureKind, 10, HostOf("GONE.HRL")), false));
   EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+// Relief pictures 0.4 mm apart over a 1000 mm square: 2500 x 2500 copies,
+// more than a pattern may hold. Refused before the first copy with the
+// message the hatch and point grids give, the relief unchanged; not a
+// silent stop after millions of copies.
+TEST_F(AreaPattern, APictureGridBeyondThePatternLimitIsRefusedAndSaid) {
+  Put("PYRAMID.HRL", PyramidRelief());
+  PutRecords(kVectorStoreName, replaytest::Square(0, 0, 1000));
+  const size_t told = Transcript().size();
+  Script("key Enter\n");
+  EXPECT_FALSE(ComputeAreaPattern(Hatch(kAreaPatternPictureKind, 0.4f, HostOf("PYRAMID.HRL")), false));
+  EXPECT_NE(Transcript().find(uitest::TranscriptMessage(kMsgPatternTooLarge), told), std::string::npos)
+      << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+  ErrorCode = 0;
 }
 
 // Kind -1 in a float relief: a 5 x 5 float picture (1 mm cells) centred at
