@@ -7,11 +7,13 @@
 #include <cstring>
 #include <limits>
 
+#include "exchange/export_lines.h"
 #include "exchange/import_records.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
@@ -36,6 +38,8 @@ constexpr size_t kDigWriteRecords = 8 * 2184;
 constexpr uint16_t kDigReadRecords = 8 * 2184;
 constexpr int32_t kDigVectorBlock = 40000;
 constexpr double kDigUnitsPerMm = 100.0;
+// The source with its arcs and curves as line points.
+constexpr const char* kDigLinesFile = "DigLines.TMP";
 
 // x * 100 rounded to the nearest (a half to the even neighbour); false when
 // the value is no number or does not fit 32 bits.
@@ -84,7 +88,9 @@ bool ReadDigRecord(const TDigRecord& in, TVectorRecord& out) {
   return true;
 }
 
-bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
+namespace {
+
+bool WriteDigPoints(const std::string& target, const std::string& vectorFile) {
   TFileRec in;
   const TErrorCode before = ErrorCode;
   if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return false;
@@ -124,6 +130,21 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
   if (state.threeD && saved) {
     ShowTitledMessage(GetMessageText(kMsgDigThreeD, -39));
   }
+  return saved;
+}
+
+}  // namespace
+
+bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
+  // The file holds points only: an arc or curve left out would be a line
+  // the engraver never burns.
+  const std::string source = ExportSourceAsLines(vectorFile, kDigLinesFile);
+  if (source.empty()) {
+    ShowMessageNumber(kMsgDigWriteFailed);
+    return false;
+  }
+  const bool saved = WriteDigPoints(target, source);
+  if (source != vectorFile) DeleteFileQuiet(source);
   return saved;
 }
 

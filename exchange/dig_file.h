@@ -9,8 +9,9 @@
 //        9   20 zeros (no reader uses them)
 //       29    1 1: the point starts a contour (a move); 0: a line point
 //
-// The writer skips a point within 0.001 mm of the one before (a contour
-// that starts where the last one ended joins it), writes 3D points without
+// The writer takes arcs and curves as the line points along them, skips a
+// point within 0.001 mm of the one before (a contour that starts where the
+// last one ended joins it), writes 3D points without
 // their z (and says so once, message 2485), and ends with one "#" record.
 #pragma once
 

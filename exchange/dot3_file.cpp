@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "exchange/export_lines.h"
 #include "exchange/macro_file.h"
 #include "frame/file_helpers.h"
 #include "frame/checked_files.h"
@@ -24,6 +25,8 @@ constexpr int16_t kMsgDot3CannotOpen = 28;
 constexpr int32_t kDot3ReadBlock = 5000;
 constexpr size_t kDot3OutputBytes = 65536;
 constexpr const char* kDot3Picture = "EXPORTFR";
+// The source with its arcs and curves as line points.
+constexpr const char* kDot3LinesFile = "Dot3Lines.TMP";
 constexpr char kDot3Head[] = "\xC2" "3 ";
 constexpr char kDot3Lead[] = "\x1C\xC7";
 constexpr char kDot3Trailer[] = "\x1C\xA3" "0" "\x1C\xFF\x1A\r\n";
@@ -112,7 +115,9 @@ std::string Dot3StreamOf(const std::vector<TVectorRecord>& records, int flavour,
   return w.out;
 }
 
-bool WriteDot3File(const std::string& target, const std::string& vectorFile, int flavour) {
+namespace {
+
+bool WriteDot3Points(const std::string& target, const std::string& vectorFile, int flavour) {
   TFileRec in;
   const TErrorCode before = ErrorCode;
   if (!FileExistsPlain(vectorFile) || !OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) {
@@ -151,6 +156,21 @@ bool WriteDot3File(const std::string& target, const std::string& vectorFile, int
   }
   const bool saved = FinishWholeFileSave(save, !failed);
   if (!saved) ShowWholeFileSaveFailure(save);
+  return saved;
+}
+
+}  // namespace
+
+bool WriteDot3File(const std::string& target, const std::string& vectorFile, int flavour) {
+  // The stream holds points only: an arc or curve left out would be a line
+  // the engraver never burns.
+  const std::string source = ExportSourceAsLines(vectorFile, kDot3LinesFile);
+  if (source.empty()) {
+    ShowMessageNumber(kMsgDot3CannotOpen);
+    return false;
+  }
+  const bool saved = WriteDot3Points(target, source, flavour);
+  if (source != vectorFile) DeleteFileQuiet(source);
   return saved;
 }
 

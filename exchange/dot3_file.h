@@ -25,7 +25,9 @@ constexpr int kDot3FlavourDc = 1;
 constexpr int kDot3FlavourSmat = 2;
 
 // The whole stream of the records (the file's bytes); name is the written
-// file's name (its folder and extension are left out of the head).
+// file's name (its folder and extension are left out of the head). Only
+// points are written: WriteDot3File hands arcs and curves in as the line
+// points along them.
 std::string Dot3StreamOf(const std::vector<TVectorRecord>& records, int flavour, const std::string& name);
 
 void ExportDot3File(const std::string& vectorFile);

@@ -22,6 +22,7 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "model/record_files.h"
+#include "model/vector_store.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "view/curves_to_lines.h"
@@ -924,10 +925,18 @@ void HatchContoursInPlace(const std::string& file, int16_t colour, float d) {
   uint8_t result = kHatchOk;
   HatchContourFile(kHatchSourceFile, kHatchLinesFile, colour, params, 1, result);
   if (result == kHatchOk) {
-    RenameFileReplacing(file, "VekAR12.TMP");
-    CopyOrAppendRecordFile(kHatchLinesFile, file, kCopyNew, colour);
-    CopyOrAppendRecordFile("VekAR12.TMP", file, 0, colour);
-    DeleteFileQuiet("VekAR12.TMP");
+    // The lines go before the contours in one whole rewrite: a disk that
+    // fills leaves the file with its contours as it was.
+    constexpr const char* kLinesAsVectors = "VekAR12.TMP";
+    const std::vector<TVectorRecord> contours = ReadAllVectorRecords(file);
+    ConvertPointFileToVectorFile(kHatchLinesFile, kLinesAsVectors, false);
+    std::vector<TVectorRecord> records = ReadAllVectorRecords(kLinesAsVectors);
+    const size_t lines = records.size();
+    DeleteFileQuiet(kLinesAsVectors);
+    const bool whole = int64_t(contours.size()) * int64_t(sizeof(TVectorRecord)) == GetFileByteSizeQuiet(file) &&
+                       int64_t(lines) * int64_t(sizeof(TPointRecord)) == GetFileByteSizeQuiet(kHatchLinesFile);
+    records.insert(records.end(), contours.begin(), contours.end());
+    if (whole && lines > 0) RewriteFileWhole(file, records);
   }
   DeleteFileQuiet(kHatchSourceFile);
   DeleteFileQuiet(kHatchLinesFile);

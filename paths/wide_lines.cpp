@@ -10,6 +10,7 @@
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "model/curve_records.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -18,6 +19,7 @@
 #include "paths/sideways_offset.h"
 #include "paths/vector_cleanup.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -46,6 +48,17 @@ constexpr double kWideParallelLimit = 1e-9;
 float ClampWide(float v, float low, float high) { return std::isfinite(v) ? std::clamp(v, low, high) : low; }
 
 bool IsWidePoint(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
+
+// A record that is a point of the contour where it stands.
+bool IsTrimPoint(uint8_t type) { return IsWidePoint(type) || type == kRecAltContourStart; }
+
+// A record whose piece ends at its own point or angle and is left by a
+// straight line to the point after it (an arc by its centre ends at that
+// point instead).
+bool EndsCurvePiece(uint8_t type) {
+  return type == kRecArc || type == kRecBezierEnd || type == kRecSplineStartEnd || type == kRecEllipticArc ||
+         type == kRecCurvePieceEnd;
+}
 
 // The records of a file that belong to a path (starts, line and 3D points).
 std::vector<TVectorRecord> WidePathRecords(const std::string& name) {
@@ -259,14 +272,28 @@ int32_t FindNearestSegmentToPoint(const std::vector<TVectorRecord>& records, con
 TTrimResult TrimContourEnd(std::vector<TVectorRecord>& contour, bool atStart, const std::vector<TVectorRecord>& others,
                            double gap) {
   if (contour.size() < 2) return TTrimResult::kTooShort;
+  // An end made by an arc or a curve is the last piece it is drawn with:
+  // its record holds a radius and angles, no point to move. A straight last
+  // piece that leaves a curve starts where the curve ends. Curves away from
+  // the end stay as they are.
+  const size_t n = contour.size();
+  const bool plainEnd = atStart ? IsTrimPoint(contour[0].type) && IsTrimPoint(contour[1].type)
+                                : IsTrimPoint(contour[n - 1].type) && IsTrimPoint(contour[n - 2].type);
+  TVectorRecord s1{};
+  if (!plainEnd && !atStart && IsTrimPoint(contour[n - 1].type) && EndsCurvePiece(contour[n - 2].type))
+    s1 = WalkedEndPoint(contour.data(), n - 1);
+  if (!plainEnd && s1.type == kRecEmpty) contour = DrawingRecordsAsLines(contour);
+  if (contour.size() < 2) return TTrimResult::kTooShort;
   const size_t i0 = atStart ? 0 : contour.size() - 1;
   const size_t i1 = atStart ? 1 : contour.size() - 2;
   TVectorRecord& s0 = contour[i0];
-  const TVectorRecord& s1 = contour[i1];
-  const int32_t segment = FindNearestSegmentToPoint(others, TPointRecord{kRecLinePoint, s0.x, s0.y});
+  if (s1.type == kRecEmpty) s1 = contour[i1];
+  // The other contours' arcs and curves count as the pieces they are drawn with.
+  const std::vector<TVectorRecord> lines = HoldsCurveRecords(others) ? DrawingRecordsAsLines(others) : others;
+  const int32_t segment = FindNearestSegmentToPoint(lines, TPointRecord{kRecLinePoint, s0.x, s0.y});
   if (segment < 1) return TTrimResult::kNoSegment;
-  const TVectorRecord& a = others[size_t(segment - 1)];
-  const TVectorRecord& b = others[size_t(segment)];
+  const TVectorRecord& a = lines[size_t(segment - 1)];
+  const TVectorRecord& b = lines[size_t(segment)];
   // The crossing of the line S1-S0 with the segment's line.
   const double dx = double(s0.x) - s1.x, dy = double(s0.y) - s1.y;
   const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;

@@ -13,12 +13,15 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
 #include "support/program_runner.h"
@@ -225,7 +228,7 @@ TEST(EngraverFiles, DigJoinsTouchingContoursAndWritesOnlyPoints) {
   WriteRecordFile("VekAR1.TMP", {{kRecContourStart, 0, 0, 0},
                                  {kRecLinePoint, 1.005f, 2.5f, 0},
                                  {kRecContourStart, 1.0055f, 2.5005f, 0},  // within 0.001: joins
-                                 {kRecArc, 5, 0, 1},
+                                 {kRecTool1, 5, 0, 1},
                                  {kRecLinePoint, 1.005f, 2.5f, 0},  // coincides with the one before: skipped
                                  {kRec3DPoint, -3.125f, 4, -1},
                                  {kRecLayer, 2, 0, 0},
@@ -310,6 +313,48 @@ TEST(EngraverFiles, DigRoundTripOfManyBlocksKeepsEveryPointInOrder) {
 }
 
 // --- .3 -------------------------------------------------------------------------------------
+
+// A contour with an arc goes out with the arc as points on it, in both
+// point formats: left out, the arc would be a chord the engraver burns
+// across the part. The drawing's file keeps its arc record.
+TEST(EngraverFiles, ArcsGoOutAsPointsOnTheArc) {
+  uitest::TScreen screen;
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  // Right half circle of radius 5 about (10, 5) from (10, 0) to (10, 10).
+  const std::vector<TVectorRecord> slot = {{kRecContourStart, 0, 0, 0}, {kRecLinePoint, 10, 0, 0},
+                                           {kRecArc, 5, -pi / 2, pi},   {kRecLinePoint, 0, 10, 0},
+                                           {kRecLinePoint, 0, 0, 0}};
+  WriteRecordFile("VekAR1.TMP", slot);
+  ASSERT_TRUE(WriteDigFile("ARC.DIG", "VekAR1.TMP"));
+  ASSERT_TRUE(WriteDot3File("ARC.3", "VekAR1.TMP", kDot3FlavourSmat));
+  EXPECT_EQ(ReadRecordFile("VekAR1.TMP").size(), slot.size()) << "the drawing's file is left as it was";
+  EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "DigLines.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "Dot3Lines.TMP"));
+  for (const auto& [kind, name, scale] : {std::tuple{"dig", "ARC.DIG", 100.0}, std::tuple{"dot3", "ARC.3", 1.0}}) {
+    SCOPED_TRACE(name);
+    std::istringstream lines(Readback(screen, kind, name));
+    std::string word;
+    double x = 0, y = 0;
+    int onArc = 0, points = 0;
+    bool farRight = false;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream in(line);
+      if (!(in >> word >> x >> y) || (word != "G" && word != "EA" && word != "EAO")) continue;
+      x /= scale;
+      y /= scale;
+      ++points;
+      const bool edge = (std::fabs(y) < 0.02 || std::fabs(y - 10) < 0.02 || std::fabs(x) < 0.02) && x <= 10.02;
+      const bool arc = x >= 10 - 0.02 && std::fabs(std::hypot(x - 10, y - 5) - 5) < 0.02;
+      EXPECT_TRUE(edge || arc) << line;
+      onArc += arc && !edge;
+      farRight = farRight || std::fabs(x - 15) < 0.02;
+    }
+    EXPECT_GT(onArc, 10) << "the arc as points along it";
+    EXPECT_TRUE(farRight) << "the arc reaches x = 15";
+    EXPECT_GT(points, onArc);
+  }
+}
 
 TEST(EngraverFiles, Dot3FlavoursAsBytes) {
   const std::vector<TVectorRecord> records = {{kRecContourStart, 5, 5, 0},  // followed by no point: not written

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "paths/hatching.h"
+#include "platform/files.h"
 #include "paths_test_support.h"
 
 #ifdef TORV_HAVE_CLIPPER
@@ -303,6 +305,37 @@ TEST_F(HatchingTest, HatchingInPlacePutsTheLinesBeforeTheContours) {
   for (size_t i = 0; i < square.size(); ++i) EXPECT_EQ(std::memcmp(&out[lines + i], &square[i], 13), 0);
   EXPECT_FALSE(std::ifstream(Folder() + "/VekH2R0.H2R").good());
   EXPECT_FALSE(std::ifstream(Folder() + "/VekAR12.TMP").good());
+}
+
+// A disk that fills at any point of the hatching in place leaves the file
+// either hatched whole or as it was: its contours are never lost.
+TEST_F(HatchingTest, HatchingInPlaceOnAFullDiskKeepsTheContours) {
+  const std::vector<TVectorRecord> square = {
+      {11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, 0, 10, 0}, {10, 0, 0, 0}};
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  WriteVectors("SQ.TMP", square);
+  plat::gDiskBytesLeft = kRoom;
+  HatchContoursInPlace("SQ.TMP", -1, 1.0f);
+  const int64_t used = kRoom - plat::gDiskBytesLeft;
+  plat::gDiskBytesLeft = -1;
+  const std::vector<TVectorRecord> done = ReadVectors("SQ.TMP");
+  ASSERT_GT(done.size(), square.size());
+  const auto same = [](const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * 13) == 0);
+  };
+  int kept = 0;
+  for (int64_t budget = 0; budget < used; budget += 7) {
+    SCOPED_TRACE("disk full after " + std::to_string(budget) + " of " + std::to_string(used) + " bytes");
+    WriteVectors("SQ.TMP", square);
+    plat::gDiskBytesLeft = budget;
+    HatchContoursInPlace("SQ.TMP", -1, 1.0f);
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> now = ReadVectors("SQ.TMP");
+    if (same(now, done)) continue;
+    EXPECT_TRUE(same(now, square)) << now.size() << " records";
+    ++kept;
+  }
+  EXPECT_GT(kept, 0) << "some budget makes a write fail";
 }
 
 #ifdef TORV_HAVE_CLIPPER

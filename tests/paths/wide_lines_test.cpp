@@ -217,6 +217,58 @@ TEST(TrimContourEnd, EndsTheGapBeforeTheCrossingOrOnItsNeighbour) {
   EXPECT_EQ(float(lonely[1].x), 20.0f);
 }
 
+// Arcs and curves count as the line they are drawn as: an end that is an
+// arc's end moves along the arc's last piece (the arc record is not taken
+// for a point), and an arc nearest to the end is the piece it stops before.
+TEST(TrimContourEnd, ArcsAreTheirDrawnPiecesOnBothSides) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  // Half a circle about (35, 0) of radius 10: its leftmost point is (25, 0).
+  const std::vector<TVectorRecord> halfCircle = {Rec(11, 35, -10), Rec(13, 10, -pi / 2, -pi)};
+  // A quarter arc about (10, 5) from (10, 0) up to (15, 5), leaving upwards.
+  const std::vector<TVectorRecord> endsInArc = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -pi / 2, pi / 2)};
+  const std::vector<TVectorRecord> topLine = {Rec(11, 0, 20), Rec(10, 30, 20)};
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> contour, others;
+    bool atStart;
+    float x, y;
+    float tolerance;  // along the line stopped at, where the arc's last chord leans
+  } cases[] = {
+      {"a line end before an arc", {Rec(11, 0, 0), Rec(10, 20, 0)}, halfCircle, false, 24.5f, 0, 0.05f},
+      {"a line start before an arc", {Rec(11, 20, 0), Rec(10, 0, 0)}, halfCircle, true, 24.5f, 0, 0.05f},
+      {"an arc's end before a line", endsInArc, topLine, false, 15, 19.5f, 1.0f},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> contour = c.contour;
+    ASSERT_EQ(TrimContourEnd(contour, c.atStart, c.others, 0.5), TTrimResult::kTrimmed);
+    const TVectorRecord& end = c.atStart ? contour.front() : contour.back();
+    EXPECT_EQ(end.type, c.atStart ? kRecContourStart : kRecLinePoint);
+    EXPECT_NEAR(end.x, c.x, c.tolerance);
+    EXPECT_NEAR(end.y, c.y, 0.05);
+    for (const TVectorRecord& r : contour) {
+      EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << int(r.type);
+      EXPECT_TRUE(r.x >= -1e-3 && r.x <= 25 && r.y >= -1e-3 && r.y <= 20) << r.x << ", " << r.y;
+      if (&r != &end && r.y > 0.1f) {
+        EXPECT_NEAR(std::hypot(r.x - 10, r.y - 5), 5.0, 0.01) << "on the arc";
+      }
+    }
+  }
+  // An arc before the straight last piece stays an arc: the piece leaves it
+  // at the arc's end (15, 0), here in the line of the crossing.
+  for (const float endX : {20.0f, 15.2f}) {
+    SCOPED_TRACE(endX);
+    std::vector<TVectorRecord> arcFirst = {Rec(11, 10, -5), Rec(13, 5, -pi / 2, pi / 2), Rec(10, endX, 0)};
+    ASSERT_EQ(TrimContourEnd(arcFirst, false, halfCircle, 0.5), TTrimResult::kTrimmed);
+    ASSERT_EQ(arcFirst.size(), 3u);
+    EXPECT_EQ(arcFirst[1].type, 13);
+    EXPECT_EQ(arcFirst[1].x, 5.0f);
+    EXPECT_NEAR(arcFirst[2].x, 24.5f, 0.05);
+    EXPECT_NEAR(arcFirst[2].y, 0.0f, 0.05);
+  }
+}
+
 TEST(TrimEndCommand, TheClickedEndStopsBeforeTheNearestLine) {
   struct TCase {
     const char* what;

@@ -325,6 +325,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1817, {2693, 9489, 9482, 9483}},
       {1818, {2693, 9482, 9485}},
       {1800, {2693, 5015}},  // the segment area: no profile, a profile without width
+      // The text line's input field (F9 in the text editor): its popup and every entry.
+      {1344, {2429, 2128, 2145, 2009, 2010, 2430, 3910, 3207, 3208, 2935, 2934}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
@@ -381,6 +383,9 @@ TEST(CommandHelp, TopicsNameTheKeysOfTheirPrompts) {
       {1721, {"F2", "F3"}},  // the inclined plane's height: from the relief, no height
       {1777, {"F2", "F3"}},
       {601, {"Umschalttaste"}},  // the measuring line: Shift snaps the new reference to a vertex
+      // The text line: kerning, the character list, plain-text editing, the
+      // popup and the jumps to the first and last line.
+      {1344, {"Strg+B", "F5", "Alt+E", "F2", "Strg+Pos1", "Strg+Ende"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
