@@ -468,7 +468,13 @@ void McgSetSpindleSpeed(TMachineRecord& r, float rpm) {
 }
 
 void McgStartSpindle(TMachineRecord&) {
-  if ((State().stateBits & kMcgClampReleased) != 0) return;
+  // A released clamp holds no tool: the spindle stays off, and the run
+  // stops instead of going on to cut with it standing still.
+  if ((State().stateBits & kMcgClampReleased) != 0) {
+    ShowMessageNumber(kMsgMcgSpindleClampReleased);
+    MachineStatus = kMachineStatusNotAvailable;
+    return;
+  }
   SetMcgOutput(kMcgOutputSpindleA, true);
   SetMcgOutput(kMcgOutputSpindleB, true);
   SetMcgBits(kMcgSpindleOn, true);

@@ -50,6 +50,7 @@
 #include "ui/panels.h"
 
 constexpr int16_t kMsgMcgToolChangeWarning = 6130;  // clamp released or joystick at a tool change
+constexpr int16_t kMsgMcgSpindleClampReleased = 4981;  // the spindle asked to start with the clamp released
 constexpr int16_t kMsgMcgBadSteps = 6131;           // a step of 0 or not finite: the open is refused
 
 // TMcgStateBits: bits 0-1 the speed channel, then one flag per panel row.

@@ -265,6 +265,7 @@ void PrepareToolForElement(TRunCopy& copy) {
     const int32_t speed = RoundedSpeed(run.spindleSpeed);
     if (m.sendSpindleSpeed == 'J' && (!run.spindleRunning || run.speedSent != speed)) {
       StartSpindle(m);
+      if (MachineStatus != 0) return;
       SetSpindleSpeed(m, run.spindleSpeed);
       run.speedSent = speed;
       run.spindleRunning = true;

@@ -251,6 +251,28 @@ TEST_F(McgOnPty, AChangeBegunWithTheClampReleasedIsWarnedOf) {
   EXPECT_NE(transcript.find("Spannzange offen oder Joystick aktiv!"), std::string::npos) << transcript;
 }
 
+// A job started while the clamp is released would cut with the spindle
+// standing: the start is refused in words and the run stops.
+TEST_F(McgOnPty, TheSpindleDoesNotStartWithTheClampReleasedAndTheRunStops) {
+  screen.UseScript("key Enter\n");
+  OpenQuietly();
+  McgOpenToolClamp(m);
+  Next();
+  McgStartSpindle(m);
+  EXPECT_EQ(MachineStatus, kMachineStatusNotAvailable);
+  EXPECT_EQ(Hex(Next()), Hex(""));
+  EXPECT_EQ(sim.McgOutputs() & (3u << 12), 0u);
+  const std::string transcript = screen.ReadFile("transcript.txt");
+  EXPECT_NE(transcript.find("Spindel aus: die Spannzange ist offen!"), std::string::npos) << transcript;
+  MachineStatus = 0;
+  McgCloseToolClamp(m);
+  Next();
+  McgStartSpindle(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Hex(Next()), Hex(Bytes({104, 60, 104, 61})));
+  EXPECT_EQ(sim.McgOutputs() & (3u << 12), 3u << 12);
+}
+
 TEST_F(McgOnPty, TheControllerIsAskedUntilItIsReady) {
   model.busyAnswers = 3;
   Model(model);
