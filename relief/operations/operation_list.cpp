@@ -279,12 +279,21 @@ bool PickOperationIntoStore() {
   return true;
 }
 
+// Whether a record's z is a height or an operation's mark: an arc's z is
+// its sweep or turn (negative clockwise), an ellipse's and a carried
+// record's z are theirs, and the records past the drawing kinds hold values
+// of their own.
+static bool ZIsHeightOrMark(uint8_t type) {
+  return type != kRecArc && type != kRecArcCentre && type != kRecEllipseRadii && type != kRecEllipticArc &&
+         type != kRecPassThrough && type < kRecLayer;
+}
+
 bool SplitChainsIntoContours(const std::string& file) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(file, -1, records)) return false;
   for (TVectorRecord& r : records) {
     if (r.type == kRecLinePoint && r.z <= kPenUpZ) r.type = kRecContourStart;
-    if (r.z < 0) r.z = 0;
+    if (r.z < 0 && ZIsHeightOrMark(r.type)) r.z = 0;
   }
   return WriteVectorRecords(file, records.data(), records.size(), false);
 }

@@ -180,9 +180,11 @@ TEST_F(ListServices, ObjectsWithArcsArePickedAlongTheirArcs) {
 
 TEST_F(ListServices, ChainsSplitIntoPlainContours) {
   Put("CHAIN.TMP", {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 1, 0), Rec(kRecLinePoint, 5, 5, -10000),
-                    Rec(kRecLinePoint, 6, 5), Rec(kRec3DPoint, 7, 5, -2), Rec(kRec3DPoint, 8, 5, 3)});
+                    Rec(kRecLinePoint, 6, 5), Rec(kRec3DPoint, 7, 5, -2), Rec(kRec3DPoint, 8, 5, 3),
+                    // clockwise arcs: a sweep and a turn below 0 stay theirs
+                    Rec(kRecArc, 2, 0, -3), Rec(kRecArcCentre, 8, 3, -1.5f), Rec(kRecLinePoint, 8, 1)});
   ASSERT_TRUE(SplitChainsIntoContours("CHAIN.TMP"));
-  EXPECT_EQ(Text(Get("CHAIN.TMP")), "11 0 0; 10 1 0; 11 5 0; 10 6 0; 12 7 0; 12 8 3; ");
+  EXPECT_EQ(Text(Get("CHAIN.TMP")), "11 0 0; 10 1 0; 11 5 0; 10 6 0; 12 7 0; 12 8 3; 13 2 -3; 19 8 -1; 10 8 0; ");
 }
 
 }  // namespace
