@@ -11,6 +11,7 @@
 #include "support/drawing_test_support.h"
 #include "frame/messages.h"
 #include "model/drawing_load.h"
+#include "model/model_hooks.h"
 #include "model/property_store.h"
 #include "model/text_job.h"
 #include "model/layer_files.h"
@@ -273,6 +274,47 @@ TEST_F(DrawingFileTest, EmptyTextsAreLeftOutAndTheLayerCountComesFromTheFiles) {
   ForgetDrawing();
   ASSERT_TRUE(LoadSldDrawing("A.SLD", 0));
   EXPECT_EQ(ReadFile(BuildLayerFileName(2)), layer2_);
+}
+
+// A font missing from the index is asked for once per load: the second line
+// in that font takes the chosen font without a second question.
+int FontQuestions = 0;
+void ChooseArial(std::string& font, const std::string&) {
+  ++FontQuestions;
+  font = "ARIAL.HZE";
+}
+
+TEST_F(DrawingFileTest, AMissingFontIsAskedForOncePerLoad) {
+  MakeDrawing();
+  const std::string placement(kTextPlacementBytes, '\0');
+  uint8_t head[kTextJobHeadBytes] = {};
+  const int16_t three = 3;
+  memcpy(head + kHeadLineCount, &three, 2);
+  WriteFile("HS01.TMP", std::string(reinterpret_cast<char*>(head), sizeof head) + TextLine("Eins", "GONE.HZE", 0) +
+                            placement + line1_ + placement + TextLine("Zwei", "GONE.HZE", 2) + placement);
+  ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
+  ForgetDrawing();
+  const auto kept = ModelTextDoor.chooseFontFile;
+  ModelTextDoor.chooseFontFile = ChooseArial;
+  FontQuestions = 0;
+  const bool loaded = LoadSldDrawing("A.SLD", 0);
+  ModelTextDoor.chooseFontFile = kept;
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(FontQuestions, 1);
+  const std::string job = ReadFile("HS01.TMP");
+  ASSERT_EQ(job.size(), static_cast<size_t>(kTextJobHeadBytes + 3 * kTextLineBytes));
+  EXPECT_EQ(job.substr(kTextJobHeadBytes + kTextLineBytes, kTextParamsBytes), line1_);
+  for (int line : {0, 2}) {
+    TTextParams p;
+    memcpy(&p, job.data() + kTextJobHeadBytes + line * kTextLineBytes, sizeof p);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.fontName + 1), p.fontName[0]), "ARIAL.HZE") << line;
+  }
+  // The next load asks again.
+  ForgetDrawing();
+  ModelTextDoor.chooseFontFile = ChooseArial;
+  EXPECT_TRUE(LoadSldDrawing("A.SLD", 0));
+  ModelTextDoor.chooseFontFile = kept;
+  EXPECT_EQ(FontQuestions, 2);
 }
 
 TEST_F(DrawingFileTest, UnknownVersionsAreRefused) {
