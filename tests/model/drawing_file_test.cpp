@@ -98,6 +98,16 @@ class DrawingFileTest : public drawtest::DrawingFolderTest {
     PutParamBlock(1, block1_, sizeof block1_);
   }
 
+  // "HS01.TMP" holding these text lines, each with an empty placement.
+  void WriteTextJob(const std::vector<std::string>& lines) const {
+    uint8_t head[kTextJobHeadBytes] = {};
+    const int16_t count = static_cast<int16_t>(lines.size());
+    memcpy(head + kHeadLineCount, &count, 2);
+    std::string job(reinterpret_cast<char*>(head), sizeof head);
+    for (const std::string& line : lines) job += line + std::string(kTextPlacementBytes, '\0');
+    WriteFile("HS01.TMP", job);
+  }
+
   void ForgetDrawing() {
     ClearWorkFiles(0xFFFF);
     WriteFile("EIGENSCH.TMP", "#000001\r\nRELIEF old\r\n");
@@ -258,13 +268,7 @@ TEST_F(DrawingFileTest, AFailedSaveLeavesTheOldDrawing) {
 
 TEST_F(DrawingFileTest, EmptyTextsAreLeftOutAndTheLayerCountComesFromTheFiles) {
   MakeDrawing();
-  const std::string placement(kTextPlacementBytes, '\0');
-  uint8_t head[kTextJobHeadBytes] = {};
-  const int16_t two = 2;
-  memcpy(head + kHeadLineCount, &two, 2);
-  WriteFile("HS01.TMP",
-            std::string(reinterpret_cast<char*>(head), sizeof head) + TextLine("", "ARIAL.HZE", 0) + placement +
-                line2_ + placement);
+  WriteTextJob({TextLine("", "ARIAL.HZE", 0), line2_});
   LayerRecordCounts[2] = 0;  // a stale table must not lose layer 2
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
   const std::string file = ReadFile("A.SLD");
@@ -286,12 +290,7 @@ void ChooseArial(std::string& font, const std::string&) {
 
 TEST_F(DrawingFileTest, AMissingFontIsAskedForOncePerLoad) {
   MakeDrawing();
-  const std::string placement(kTextPlacementBytes, '\0');
-  uint8_t head[kTextJobHeadBytes] = {};
-  const int16_t three = 3;
-  memcpy(head + kHeadLineCount, &three, 2);
-  WriteFile("HS01.TMP", std::string(reinterpret_cast<char*>(head), sizeof head) + TextLine("Eins", "GONE.HZE", 0) +
-                            placement + line1_ + placement + TextLine("Zwei", "GONE.HZE", 2) + placement);
+  WriteTextJob({TextLine("Eins", "GONE.HZE", 0), line1_, TextLine("Zwei", "GONE.HZE", 2)});
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
   ForgetDrawing();
   const auto kept = ModelTextDoor.chooseFontFile;
