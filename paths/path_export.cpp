@@ -20,6 +20,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -60,6 +61,16 @@ bool SavePiece(const std::string& target, const std::vector<TVectorRecord>& reco
   if (FinishWholeFileSave(s, written)) return true;
   ShowWholeFileSaveFailure(s);
   return false;
+}
+
+// Arcs, circles and curves as the points they are drawn along: a plain
+// vector file is read by other programs and by our own plain-file loader
+// as starts and line points, which would drop or misread curve records.
+bool WriteCurvesAsPoints(const std::string& name) {
+  if (!FileHoldsCurveRecords(name)) return true;
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(name, -1, records)) return false;
+  return ReplaceVectorFileWhole(name, DrawingRecordsAsLines(records));
 }
 
 }  // namespace
@@ -256,6 +267,7 @@ void ExportPathsAsVectorFile(const std::string& source) {
   // The drawing file is prepared in a copy: the job itself keeps its feeds
   // and tools for the exports that follow in the same menu.
   bool prepared = CopyVectorFile(source, kLg1WorkFile);
+  if (prepared) prepared = WriteCurvesAsPoints(kLg1WorkFile);
   if (prepared && o.ask == 1) prepared = ConvertPathsTo3D(kLg1WorkFile, o.lift, o.liftHeight);
   if (prepared) prepared = SetExportHeaderValues(kLg1WorkFile, true);
   if (prepared) CopyFileAcrossDisks(kLg1WorkFile, target);

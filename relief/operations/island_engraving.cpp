@@ -538,7 +538,7 @@ void EngraveByProfileBothSides(TIeRun& run) {
     ErrorCode = 0;
     SortContoursNearestFirst(kIeCollectA, run.output, run.group, true, false, 5, order);
   } else if (ErrorCode == kIeOutside) {
-    ShowTitledMessage("Fehler in den Daten.\r\nÜberprüfen Sie das Ergebnis!");
+    ShowTitledMessage("Fehler in den Daten.\r\n\x9A" "berpr\x81" "fen Sie das Ergebnis!");  // DOS code page
   }
 }
 

@@ -190,7 +190,7 @@ bool SaveProfileCurveByKind(const TProfileEditorValues& values, int curveKind, b
 // of the snap) but not by 0.01.
 constexpr float kProfileXFallLimit = 0.005f;
 constexpr int32_t kProfileCheckRecords = 5000;  // records the check reads
-constexpr const char* kWrongSuffixMessage = "Falscher Suffix für Spiegelverlauf!";
+constexpr const char* kWrongSuffixMessage = "Falscher Suffix f\x81r Spiegelverlauf!";  // DOS code page
 // The index of the first record that breaks the profile rule, -1 when the
 // records form a profile (a single record does).
 int32_t FindProfileFault(const TVectorRecord* records, int32_t count);

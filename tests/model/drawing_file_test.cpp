@@ -11,6 +11,7 @@
 #include "support/drawing_test_support.h"
 #include "frame/messages.h"
 #include "model/drawing_load.h"
+#include "model/model_hooks.h"
 #include "model/property_store.h"
 #include "model/text_job.h"
 #include "model/layer_files.h"
@@ -95,6 +96,16 @@ class DrawingFileTest : public drawtest::DrawingFolderTest {
     GetParamBlock(1, block1_, sizeof block1_);
     block1_[7] ^= 0x5A;
     PutParamBlock(1, block1_, sizeof block1_);
+  }
+
+  // "HS01.TMP" holding these text lines, each with an empty placement.
+  void WriteTextJob(const std::vector<std::string>& lines) const {
+    uint8_t head[kTextJobHeadBytes] = {};
+    const int16_t count = static_cast<int16_t>(lines.size());
+    memcpy(head + kHeadLineCount, &count, 2);
+    std::string job(reinterpret_cast<char*>(head), sizeof head);
+    for (const std::string& line : lines) job += line + std::string(kTextPlacementBytes, '\0');
+    WriteFile("HS01.TMP", job);
   }
 
   void ForgetDrawing() {
@@ -257,13 +268,7 @@ TEST_F(DrawingFileTest, AFailedSaveLeavesTheOldDrawing) {
 
 TEST_F(DrawingFileTest, EmptyTextsAreLeftOutAndTheLayerCountComesFromTheFiles) {
   MakeDrawing();
-  const std::string placement(kTextPlacementBytes, '\0');
-  uint8_t head[kTextJobHeadBytes] = {};
-  const int16_t two = 2;
-  memcpy(head + kHeadLineCount, &two, 2);
-  WriteFile("HS01.TMP",
-            std::string(reinterpret_cast<char*>(head), sizeof head) + TextLine("", "ARIAL.HZE", 0) + placement +
-                line2_ + placement);
+  WriteTextJob({TextLine("", "ARIAL.HZE", 0), line2_});
   LayerRecordCounts[2] = 0;  // a stale table must not lose layer 2
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
   const std::string file = ReadFile("A.SLD");
@@ -273,6 +278,42 @@ TEST_F(DrawingFileTest, EmptyTextsAreLeftOutAndTheLayerCountComesFromTheFiles) {
   ForgetDrawing();
   ASSERT_TRUE(LoadSldDrawing("A.SLD", 0));
   EXPECT_EQ(ReadFile(BuildLayerFileName(2)), layer2_);
+}
+
+// A font missing from the index is asked for once per load: the second line
+// in that font takes the chosen font without a second question.
+int FontQuestions = 0;
+void ChooseArial(std::string& font, const std::string&) {
+  ++FontQuestions;
+  font = "ARIAL.HZE";
+}
+
+TEST_F(DrawingFileTest, AMissingFontIsAskedForOncePerLoad) {
+  MakeDrawing();
+  WriteTextJob({TextLine("Eins", "GONE.HZE", 0), line1_, TextLine("Zwei", "GONE.HZE", 2)});
+  ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
+  ForgetDrawing();
+  const auto kept = ModelTextDoor.chooseFontFile;
+  ModelTextDoor.chooseFontFile = ChooseArial;
+  FontQuestions = 0;
+  const bool loaded = LoadSldDrawing("A.SLD", 0);
+  ModelTextDoor.chooseFontFile = kept;
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(FontQuestions, 1);
+  const std::string job = ReadFile("HS01.TMP");
+  ASSERT_EQ(job.size(), static_cast<size_t>(kTextJobHeadBytes + 3 * kTextLineBytes));
+  EXPECT_EQ(job.substr(kTextJobHeadBytes + kTextLineBytes, kTextParamsBytes), line1_);
+  for (int line : {0, 2}) {
+    TTextParams p;
+    memcpy(&p, job.data() + kTextJobHeadBytes + line * kTextLineBytes, sizeof p);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.fontName + 1), p.fontName[0]), "ARIAL.HZE") << line;
+  }
+  // The next load asks again.
+  ForgetDrawing();
+  ModelTextDoor.chooseFontFile = ChooseArial;
+  EXPECT_TRUE(LoadSldDrawing("A.SLD", 0));
+  ModelTextDoor.chooseFontFile = kept;
+  EXPECT_EQ(FontQuestions, 2);
 }
 
 TEST_F(DrawingFileTest, UnknownVersionsAreRefused) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/codepage.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
@@ -256,13 +257,20 @@ TEST_F(IslandEngraving, PathsLeavingTheContoursEndTheEngravingWith104) {
   // Mode 2: the two-line box, 104 kept, nothing written.
   WriteVectors("OUT.TMP", {});
   WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 0.5f, 0.3f), Rec(10, 1, 0.5f)});
+  CodePageConversion = 1;  // the box's text in the system's code page, as in the program
   out = Run(2);
+  CodePageConversion = 0;
   EXPECT_TRUE(out.empty());
   const auto lines = TranscriptLines();
   ASSERT_FALSE(lines.empty());
   bool box = false;
-  for (const std::string& line : lines) box |= line.find("Fehler in den Daten.") != std::string::npos;
-  EXPECT_TRUE(box);
+  // Both lines as the user reads them, the umlaut included.
+  for (const std::string& line : lines)
+    box |= line.find("Fehler in den Daten.") != std::string::npos &&
+           line.find("Überprüfen Sie das Ergebnis!") != std::string::npos;
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_TRUE(box) << all;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cad/snapping.h"
+#include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
@@ -253,10 +254,13 @@ TEST_F(ProfileMenu, ConversionTakesSuffixesParameterRecordsAndTheCut) {
   EXPECT_EQ(Records("T.TMP").size(), 2u);
   EXPECT_EQ(Count("msgbox|"), 0);
   // A wrong target suffix: the target is made empty and the text shown.
+  // The text reaches the box in the system's code page, as in the program.
   Put("T.PLI", "something");
+  CodePageConversion = 1;
   EXPECT_EQ(CopyProfileFileConverting("B.LG1", "T.PLI").written, -1);
+  CodePageConversion = 0;
   EXPECT_EQ(Get("T.PLI"), "");
-  EXPECT_EQ(Count("Falscher Suffix f"), 1) << Transcript();
+  EXPECT_EQ(Count("Falscher Suffix für Spiegelverlauf!"), 1) << Transcript();
   // A long source is cut to 2000 records and the cut told.
   std::vector<TRec> longCurve;
   for (int i = 0; i < 2100; ++i) longCurve.push_back({i == 0 ? 11 : 10, float(i), 1, 0});
