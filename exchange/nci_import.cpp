@@ -331,7 +331,7 @@ void HandleNciToolValues(TNciReader& r, const std::string& line) {
   while (got < 9 && ReadNciNumber(rest, v[got])) ++got;
   if (got >= 2) r.tipRadius = v[1] / 2.0;
   if (got >= 3) r.ballRadius = v[2];
-  if (got >= 1 && v[0] != 0.0) WarnNci("Radienversatz wird nicht unterstützt!");
+  if (got >= 1 && v[0] != 0.0) WarnNci("Radienversatz wird nicht unterst\x81tzt!");
   if (got >= 4 && v[3] != 1.0) WarnNci("Werkzeugspur <> Tip!");
   if (got >= 5 && v[4] != 1.0) WarnNci("Falsche WZ-Ebene!");
 }

@@ -76,7 +76,7 @@ std::string SorResultText(uint8_t result) {
   switch (result) {
     case kSorNestedPr: return "Schleifenfehler im SOR-Format";
     case kSorTooManyLabels: return "zu viele Unterprogramme";
-    case kSorNoMain: return "Schlüsselwort MAIN nicht gefunden";
+    case kSorNoMain: return "Schl\x81sselwort MAIN nicht gefunden";
     case kSorWriteError: return "Datei Schreibfehler";
     case kSorNoNumber: return "keine Zahl";
     case kSorBadNumber: return GetMessageText(kMsgSorBadNumber, -39);

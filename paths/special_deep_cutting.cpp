@@ -204,7 +204,7 @@ void DcChooseDeepCuttingClearing(TCompensationSettings& s) {
     InitPopupList(list);
     list.x = MouseX;
     list.y = int16_t(MouseY - 32);
-    list.title = "Abräumverfahren";
+    list.title = "Abr\x84umverfahren";
     list.captions[0] = GetMessageText(s.deepCutClearWhen == 2 ? 3228 : 3227, -39);
     for (int i = 0; i < 5; ++i) list.captions[i + 1] = GetMessageText(kDcClearingNames[i].message, -39);
     list.result = 1;

@@ -302,7 +302,7 @@ constexpr float kSculptSizeMin = 0.01f, kSculptSizeMax = 100;
 constexpr uint16_t kSculptModeFlags = kSculptModeRows | 64 | 128 | 256;
 
 const char* const kSculptMethodLabels[] = {"Punkt", nullptr, "SpiegelS", "Smooth"};
-const char* const kSculptZUseLabels[] = {"nichts ändern", "Punktausdehnung", "Höhe", "Grundhöhe"};
+const char* const kSculptZUseLabels[] = {"nichts \x84ndern", "Punktausdehnung", "H\x94he", "Grundh\x94he"};
 
 struct TSculptKindLabel {
   int32_t kind;
@@ -399,7 +399,7 @@ void SculptRow(TGeneratorRun&, TSculptParams& p, int row) {
                      kSculptSpinStep);
       break;
     case kSculptHeightRow:
-      AskSculptValue("Höhe", row, t.height, kSculptSizeMin, kSculptSizeMax, kSculptSpinStep);
+      AskSculptValue("H\x94he", row, t.height, kSculptSizeMin, kSculptSizeMax, kSculptSpinStep);
       break;
     case kSculptFlatRunRow:
       AskSculptValue(GetMessageText(kMsgSculptFlatRun, -39), row, t.flatRun, 0, kSculptLimitQ, kSculptSpinStep);

@@ -339,7 +339,7 @@ TEST_F(NciExchangeTest, BadLinesAreShownAndPassedOver) {
   } cases[] = {
       {"1\n0 a b c d\n1\n0 1. 2. 3. 0.\n", "LeseFehler", 1},
       {"1050\n7.\n1\n0 1. 2. 3. 0.\n", "Mastercam <> Ver.8!", 1},
-      {"1013\n1 4. 0 1 1 0 0 0 0\n", "Radienversatz wird nicht unterstützt!", 0},
+      {"1013\n1 4. 0 1 1 0 0 0 0\n", "Radienversatz wird nicht unterst\x81tzt!", 0},
       {"1013\n0 4. 0 2 1 0 0 0 0\n", "Werkzeugspur <> Tip!", 0},
       {"4711\n1 2 3\n\n\n1\n0 1. 2. 3. 0.\n", "unbekannte Funktion!", 1},
       {"0 \n0 1. 2. 3. 0.\n", "unbekannte Funktion!", 0},  // a trailing blank makes the code unknown

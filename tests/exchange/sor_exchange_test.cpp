@@ -89,8 +89,8 @@ TEST_F(SorInterpreterTest, ResultsOfBrokenPrograms) {
   } cases[] = {
       {"PR MAIN\nPR X\nEND\n", kSorNestedPr, "Schleifenfehler im SOR-Format"},
       {labels + "PR LAST\nEND\n", kSorTooManyLabels, "zu viele Unterprogramme"},
-      {"PR X\nEND\n", kSorNoMain, "Schlüsselwort MAIN nicht gefunden"},
-      {"PR X\nPR Y\n", kSorNoMain, "Schlüsselwort MAIN nicht gefunden"},  // found after result 2
+      {"PR X\nEND\n", kSorNoMain, "Schl\x81sselwort MAIN nicht gefunden"},
+      {"PR X\nPR Y\n", kSorNoMain, "Schl\x81sselwort MAIN nicht gefunden"},  // found after result 2
       {Main("D 5\n"), kSorNoNumber, "keine Zahl"},
       {Main("D 5 1.2.3\n"), kSorBadNumber, nullptr},  // its text is a message
       {Main("M 0 0\nD 10 0\nR 2\nD 10 0.01\n"), kSorCornerError, "Verrundungsfehler"},

@@ -143,10 +143,10 @@ std::vector<TUse> FindMessageUses(const std::string& text, const std::string& fi
   return uses;
 }
 
-// Every use in the program sources (not the tests, the platform layer, the
-// build tools or build folders).
-std::vector<TUse> ScanProgramSources() {
-  std::vector<TUse> uses;
+// Calls visit(text, relative path) for every program source (not the
+// tests, the platform layer, the build tools or build folders).
+template <typename TVisit>
+void ForEachProgramSource(TVisit visit) {
   const fs::path root = TORV_SOURCE_DIR;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path rel = fs::relative(it->path(), root);
@@ -159,9 +159,51 @@ std::vector<TUse> ScanProgramSources() {
     }
     const std::string ext = it->path().extension().string();
     if (ext != ".cpp" && ext != ".h") continue;
-    for (TUse& use : FindMessageUses(ReadHostFile(it->path()), rel.string())) uses.push_back(use);
+    visit(ReadHostFile(it->path()), rel.string());
   }
+}
+
+// Every use in the program sources.
+std::vector<TUse> ScanProgramSources() {
+  std::vector<TUse> uses;
+  ForEachProgramSource([&](const std::string& text, const std::string& file) {
+    for (TUse& use : FindMessageUses(text, file)) uses.push_back(use);
+  });
   return uses;
+}
+
+// The lines of string and character literals that hold a byte above 127:
+// the program keeps its texts in the DOS code page, so a letter typed in
+// the editor's UTF-8 reaches the screen as two garbled ones. Comments may
+// hold any letter.
+std::vector<int> LinesOfLiteralsBeyondAscii(const std::string& text) {
+  std::vector<int> lines;
+  int line = 1;
+  bool flagged = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      const size_t stop = end == std::string::npos ? text.size() : end + 1;
+      line += int(std::count(text.begin() + int64_t(i), text.begin() + int64_t(stop), '\n'));
+      i = stop;
+    } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(uint8_t(text[i - 1]))))) {
+      // A quote after a hex digit is a digit separator (0x1'000).
+      flagged = false;
+      for (++i; i < text.size() && text[i] != c && text[i] != '\n'; ++i) {
+        if (text[i] == '\\') ++i;
+        if (i < text.size() && uint8_t(text[i]) > 127 && !flagged) {
+          lines.push_back(line);
+          flagged = true;
+        }
+      }
+    }
+  }
+  return lines;
 }
 
 // Number -> UTF-8 text of data/messages.tsv.
@@ -220,6 +262,28 @@ TEST(MessageNumbers, TheScannerFindsLiteralNumbersOnly) {
   std::set<long> found;
   for (const TUse& use : FindMessageUses(sample, "sample")) found.insert(use.number);
   EXPECT_EQ(found, (std::set<long>{10, 12, 59, 3129, 3307, 4003}));
+}
+
+TEST(ProgramTexts, TheScannerFindsLettersBeyondAsciiInLiteralsOnly) {
+  const struct {
+    const char* text;
+    std::vector<int> lines;
+  } cases[] = {
+      {"Show(\"H\xC3\xB6he\");\n", {1}},
+      {"// H\xC3\xB6he\nShow(\"H\\x94he\");\n", {}},
+      {"/* \xC3\xA4\n \xC3\xA4 */ x = '\\\\';\ny = \"\\\"\xC3\xBC\";\n", {3}},
+      {"int n = 0x1'000; // \xC3\xA4\nchar c = '\xE4';\n", {2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LinesOfLiteralsBeyondAscii(c.text), c.lines) << c.text;
+}
+
+TEST(ProgramTexts, LiteralsKeepTheirLettersInTheDosCodePage) {
+  std::vector<std::string> found;
+  ForEachProgramSource([&](const std::string& text, const std::string& file) {
+    for (int line : LinesOfLiteralsBeyondAscii(text)) found.push_back(file + ":" + std::to_string(line));
+  });
+  EXPECT_TRUE(found.empty()) << "write letters beyond ASCII as DOS code page escapes (\\x84 for the a umlaut): "
+                             << ::testing::PrintToString(found);
 }
 
 TEST(MessageNumbers, EveryNumberTheProgramAsksForHasAText) {
