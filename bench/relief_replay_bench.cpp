@@ -23,8 +23,10 @@
 // twice the merge itself; reading the copy in bands that stay in the cache
 // gave nothing measurable: the cost is the page cache's side), the relief's
 // one save at the end (about a sixth: a new file written and the old one
-// removed), one look at the operation list per operation and the screen
-// work of a recompute (the drawing area cleared, the view drawn again).
+// removed) and the screen work of a recompute (the drawing area cleared,
+// the view drawn again). The operation list is looked at again only after
+// the program changed a file, and the sizes asked for are one look each,
+// not a search of the folder of copies.
 // Mapping the copies instead of reading them would drop the copy, but a
 // file cut short while mapped ends the program, and the merge may write
 // into its source cells.

@@ -86,6 +86,12 @@ bool TestFileExistsQuiet(const std::string& name) {
 
 int64_t GetFileByteSizeQuiet(const std::string& name) {
   if (name.empty()) return 0;
+  // A plain file named without wildcards: one look at it, not a search
+  // through its folder (a recompute asks for sizes in a folder of copies).
+  if (name.find_first_of("*?") == std::string::npos) {
+    plat::TFileStamp stamp;
+    if (plat::FileStampByName(name, stamp)) return stamp.size;
+  }
   plat::TSearchRec search;
   int64_t size = 0;
   if (plat::FindFirst(name, plat::kAttrAnyFile, search) == 0) size = search.size;

@@ -212,6 +212,12 @@ bool FileStampOf(const TPasFile& f, TFileStamp& stamp);
 // Of a plain file by name (one look when it exists as spelled); false
 // (stamp emptied) when missing or a folder.
 bool FileStampByName(const std::string& dosName, TFileStamp& stamp);
+// Counts the changes this program has asked of files through the record and
+// text files and the by-name operations here (each write, creation, cut,
+// removal, rename, exchange and copy; failed ones too). A caller that holds
+// a file's contents need not look at the file again while the count stays
+// the same; changes by other programs are not counted.
+uint64_t FileChangeCount();
 bool FolderExists(const std::string& dosName);
 int64_t FileSizeBytes(const std::string& dosName);  // -1 when missing
 int GetFileAttr(const std::string& dosName, uint32_t& attr);  // result number

@@ -27,6 +27,9 @@ int64_t gReadBytesLeft = -1;
 int gReadLimitErrno = EIO;
 bool gFreeSpaceIgnoresSimulatedDisk = false;
 uint64_t gFullDiskWrites = 0;
+uint64_t gFileChanges = 0;
+
+uint64_t FileChangeCount() { return gFileChanges; }
 
 // --- result numbers ------------------------------------------------------------
 
@@ -123,6 +126,7 @@ int OpenMappedName(const TPasFile& f, int access, TOpenKind kind, const TKnownNa
   if (!exists && kind == kOpenCreate && IsEntryRefused(host)) return 5;
   int flags = access | O_CLOEXEC;
   if (kind == kOpenCreate) flags |= O_CREAT | O_TRUNC;
+  if (kind == kOpenCreate) ++gFileChanges;
   // Rewriting a file that holds data makes a new file in its place instead
   // of cutting the old one to nothing: ext4 writes a file that was cut to
   // nothing out to the disk when it is closed (its guard for programs that
@@ -293,6 +297,7 @@ ssize_t WriteLimited(int fd, const void* bytes, size_t count) {
     }
     count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), gDiskBytesLeft));
   }
+  ++gFileChanges;
   const ssize_t n = write(fd, bytes, count);
   if (n > 0 && gDiskBytesLeft >= 0) gDiskBytesLeft -= n;
   if ((n < 0 && IsShortWriteErrno(errno)) || (n >= 0 && size_t(n) < asked)) ++gFullDiskWrites;
@@ -445,6 +450,7 @@ ssize_t WritePiecesOnce(int fd, const TWritePiece* pieces, size_t n, size_t i, s
     errno = ENOSPC;
     return -1;
   }
+  ++gFileChanges;
   const ssize_t put = k == 0 ? 0 : writev(fd, iov, k);
   if (put > 0 && limited) gDiskBytesLeft -= put;
   if (put < 0 && IsShortWriteErrno(errno)) ++gFullDiskWrites;
@@ -543,6 +549,7 @@ void Truncate(TPasFile& f) {
   if (check != 0) return Fail(check);
   int64_t pos = BytePos(f);
   if (pos < 0) return;
+  ++gFileChanges;
   if (ftruncate(f.fd, static_cast<off_t>(pos)) != 0) Fail(ResultOfErrno(errno, std::string()));
 }
 
@@ -708,6 +715,7 @@ int DeleteHostFile(const std::string& host) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return ResultOfErrno(errno, host);
   if (S_ISDIR(st.st_mode) || IsReadOnly(st) || IsEntryRefused(host)) return 5;
+  ++gFileChanges;
   if (unlink(host.c_str()) != 0) return ResultOfErrno(errno, host);
   return 0;
 }
@@ -782,6 +790,7 @@ int CopyHostFile(const std::string& from, const std::string& to) {
       result = IsShortWriteErrno(errno) ? 101 : ResultOfErrno(errno, std::string());
   }
   if (close(out) != 0 && result == 0) result = IsShortWriteErrno(errno) ? 101 : ResultOfErrno(errno, std::string());
+  ++gFileChanges;
   if (result == 0 && rename(temp.c_str(), to.c_str()) != 0) result = ResultOfErrno(errno, to);
   if (result != 0) unlink(temp.c_str());
   return result;
@@ -808,6 +817,7 @@ int RenameHost(const std::string& from, const std::string& newDosName, bool allo
     if (lstat(to.c_str(), &ts) == 0) return 5;  // another link of the same file
   }
   if (IsEntryRefused(from) || IsEntryRefused(to)) return 5;
+  ++gFileChanges;
   if (rename(from.c_str(), to.c_str()) == 0) return 0;
   int err = errno;
   if (err != EXDEV || !allowCopy || !S_ISREG(st.st_mode)) return ResultOfErrno(err, to);
@@ -928,6 +938,7 @@ int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosNa
   bool toExists = false;
   if (const int refused = ReplaceRefusalByName(fromDosName, toDosName, from, to, toExists)) return refused;
   // rename(2) swaps the entry in one step; the target is never deleted first.
+  ++gFileChanges;
   if (rename(from.c_str(), to.c_str()) != 0) return ResultOfErrno(errno, to);
   if (!syncFolder) return 0;
   SyncHostFolder(ParentOf(to));
@@ -942,6 +953,7 @@ int ExchangeFileByName(const std::string& fromDosName, const std::string& toDosN
   bool toExists = false;
   if (const int refused = ReplaceRefusalByName(fromDosName, toDosName, from, to, toExists)) return refused;
   if (!toExists) return kNoExchange;
+  ++gFileChanges;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
   const int err = errno;
   return ExchangeRefusedBy(err) ? kNoExchange : ResultOfErrno(err, to);

@@ -1,6 +1,8 @@
 // Resource pictures looked up by name in the resource table.
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -39,28 +41,48 @@ namespace {
 
 // The table is read once and kept while its file stays the same: menus and
 // icon bars draw dozens of pictures per redraw. One look at the file per
-// picture: the look that found its name gives its size and time.
+// picture: the look that found its name gives its size and time. The
+// pictures drawn are kept decoded, by their names in capitals, as long as
+// the table they came from.
 struct TResourceCache {
   std::string hostPath;
   off_t size = 0;
   timespec written{};
   std::vector<uint8_t> bytes;
   bool valid = false;
+  std::unordered_map<std::string, TPixelBlock> decoded;
 };
+TResourceCache gResourceCache;
+
+// The table's host path and what a look at it found: the file in the
+// program folder, else the one beside the executable (as ShippedFile finds
+// it), with one look at each place tried, not one to choose and one to read.
+bool LookAtTable(std::string& hostPath, struct stat& st) {
+  for (const std::string& folder : {ProgramFolder(), ExecutableFolder()}) {
+    THostLook look;
+    hostPath = HostPathOf(folder + kResourceFileName, look);
+    if (look.known && !look.exists) continue;
+    if (look.known && S_ISREG(look.entry.st_mode)) {
+      st = look.entry;
+      return true;
+    }
+    if (stat(hostPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
+  }
+  return false;
+}
 
 const std::vector<uint8_t>* ResourceTable() {
-  static TResourceCache cache;
-  THostLook look;
-  const std::string hostPath = HostPathOf(ShippedFile(kResourceFileName), look);
+  TResourceCache& cache = gResourceCache;
+  std::string hostPath;
   struct stat st{};
-  if (look.known && look.exists && S_ISREG(look.entry.st_mode))
-    st = look.entry;
-  else if (stat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (!LookAtTable(hostPath, st)) {
     cache.valid = false;
+    cache.decoded.clear();
     return nullptr;
   }
   if (!cache.valid || cache.hostPath != hostPath || cache.size != st.st_size ||
       cache.written.tv_sec != st.st_mtim.tv_sec || cache.written.tv_nsec != st.st_mtim.tv_nsec) {
+    cache.decoded.clear();
     cache.valid = ReadFileBytes(hostPath, cache.bytes);
     cache.hostPath = hostPath;
     cache.size = st.st_size;
@@ -76,6 +98,13 @@ bool LoadResourcePicture(const std::string& name, TPixelBlock& out) {
   const std::vector<uint8_t>* found = ResourceTable();
   if (found == nullptr) return false;
   const std::vector<uint8_t>& table = *found;
+  std::string key = name;
+  for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const auto kept = gResourceCache.decoded.find(key);
+  if (kept != gResourceCache.decoded.end()) {
+    out = kept->second;
+    return true;
+  }
   size_t begin = 0, end = 0;
   if (!FindTablePicture(table, name, begin, end)) return false;
   TDecodedPicture picture;
@@ -89,6 +118,7 @@ bool LoadResourcePicture(const std::string& name, TPixelBlock& out) {
     const uint8_t* rgb = picture.indexed ? picture.palette.data() + 3 * size_t(picture.pixels[i]) : picture.pixels.data() + 3 * i;
     out.pixels[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
   }
+  gResourceCache.decoded.emplace(std::move(key), out);
   return true;
 }
 

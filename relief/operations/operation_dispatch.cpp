@@ -220,11 +220,13 @@ void TakeNextOperation(int32_t& position, int32_t& n, std::vector<TVectorRecord>
 }
 
 // The operation list of a recompute, read once: its records and what
-// identified its file then (a list written since is read again).
+// identified its file then (a list written since is read again), and the
+// program's count of file changes when it was last looked at.
 struct THeldList {
   std::string name;
   int64_t bytes = -1, seconds = 0, nanoseconds = 0;
   uint64_t device = 0, inode = 0;
+  uint64_t changes = 0;
   std::vector<TVectorRecord> records;
 };
 THeldList* gHeldList = nullptr;
@@ -234,11 +236,15 @@ THeldList* gHeldList = nullptr;
 const THeldList* CurrentHeldList() {
   if (gHeldList == nullptr) return nullptr;
   THeldList& h = *gHeldList;
-  // One look at the list per operation: its stamp (a missing file or a
-  // folder has none).
+  // Most operations merge their copy and change no file: the list is then
+  // the one held without a look. After any change the program made to a
+  // file, one look at its stamp (a missing file or a folder has none).
+  const uint64_t changes = plat::FileChangeCount();
+  if (h.bytes >= 0 && h.name == OperationListFile && h.changes == changes) return &h;
   plat::TFileStamp st;
   if (!plat::FileStampByName(OperationListFile, st)) return nullptr;
   const int64_t bytes = st.size;
+  h.changes = changes;
   if (h.name == OperationListFile && h.bytes == bytes && h.device == st.device && h.inode == st.inode &&
       h.seconds == st.modifiedSec && h.nanoseconds == st.modifiedNsec)
     return &h;

@@ -108,7 +108,14 @@ TEST_F(QuietFilesTest, SizesDeletesAndCreatesWithoutMessages) {
   DeleteFileQuiet("MISSING.TMP");
   std::ofstream(Host("A.TMP")) << "12345";
   EXPECT_EQ(GetFileByteSizeQuiet("A.TMP"), 5);
+  EXPECT_EQ(GetFileByteSizeQuiet("a.tmp"), 5) << "a name in another case is that file";
   EXPECT_EQ(GetFileByteSizeQuiet("*.TMP"), 5);
+  EXPECT_EQ(GetFileByteSizeQuiet("?.TMP"), 5);
+  std::filesystem::create_directory(Host("SUB"));
+  std::ofstream(Host("SUB/C.TMP")) << "1234567";
+  EXPECT_EQ(GetFileByteSizeQuiet("sub\\c.tmp"), 7);
+  EXPECT_EQ(GetFileByteSizeQuiet("SUB\\MISSING.TMP"), 0);
+  EXPECT_EQ(GetFileByteSizeQuiet("SUB"), GetFileByteSizeQuiet("SU?")) << "a folder: as the search finds it";
   CreateEmptyFileQuiet("A.TMP");
   EXPECT_EQ(GetFileByteSizeQuiet("A.TMP"), 0);
   DeleteFileQuiet("A.TMP");

@@ -881,6 +881,80 @@ TEST_F(TPasIoTest, ExchangeSwapsWithAnExistingTargetOrLeavesBoth) {
   EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
 }
 
+// Every change the program asks of a file raises the count of changes (a
+// reader holding a file's contents looks at it again then); opening, reading
+// and looking do not.
+TEST_F(TPasIoTest, FileChangesAreCountedAndReadsAreNot) {
+  WriteHostFile(Host("A.DAT"), Records13(3));
+  WriteHostFile(Host("B.DAT"), "b");
+  struct TCase {
+    const char* what;
+    std::function<void(plat::TPasFile&)> run;
+    bool changes;
+  } cases[] = {
+      {"open and read", [](plat::TPasFile& f) {
+         char buffer[13];
+         plat::Assign(f, "A.DAT");
+         plat::Reset(f, 13);
+         plat::BlockRead(f, buffer, 1, nullptr);
+         plat::Close(f);
+       }, false},
+      {"whole-file read and stamp", [](plat::TPasFile&) {
+         std::vector<uint8_t> bytes;
+         EXPECT_TRUE(plat::ReadWholeFile("A.DAT", bytes, 1u << 20));
+         plat::TFileStamp stamp;
+         EXPECT_TRUE(plat::FileStampByName("A.DAT", stamp));
+       }, false},
+      {"create", [](plat::TPasFile& f) {
+         plat::Assign(f, "C.DAT");
+         plat::Rewrite(f, 1);
+         plat::Close(f);
+       }, true},
+      {"write into an open file", [](plat::TPasFile& f) {
+         plat::Assign(f, "A.DAT");
+         plat::Reset(f, 13);
+         const std::string r = Records13(1);
+         plat::BlockWrite(f, r.data(), 1, nullptr);
+         plat::Close(f);
+       }, true},
+      {"write pieces", [](plat::TPasFile& f) {
+         plat::Assign(f, "A.DAT");
+         plat::Reset(f, 1);
+         const plat::TWritePiece piece{"xy", 2};
+         plat::BlockWritePieces(f, &piece, 1, nullptr);
+         plat::Close(f);
+       }, true},
+      {"cut", [](plat::TPasFile& f) {
+         plat::Assign(f, "A.DAT");
+         plat::Reset(f, 13);
+         plat::Seek(f, 1);
+         plat::Truncate(f);
+         plat::Close(f);
+       }, true},
+      {"rename", [](plat::TPasFile& f) {
+         plat::Assign(f, "C.DAT");
+         plat::Rename(f, "D.DAT");
+       }, true},
+      {"copy", [](plat::TPasFile&) { EXPECT_EQ(plat::CopyFileByName("B.DAT", "E.DAT"), 0); }, true},
+      {"exchange", [](plat::TPasFile&) { EXPECT_EQ(plat::ExchangeFileByName("E.DAT", "B.DAT"), 0); }, true},
+      {"replace", [](plat::TPasFile&) { EXPECT_EQ(plat::ReplaceFileByName("E.DAT", "B.DAT", false), 0); }, true},
+      {"erase", [](plat::TPasFile& f) {
+         plat::Assign(f, "D.DAT");
+         plat::Erase(f);
+       }, true},
+      {"delete by name", [](plat::TPasFile&) { EXPECT_EQ(plat::DeleteFileByName("A.DAT"), 0); }, true},
+  };
+  for (const TCase& c : cases) {
+    plat::TPasFile f;
+    const uint64_t before = plat::FileChangeCount();
+    c.run(f);
+    EXPECT_EQ(plat::IoResult(), 0) << c.what;
+    EXPECT_EQ(plat::FileChangeCount() > before, c.changes) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(Host("A.DAT")));
+  EXPECT_EQ(ReadHostFile(Host("B.DAT")), "b") << "its copy exchanged, then put in its place";
+}
+
 // Which host errors of an exchange leave the caller to rename: a host or
 // file system without the exchange, and a target gone meanwhile; any other
 // is the replace's own failure.

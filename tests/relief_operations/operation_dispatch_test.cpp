@@ -292,6 +292,53 @@ TEST_F(OperationDispatch, AComputedOperationAfterAMergedOneTakesItsOwnContours) 
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
 }
 
+// The recompute holds the list and looks at it again only after the
+// program has changed a file. An operation that appends another to the list
+// while it runs (written as the program writes it) has the appended one
+// replayed too: the relief is the one of a list that held it from the start.
+// Replays that merge copies only read the list once.
+TRecs gAppended;
+int gAppendCalls = 0;
+TEST_F(OperationDispatch, AListChangedByAnOperationIsReadAgain) {
+  const TReliefTextureDoor keptDoor = ReliefTextureDoor;
+  gAppended = Operation(3, 20);
+  gAppendCalls = 0;
+  ReliefTextureDoor.sand.replay = [](int32_t) {
+    if (gAppendCalls++ == 0) {
+      EXPECT_TRUE(WriteVectorRecords(replaytest::kListName, gAppended.data(), gAppended.size(), true));
+    }
+  };
+  const std::string store = "#000001\r\nSAND__ 0\r\n#000002\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 1\r\n"
+                            "#000003\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 4\r\n";
+  Put(kPropertyStoreName, store);
+  PutCopy(2, 41);
+  PutCopy(3, 67);
+  const std::string start = Get("RELAR0.TMR");
+  const TRecs two = replaytest::Join({Operation(1, 3), Operation(2, 10)});
+  struct TCase {
+    const char* what;
+    TRecs list;
+  } cases[] = {
+      {"the list grows while the first operation runs", two},
+      {"the list holds all three from the start", replaytest::Join({two, gAppended})},
+      {"the third operation left out", two},
+  };
+  std::vector<std::string> reliefs;
+  for (const TCase& c : cases) {
+    PutRecords(replaytest::kListName, c.list);
+    Put("RELAR0.TMR", start);
+    ReplayReliefOperations(true);
+    EXPECT_EQ(ErrorCode, 0) << c.what;
+    EXPECT_EQ(Records(replaytest::kListName).size(), two.size() + gAppended.size() * (&c != &cases[2])) << c.what;
+    reliefs.push_back(Get("RELAR0.TMR"));
+  }
+  ReliefTextureDoor = keptDoor;
+  EXPECT_EQ(gAppendCalls, 3);
+  EXPECT_TRUE(reliefs[0] == reliefs[1]) << "the operation appended while the list was held was not replayed";
+  EXPECT_FALSE(reliefs[1] == reliefs[2]) << "the third operation changes the relief";
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
 // An operation drawn as a circle of arc records and computed by the
 // recompute (it has no copy) follows the circle, as the same operation on the
 // circle's line points does: the recompute hands it the arcs too, not its
