@@ -1,8 +1,11 @@
-// One contour turned to run the other way (see contour_reversal.h).
+// Contours turned to run the other way, one or by their nesting (see contour_reversal.h).
 #include "cad/contour_reversal.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
+#include "cad/contour_direction.h"
 #include "model/curve_records.h"
 #include "view/curves_to_lines.h"
 
@@ -147,4 +150,79 @@ void ReverseContourRecords(const TVectorRecord* records, size_t count, TVectorRe
     out[first].type = kRecContourStart;
     out[first].z = startZ < 0.0f ? startZ : 0.0f;
   }
+}
+
+namespace {
+
+// One contour of a record list: its records [begin, end), the ellipse radii
+// in force before it and the points it is drawn along.
+struct TDrawnContour {
+  size_t begin = 0, end = 0;
+  TVectorRecord radii{};
+  std::vector<TVectorRecord> lines;
+};
+
+std::vector<TDrawnContour> SplitDrawnContours(const std::vector<TVectorRecord>& records) {
+  std::vector<TDrawnContour> contours;
+  TVectorRecord radii{};
+  for (size_t i = 0; i < records.size();) {
+    if (!IsContourStartType(records[i].type)) {
+      if (records[i].type == kRecEllipseRadii) radii = records[i];
+      ++i;
+      continue;
+    }
+    TDrawnContour c;
+    c.begin = i;
+    c.end = i + 1;
+    while (c.end < records.size() && IsReversibleContourType(records[c.end].type)) ++c.end;
+    c.radii = radii;
+    std::vector<TVectorRecord> drawn;
+    if (radii.type == kRecEllipseRadii) drawn.push_back(radii);
+    drawn.insert(drawn.end(), records.begin() + std::ptrdiff_t(c.begin), records.begin() + std::ptrdiff_t(c.end));
+    drawn[drawn.size() - (c.end - c.begin)].type = kRecContourStart;
+    c.lines = ConvertRecordsToLines(drawn);
+    for (size_t k = c.begin; k < c.end; ++k)
+      if (records[k].type == kRecEllipseRadii) radii = records[k];
+    contours.push_back(std::move(c));
+    i = contours.back().end;
+  }
+  return contours;
+}
+
+}  // namespace
+
+std::vector<TVectorRecord> OrientContoursKeepingCurves(const std::vector<TVectorRecord>& records, bool reverseAll) {
+  const std::vector<TDrawnContour> contours = SplitDrawnContours(records);
+  std::vector<TVectorRecord> all;
+  for (const TDrawnContour& c : contours) all.insert(all.end(), c.lines.begin(), c.lines.end());
+  TNestingIndex index;
+  BuildNestingIndex(all.data(), int32_t(all.size()), index);
+  std::vector<TVectorRecord> out;
+  out.reserve(records.size());
+  size_t at = 0;
+  for (const TDrawnContour& c : contours) {
+    out.insert(out.end(), records.begin() + std::ptrdiff_t(at), records.begin() + std::ptrdiff_t(c.begin));
+    at = c.end;
+    bool reverse = false;
+    if (c.lines.size() > 3) {
+      float low = c.lines[0].y, high = c.lines[0].y;
+      for (const TVectorRecord& r : c.lines) {
+        const float y = r.y;
+        low = std::min(low, y);
+        high = std::max(high, y);
+      }
+      double level = (double(low) + high) / 2.0;
+      bool descending = false, outer = true;
+      IsOuterContourIndexed(index, c.lines.data(), int32_t(c.lines.size()), false, level, descending, outer);
+      reverse = (descending != outer) != reverseAll;
+    }
+    if (reverse) {
+      TVectorRecord radii = c.radii;
+      ReverseContourRecords(records.data() + c.begin, c.end - c.begin, radii, out);
+    } else {
+      out.insert(out.end(), records.begin() + std::ptrdiff_t(c.begin), records.begin() + std::ptrdiff_t(c.end));
+    }
+  }
+  out.insert(out.end(), records.begin() + std::ptrdiff_t(at), records.end());
+  return out;
 }

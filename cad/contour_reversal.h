@@ -27,3 +27,10 @@ bool IsReversibleContourType(uint8_t type);
 // force after it.
 void ReverseContourRecords(const TVectorRecord* records, size_t count, TVectorRecord& radii,
                            std::vector<TVectorRecord>& out);
+// The contours of records turned as the oriented append turns them (outer
+// contours and islands counter-clockwise, holes clockwise; every one the
+// other way with reverseAll), judged along their drawn shape but turned
+// record by record, so that arcs and curves stay what they are. Records
+// outside contours keep their place; a contour of three drawn points or
+// fewer has no turn and stays as it is.
+std::vector<TVectorRecord> OrientContoursKeepingCurves(const std::vector<TVectorRecord>& records, bool reverseAll);

@@ -46,7 +46,11 @@ void AppendExtentFrameToLayer() {
   TakeUndoSnapshot(kUndoCurrentLayer);
   TVectorRecord frame[5];
   BuildExtentFrame(extent, frame);
-  WriteVectorRecords(GetCurrentLayerFileName(), frame, 5, true);
+  // A full disk leaves the layer as it was, without a part of the frame.
+  if (!AppendVectorRecordsWhole(GetCurrentLayerFileName(), frame, 5)) {
+    ShowMessageNumber(8);
+    return;
+  }
   RecountCurrentLayerRecords();
   RedrawCurrentView(kLayersViewKind);
   DrawPanelBackground();

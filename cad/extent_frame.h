@@ -11,4 +11,5 @@ void BuildExtentFrame(const TExtentsPair& extent, TVectorRecord (&frame)[5]);
 // Takes an undo snapshot of the current layer, appends the frame round the
 // drawing's extents to the current layer file and redraws. An extent without
 // width or height (nothing drawn, a single line along an axis) gets no frame.
+// A frame the disk cannot take is told (message 8); the layer stays whole.
 void AppendExtentFrameToLayer();

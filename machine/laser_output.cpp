@@ -289,6 +289,67 @@ inline void PlaceLaserArcRecord(double dx, double top, TVectorRecord& r) {
   MapRecordAxes(r, 1.0, dx, -1.0, top);
 }
 
+// How far the job's arcs about a centre (19) bow beyond their ends: the
+// laser cuts them as arcs, so the working area must hold their whole
+// course, not only the points they join. Walked block after block: the
+// last point and a centre waiting for its end carry over.
+struct TLaserArcBows {
+  TVectorRecord last{};
+  bool haveLast = false, pending = false, any = false;
+  TVectorRecord centre{};
+  double lowX = 0, highX = 0, lowY = 0, highY = 0;
+};
+
+void WidenArcBows(TLaserArcBows& b, double x, double y) {
+  if (!b.any) {
+    b.lowX = b.highX = x;
+    b.lowY = b.highY = y;
+    b.any = true;
+    return;
+  }
+  b.lowX = std::min(b.lowX, x), b.highX = std::max(b.highX, x);
+  b.lowY = std::min(b.lowY, y), b.highY = std::max(b.highY, y);
+}
+
+// The arc from the last point to end about the waiting centre, turning as
+// the centre's z says; the whole circle when the end is the start.
+void AddArcBow(TLaserArcBows& b, const TVectorRecord& end) {
+  const double cx = b.centre.x, cy = b.centre.y, sx = b.last.x, sy = b.last.y, ex = end.x, ey = end.y;
+  const double r = std::hypot(sx - cx, sy - cy);
+  if (!std::isfinite(r) || !std::isfinite(ex) || !std::isfinite(ey) || r == 0.0) return;
+  const double twoPi = 2.0 * std::numbers::pi;
+  const double from = std::atan2(sy - cy, sx - cx);
+  double sweep = std::atan2(ey - cy, ex - cx) - from;
+  const bool counterClockwise = IsArcCentreCounterClockwise(b.centre);
+  if (counterClockwise) {
+    while (sweep <= 0.0) sweep += twoPi;
+  } else {
+    while (sweep >= 0.0) sweep -= twoPi;
+  }
+  if (sx == ex && sy == ey) sweep = counterClockwise ? twoPi : -twoPi;
+  // The quarter points of the circle the arc passes.
+  for (int k = -8; k <= 8; ++k) {
+    const double a = k * std::numbers::pi / 2;
+    const double along = counterClockwise ? a - from : from - a;
+    if (along > 0.0 && along < std::fabs(sweep)) WidenArcBows(b, cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+}
+
+void AddLaserArcBows(TLaserArcBows& b, const TVectorRecord* r, size_t n, bool splinePoints) {
+  for (size_t i = 0; i < n; ++i) {
+    if (r[i].type == kRecArcCentre) {
+      b.centre = r[i];
+      b.pending = b.haveLast;
+      continue;
+    }
+    if (!IsLaserPlacedPoint(r[i].type, splinePoints)) continue;
+    if (b.pending && r[i].type != 11 && r[i].type != 27) AddArcBow(b, r[i]);
+    b.pending = false;
+    b.last = r[i];
+    b.haveLast = true;
+  }
+}
+
 // Reads the open job in blocks from where it stands and hands each to take
 // (false from take stops). False when a read fails (its code stays).
 template <typename TTake>
@@ -396,8 +457,10 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   // points farthest out: every point lies inside the area when they do.
   TLaserExtents e;
   e.splinePoints = splinePoints;
-  auto extents = [&e](const TVectorRecord* r, uint16_t n) {
+  TLaserArcBows bows;
+  auto extents = [&e, &bows, splinePoints](const TVectorRecord* r, uint16_t n) {
     AddLaserExtents(e, r, n);
+    AddLaserArcBows(bows, r, n, splinePoints);
     return true;
   };
   bool read = true;
@@ -414,7 +477,10 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
       const int32_t got = ReadBlockLongChecked(f, placement.records.get(), int32_t(room));
       const size_t at = size_t(std::max<int32_t>(got, 0));
       read = ErrorCode == 0;
-      if (read) AddLaserExtents(e, placement.records.get(), at);
+      if (read) {
+        AddLaserExtents(e, placement.records.get(), at);
+        AddLaserArcBows(bows, placement.records.get(), at, splinePoints);
+      }
       const bool full = at == room;
       if (read && full) {
         // The rest in blocks; the run reads the file.
@@ -448,7 +514,9 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   // A non-finite point is outside any area; so is every point when one
   // coordinate has no finite value at all.
   const bool outside = points && (notFinite || !inside(double(lowX) + placement.dx, placement.top - double(highY)) ||
-                                  !inside(double(highX) + placement.dx, placement.top - double(lowY)));
+                                  !inside(double(highX) + placement.dx, placement.top - double(lowY)) ||
+                                  (bows.any && (!inside(bows.lowX + placement.dx, placement.top - bows.highY) ||
+                                                !inside(bows.highX + placement.dx, placement.top - bows.lowY))));
   if (outside) {
     ShowTitledMessage(GetMessageLine(kMsgLaserOutside) + "\r\n" + GetMessageLine(kMsgLaserNothingSent));
     ErrorCode = 1;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cad/contour_direction.h"
+#include "cad/contour_reversal.h"
 #include "cad/contour_editing.h"
 #include "cad/mouse_selection.h"
 #include "commands/input_wait.h"
@@ -25,8 +25,6 @@
 #include "view/view_transform.h"
 
 namespace {
-
-constexpr const char* kOrientFile = "VekAR3.TMP";
 
 const char* const kKeywords[4] = {"TASCHE", "BOHRUN", "SPIRBO", "SENKUN"};
 const TPropertyKind kKinds[4] = {kKindPocket, kKindDrillHole, kKindSpiralHole, kKindCountersink};
@@ -137,10 +135,11 @@ void ContoursToPointObjects(const std::string& file) {
 // --- the menu's actions ----------------------------------------------------------------------------
 
 void OrientMarkedContours(int a, int b) {
-  EmptyVectorFile(kOrientFile);
-  AppendContoursOriented(kVectorStoreName, kOrientFile, false, false, false);
-  if (a == b) ReverseFileContours(kOrientFile, 12);
-  CopyOrAppendRecordFile(kOrientFile, kVectorStoreName, kCopyNew | kCopyDraw, GetCurrentLayerColour());
+  // Turned record by record: arcs and curves stay arcs and curves. A store
+  // that cannot be rewritten stays as it was (message 8).
+  const std::vector<TVectorRecord> oriented = OrientContoursKeepingCurves(ReadAllVectorRecords(kVectorStoreName), a == b);
+  if (!RewriteFileWhole(kVectorStoreName, oriented)) return;
+  DrawVectorFile(kVectorStoreName, 13, GetCurrentLayerColour(), 0);
 }
 
 void EditTabValues() {

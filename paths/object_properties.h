@@ -55,7 +55,8 @@ void RunObjectPropertyMenu();
 void AssignHoleProperty(int kind);
 // Gives every marked closed contour the pocket property.
 void AssignPocketProperty();
-// Orients the store's contours by their nesting; all reversed when a = b.
+// Orients the store's contours by their nesting, arcs and curves kept; all
+// reversed when a = b. A store that cannot be rewritten stays (message 8).
 void OrientMarkedContours(int a, int b);
 // The tab fields of parameter block 35.
 void EditTabValues();

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "cad/construction_screen.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
+#include "platform/files.h"
 
 namespace extent_frame_test {
 
@@ -49,6 +51,43 @@ TEST_F(ExtentFrame, FramesEveryLayerIntoTheCurrentOneAsOneUndoStep) {
                                  Rec(kRecLinePoint, 40, 60), Rec(kRecLinePoint, -5, 60), Rec(kRecLinePoint, -5, 20)});
   ASSERT_TRUE(StepUndoRedo(0));
   ExpectRecords(screen.Layer(), own);
+}
+
+// A disk that fills while the frame is written: the layer keeps what it
+// held, no part of a frame, and the failure is told (message 8).
+TEST_F(ExtentFrame, AFullDiskLeavesTheLayerWholeAndIsTold) {
+  const std::vector<TVectorRecord> own = {Rec(kRecContourStart, 10, 20), Rec(kRecLinePoint, 40, 25)};
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  int64_t used = 0;
+  std::vector<TVectorRecord> framed;
+  {
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), own);
+    plat::gDiskBytesLeft = kRoom;
+    AppendExtentFrameToLayer();
+    used = kRoom - plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    framed = screen.Layer();
+    ASSERT_EQ(framed.size(), own.size() + 5);
+  }
+  int failures = 0;
+  for (int64_t budget = 0; budget < used; ++budget) {
+    SCOPED_TRACE("disk full after " + std::to_string(budget) + " of " + std::to_string(used) + " bytes");
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), own);
+    plat::gDiskBytesLeft = budget;
+    AppendExtentFrameToLayer();
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> now = screen.Layer();
+    if (now.size() == framed.size()) {
+      ExpectRecords(now, framed);
+      continue;
+    }
+    ++failures;
+    ExpectRecords(now, own);
+    EXPECT_TRUE(TranscriptShows(screen, "Schreibfehler: Daten unvollst")) << screen.ReadFile("transcript.txt");
+  }
+  EXPECT_GT(failures, 0) << "some budget makes the write fail";
 }
 
 TEST_F(ExtentFrame, NothingWithoutArea) {

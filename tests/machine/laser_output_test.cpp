@@ -283,6 +283,63 @@ TEST_F(LaserOutputTest, CurvesWithoutArcFittingAreCutAlongThem) {
   }
 }
 
+// The working area is checked on the job as it is cut: an arc whose points
+// lie inside the area but whose bow passes its edge is refused, whether it
+// is cut along its points or as an arc about its centre, placed on the way
+// or into a file for the arc fitting; a little less clamping lets the same
+// job through.
+TEST_F(LaserOutputTest, AnArcBowingPastTheAreaIsRefused) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  // Half circles of radius 50: to the right of x 2900 (reaching 2950), and
+  // below y 50 (reaching 0).
+  const std::vector<TVectorRecord> right = {Rec(11, 0, 0, 0), Rec(10, 2900, 0, 0), Rec(13, 50, -pi / 2, pi),
+                                            Rec(10, 0, 100, 0), Rec(10, 0, 0, 0)};
+  const std::vector<TVectorRecord> down = {Rec(11, 0, 900, 0), Rec(10, 100, 900, 0), Rec(10, 100, 50, 0),
+                                           Rec(13, 50, 0, -pi), Rec(10, 0, 900, 0)};
+  // The same right bow as an arc about its centre, which the laser cuts as
+  // an arc (AA): its course is checked as well.
+  const std::vector<TVectorRecord> centred = {Rec(11, 0, 0, 0),       Rec(10, 2900, 0, 0), Rec(19, 2900, 50, 1),
+                                              Rec(10, 2900, 100, 0), Rec(10, 0, 100, 0), Rec(10, 0, 0, 0)};
+  const struct {
+    const char* what;
+    const std::vector<TVectorRecord>& job;
+    float clampX, clampY;
+    bool sent, sampled;  // sampled: the bow goes out as points
+  } cases[] = {
+      {"bow to x 2990", right, 40, 0, true, true},
+      {"bow to x 3030, points to 2980", right, 80, 0, false, true},
+      {"bow to y 980", down, 0, 80, true, true},
+      {"bow to y 1030, points to 980", down, 0, 130, false, true},
+      {"arc about its centre to x 2990", centred, 40, 0, true, false},
+      {"arc about its centre to x 3030, points to 2980", centred, 80, 0, false, false},
+  };
+  for (const float tolerance : {0.0f, 0.05f}) {
+    SetArcFitTolerance(tolerance);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", arc tolerance " << tolerance);
+      fs::remove(screen_.Dir() / "transcript.txt");
+      uitest::Script(screen_, "key Enter\n");
+      const std::string text = RunLaser(1, Settings(c.clampX, c.clampY), c.job);
+      EXPECT_EQ(!text.empty(), c.sent) << text;
+      EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben.") != std::string::npos, !c.sent) << Transcript();
+      double farX = 0, farY = 0;
+      for (const TStreamPoint& p : StreamPoints(text, kUnit[1])) {
+        farX = std::max(farX, p.x);
+        farY = std::max(farY, p.y);
+      }
+      EXPECT_LE(farX, 3000.0);
+      EXPECT_LE(farY, 1000.0);
+      // Without arc fitting the sampled bow is sent as points (fitted, it
+      // goes out as an arc whose course the stream's points do not show).
+      if (c.sent && c.sampled && tolerance == 0.0f) {
+        EXPECT_GT(std::max(farX - 2900, farY - 900), 60.0) << "the bow is cut";
+      }
+      ErrorCode = 0;
+    }
+  }
+}
+
 int Count(const std::string& text, const std::string& line) {
   int n = 0;
   for (const std::string& l : Lines(text)) n += l == line ? 1 : 0;

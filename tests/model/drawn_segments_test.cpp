@@ -28,6 +28,12 @@ TRecs HalfCircleByArc() { return {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10,
 TRecs HalfCircleByCentre() {
   return {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, -10, 0)};
 }
+// The whole circle in record form (the circle command's): radii, then an
+// elliptic arc from angle 0 over a full turn, closed on its start.
+TRecs CircleByRecords() {
+  return {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 10, -1), Rec(kRecEllipticArc, 0, 2 * kPi),
+          Rec(kRecLinePoint, 10, 0)};
+}
 // A straight line at height y from x -30 to 30.
 TRecs Line(float y) { return {Rec(kRecContourStart, -30, y), Rec(kRecLinePoint, 30, y)}; }
 
@@ -123,6 +129,9 @@ TEST_F(DrawnSegmentsTest, MarkingBySegmentMeasuresArcsAlongTheirShape) {
       // The bulge: 0.5 from the arc, 3.5 from the line above it.
       {"bulge of an arc record", HalfCircleByArc(), Line(14), 0, 10.5f, true},
       {"bulge of an arc about a centre", HalfCircleByCentre(), Line(14), 0, 10.5f, true},
+      // On the rim of a record-form circle, 14.5 from its start.
+      {"rim of a circle in record form", CircleByRecords(), Line(14), 0, 10.5f, true},
+      {"inside a circle in record form", CircleByRecords(), Line(3), 0, 2, false},
       // The chord's middle: 10 from the arc, 3 from the line.
       {"chord of an arc about a centre", HalfCircleByCentre(), Line(-3), 0, 0, false},
       {"chord of an arc record", HalfCircleByArc(), Line(-3), 0, 0, false},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "model/layer_files.h"
 #include "model/property_exchange.h"
 #include "model/vector_store.h"
+#include "view/curves_to_lines.h"
 #include "ui/paced_script.h"
 #include "ui/popup_list.h"
 #include "frame/main_window.h"
@@ -120,6 +122,76 @@ TEST_F(ObjectProperties, OutsideCutOutMarksEveryContourStartAndGoesBackIntoTheLa
   Menu(0);
   EXPECT_EQ(SeenMenu.states[1], 1);
   EXPECT_EQ(SeenMenu.states[0], 2);
+}
+
+// The area of each contour along its drawn shape: positive counter-clockwise.
+std::vector<double> DrawnTurns(const std::vector<TVectorRecord>& records) {
+  std::vector<double> areas;
+  const std::vector<TVectorRecord> lines = ConvertRecordsToLines(records);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].type == kRecContourStart) areas.push_back(0.0);
+    if (i == 0 || lines[i].type == kRecContourStart || areas.empty()) continue;
+    const TVectorRecord& a = lines[i - 1];
+    const TVectorRecord& b = lines[i];
+    areas.back() += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+  }
+  return areas;
+}
+
+int CountType(const std::vector<TVectorRecord>& records, uint8_t type) {
+  return int(std::count_if(records.begin(), records.end(), [type](const TVectorRecord& r) { return r.type == type; }));
+}
+
+// The cut-out marks turn the contours by their nesting along their drawn
+// shape (inside: the outline counter-clockwise, a hole clockwise; outside
+// the other way) and keep their arcs: a rectangle with a rounded corner
+// round a circle drawn as one arc, each drawn either way.
+TEST_F(ObjectProperties, CutOutMarksTurnContoursAlongTheirArcsAndKeepThem) {
+  const pathstest::TProgramArcSampling sampling;
+  const float pi = float(M_PI);
+  const std::vector<TVectorRecord> outlineLeft = {Rec(11, 0, 0),  Rec(10, 20, 0), Rec(10, 20, 15),
+                                                  Rec(13, 5, 0, pi / 2), Rec(10, 0, 20), Rec(10, 0, 0)};
+  const std::vector<TVectorRecord> outlineRight = {Rec(11, 0, 0),  Rec(10, 0, 20), Rec(10, 15, 20),
+                                                   Rec(13, 5, pi / 2, -pi / 2), Rec(10, 20, 0), Rec(10, 0, 0)};
+  const std::vector<TVectorRecord> circleLeft = {Rec(11, 13, 10), Rec(13, 3, 0, 2 * pi)};
+  const std::vector<TVectorRecord> circleRight = {Rec(11, 13, 10), Rec(13, 3, 0, -2 * pi)};
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> outline, circle;
+  } drawings[] = {{"both counter-clockwise", outlineLeft, circleLeft},
+                  {"both clockwise", outlineRight, circleRight},
+                  {"outline clockwise, circle counter-clockwise", outlineRight, circleLeft}};
+  const struct {
+    int entry;
+    float mark;
+    double outlineSign;  // the hole turns the other way
+  } marks[] = {{1, -1.0f, 1.0}, {2, -2.0f, -1.0}};
+  for (const auto& d : drawings) {
+    for (const auto& m : marks) {
+      SCOPED_TRACE(testing::Message() << d.what << ", entry " << m.entry);
+      // Each case on a screen of its own, as the first.
+      TearDown();
+      SetUp();
+      std::vector<TVectorRecord> store = d.outline;
+      store.insert(store.end(), d.circle.begin(), d.circle.end());
+      Store(store);
+      Menu(m.entry);
+      const auto layer = Layer();
+      EXPECT_EQ(CountType(layer, kRecArc), 2) << "the arcs stay arcs";
+      EXPECT_EQ(CountType(layer, kRecLinePoint), 4);
+      ASSERT_EQ(CountType(layer, kRecContourStart), 2);
+      for (const TVectorRecord& r : layer) {
+        if (r.type == kRecContourStart) {
+          EXPECT_EQ(float(r.z), m.mark);
+        }
+      }
+      const std::vector<double> turns = DrawnTurns(layer);
+      ASSERT_EQ(turns.size(), 2u);
+      // The outline (400 less a corner) and the circle keep their areas.
+      EXPECT_NEAR(turns[0] * m.outlineSign, 400 - 25 + 25 * M_PI / 4, 0.5);
+      EXPECT_NEAR(-turns[1] * m.outlineSign, 9 * M_PI, 0.3);
+    }
+  }
 }
 
 TEST_F(ObjectProperties, ThreeCirclesDrilledBecomeSixRecordsWithTheirOwnNumbers) {
