@@ -21,14 +21,6 @@ namespace {
 
 constexpr uint32_t kPaintMessage = 15;
 
-void SetHintDelay(int tenths) {
-  uint8_t block[103] = {};
-  GetParamBlock(3, block, sizeof block);
-  block[101] = uint8_t(tenths & 255);
-  block[102] = uint8_t(tenths >> 8);
-  PutParamBlock(3, block, sizeof block);
-}
-
 // Points at the menu bar's hint long enough for it to open.
 void OpenMenuBarHint() {
   MouseX = 300;
@@ -38,18 +30,30 @@ void OpenMenuBarHint() {
   ShowDelayedHint(kHintMenuBar, kMenuBarHintTopic);
 }
 
-TEST(HintClose, APaintClosesAnOpenHintAndRestartsItsWait) {
-  uitest::TScreen screen;
-  torvtest::TZeroedParamImage params;
-  params.Install();
-  std::ofstream(screen.Dir() / kHelpTextFileName, std::ios::binary)
-      << "#7907 Menueleiste\r\nDie Titel oeffnen die Seiten des Seitenmenues.\r\n\r\n";
-  SetHintDelay(5);  // half a second
+class HintClose : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    params_.Install();
+    std::ofstream(screen_.Dir() / kHelpTextFileName, std::ios::binary)
+        << "#7907 Menueleiste\r\nDie Titel oeffnen die Seiten des Seitenmenues.\r\n\r\n";
+    // The hint delay: block 3, 16-bit at byte 101, tenths of a second.
+    params_.Image().bytes[GetParamBlockOffset(3) + 101] = 5;
+    viewKind_ = ViewKind;
+    ViewKind = 254;  // no view to rebuild: only the hint is looked at
+  }
+  void TearDown() override {
+    CloseHint();
+    ViewKind = viewKind_;
+    params_.Restore();
+  }
+  uitest::TScreen screen_;
+  torvtest::TZeroedParamImage params_;
+  uint8_t viewKind_ = 0;
+};
+
+TEST_F(HintClose, APaintClosesAnOpenHintAndRestartsItsWait) {
   InstallCommandHooks();
   EXPECT_EQ(HintCloseHook, &CloseHint);
-  const uint8_t viewKind = ViewKind;
-  ViewKind = 254;  // no view to rebuild: only the hint is looked at
-
   for (const bool paint : {false, true}) {
     SCOPED_TRACE(paint ? "painted" : "not painted");
     CloseHint();
@@ -71,10 +75,6 @@ TEST(HintClose, APaintClosesAnOpenHintAndRestartsItsWait) {
   plat::AdvanceVirtualClock(600 * 1000);
   ShowDelayedHint(kHintMenuBar, kMenuBarHintTopic);
   EXPECT_EQ(HintTimer.shown, 1);
-
-  CloseHint();
-  ViewKind = viewKind;
-  params.Restore();
 }
 
 }  // namespace
