@@ -15,6 +15,7 @@
 #include "cad/snapping.h"
 #include "cad/transform_dialog.h"
 #include "commands/command_hooks.h"
+#include "commands/hints.h"
 #include "commands/input_wait.h"
 #include "commands/menu_pages.h"
 #include "commands/settings_window.h"
@@ -194,6 +195,9 @@ void InstallViewHooks() {
 }
 
 void InstallCommandHooks() {
+  // A paint rebuilds the screen under an open hint: the hint is closed and
+  // its wait starts again rather than standing over the new picture.
+  HintCloseHook = CloseHint;
   CommandCadDoor.showSelectionHandles = [] { ShowSelectionHandles(); };
   CommandCadDoor.hideSelectionHandles = [] { HideSelectionHandles(); };
   CommandCadDoor.selectionHandleClick = [] { return HandleSelectionHandleClick(); };

@@ -427,21 +427,29 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
       st.FirstToolName += GetNameRecordPiece(r);
       if (st.FirstToolName.size() > 40) st.FirstToolName.resize(40);
       break;
-    case 155:
-      if (r.z >= 0.0f) st.FeedZ = r.z;
+    case kRecTool6: {
+      TToolRecord tool{};
+      ReadToolHeaderRecord(r, tool);
+      if (tool.feedZ >= 0.0f) st.FeedZ = tool.feedZ;
       break;
-    case 156:
-      st.FeedXY = r.x;
-      st.CutDepth = r.y;
+    }
+    case kRecToolFeed: {
+      TToolRecord tool{};
+      ReadToolHeaderRecord(r, tool);
+      st.FeedXY = tool.feedXY;
+      st.CutDepth = tool.plungeDepth;
       st.SurfaceDepth = 0.0f;
-      st.ClearanceHeight = r.z;
+      st.ClearanceHeight = tool.clearanceHeight;
       ApplyDepthOffset(st, st.CutDepth);
       st.ApproachDepth = st.SurfaceDepth;
       break;
-    case 157: {
-      st.SpindleSpeed = r.x;
-      st.ToolLife = r.y > 1.0f ? static_cast<double>(r.y) : 1000000000.0;
-      st.ToolStation = ChangeStationOfValue(r.z);
+    }
+    case kRecTool8: {
+      TToolRecord tool{};
+      ReadToolHeaderRecord(r, tool);
+      st.SpindleSpeed = tool.spindleSpeed;
+      st.ToolLife = tool.toolLifePath > 1.0f ? static_cast<double>(tool.toolLifePath) : 1000000000.0;
+      st.ToolStation = tool.changeStation;
       st.ToolHeaderCount = static_cast<int16_t>(st.ToolHeaderCount + 1);
       st.ToolChangePending = 1;
       break;
@@ -688,15 +696,15 @@ void ScanNcJob(TNcWriterState& st) {
           case kRecToolFeed:
             ReadToolHeaderRecord(r, tool);
             if (firstTool) {
-              st.ApproachDepth = r.y;
-              st.FirstToolClearance = r.z;
-              if (r.y > depth) depth = r.y;
+              st.ApproachDepth = tool.plungeDepth;
+              st.FirstToolClearance = tool.clearanceHeight;
+              if (tool.plungeDepth > depth) depth = tool.plungeDepth;
             }
             break;
           case kRecTool8:
             ReadToolHeaderRecord(r, tool);
             if (firstTool) {
-              st.FirstToolSpeed = r.x;
+              st.FirstToolSpeed = tool.spindleSpeed;
               st.FirstToolStation = tool.changeStation;
               st.FirstToolName = ToolNameText(tool);
               firstTool = false;

@@ -36,12 +36,20 @@ float RoundedToHundredths(float v) {
   return static_cast<float>(rounded / 100.0);
 }
 
+// Records of one kind with the same numbers. A point's z (its depth, a
+// contour mark) is left out; an arc's or a curve's z is part of its shape.
+bool SameRecord(const TVectorRecord& a, const TVectorRecord& b) {
+  const float ax = a.x, ay = a.y, bx = b.x, by = b.y;
+  if (a.type != b.type || ax != bx || ay != by) return false;
+  if (a.type == kRecLinePoint || a.type == kRecContourStart || a.type == kRec3DPoint) return true;
+  const float az = a.z, bz = b.z;
+  return az == bz;
+}
+
 bool SameRecords(const TVectorRecord* records, const TDuplicateEntry& a, const TDuplicateEntry& b) {
   for (int64_t k = 0; k <= a.last - a.first; ++k) {
-    const TVectorRecord& ra = records[static_cast<size_t>(a.first + k)];
-    const TVectorRecord& rb = records[static_cast<size_t>(b.first + k)];
-    const float ax = ra.x, ay = ra.y, bx = rb.x, by = rb.y;
-    if (ax != bx || ay != by) return false;
+    const size_t ka = static_cast<size_t>(a.first + k), kb = static_cast<size_t>(b.first + k);
+    if (!SameRecord(records[ka], records[kb])) return false;
   }
   return true;
 }

@@ -157,7 +157,8 @@ TEST_F(ContourChainingTest, StraightLineThinsAwayAndShortContoursAreDropped) {
 TEST_F(ContourChainingTest, ArcsAreThinnedAsTheirPointsWhateverTheQuietErrorWord) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const float pi = float(std::acos(-1.0));
-  Write("IN.TMP", {R(11, 10, 0), R(13, 10, 0, pi), R(13, 10, pi, pi)});
+  const std::vector<TVectorRecord> circle = {R(11, 10, 0), R(13, 10, 0, pi), R(13, 10, pi, pi)};
+  Write("IN.TMP", circle);
   for (const int16_t before : {int16_t(0), int16_t(1), int16_t(1011)}) {
     SCOPED_TRACE(before);
     QuietFileError = before;
@@ -175,6 +176,10 @@ TEST_F(ContourChainingTest, ArcsAreThinnedAsTheirPointsWhateverTheQuietErrorWord
     EXPECT_NEAR(top, 10.0f, 0.05f);
     EXPECT_NEAR(bottom, -10.0f, 0.05f);
   }
+  // Records handed over in memory are thinned the same way, arcs and all.
+  std::vector<TVectorRecord> inMemory;
+  ThinContourRecords(circle, inMemory, 0, -5.0f, 1.0f, 0.0001f);
+  ExpectPoints(inMemory, Read("OUT.TMP"));
 }
 
 TEST_F(ContourChainingTest, ModeMinusSixCopiesByteForByte) {

@@ -4,7 +4,11 @@
 // keeps the promises of ReadReliefFiles (relief_file_inputs.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/relief_file_inputs.h"
@@ -14,24 +18,57 @@ namespace relief_files_fuzz_replay_test {
 
 namespace {
 
-using ReliefFilesFuzzReplay = torvtest::TFuzzReplayTest;
+// The seeds the loaders take.
+const std::set<std::string> kLoadable = {"valid_16bit_3x4", "valid_float_2x3", "short_rows", "inverted_range",
+                                         "merge_mode_7", "max_rows_tiny_file", "nan_steps_float",
+                                         "tiny_step_rasterised"};
 
-TEST_F(ReliefFilesFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const std::set<std::string> loadable = {"valid_16bit_3x4", "valid_float_2x3", "short_rows", "inverted_range",
-                                          "merge_mode_7", "max_rows_tiny_file", "nan_steps_float",
-                                          "tiny_step_rasterised"};
-  torvtest::ExpectSeedsSound(
-      "relief_files", 8u, {1, 7, 0xA5}, fuzzinput::ReadReliefFiles,
-      torvtest::SeedCuts({0, 64, 127, 128, 129, torvtest::kAllButLast}),
-      [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
-        if (loadable.count(name)) {
-          EXPECT_TRUE(run.reached) << name << " reaches the loaders";
-        }
-        std::vector<uint8_t> longer = seed;
-        longer.resize(seed.size() + 5000, 0x7F);
-        EXPECT_TRUE(fuzzinput::ReadReliefFiles(longer.data(), longer.size()).sound) << name << " longer";
-      });
+std::vector<std::string> SeedNames() {
+  std::vector<std::string> names;
+  for (const torvtest::TCorpusSeed& seed : torvtest::ReadCorpusSeeds("relief_files")) names.push_back(seed.name);
+  return names;
 }
+
+TEST(ReliefFilesCorpus, HoldsEnoughSeedsAndTheLoadableOnes) {
+  const std::vector<std::string> names = SeedNames();
+  EXPECT_GE(names.size(), 8u);
+  for (const std::string& name : kLoadable) EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+}
+
+// One case per seed: a header that promises the most rows takes seconds in
+// each variant under the sanitizers, and one case for every seed would hold
+// a single shard the longest of its run.
+class ReliefFilesSeedReplay : public torvtest::TFuzzReplayTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ReliefFilesSeedReplay, TheSeedAndItsVariantsStaySound) {
+  const std::string& name = GetParam();
+  std::vector<uint8_t> seed;
+  bool found = false;
+  for (torvtest::TCorpusSeed& s : torvtest::ReadCorpusSeeds("relief_files"))
+    if (s.name == name) {
+      seed = std::move(s.bytes);
+      found = true;
+    }
+  ASSERT_TRUE(found);
+  const auto whole = fuzzinput::ReadReliefFiles(seed.data(), seed.size());
+  EXPECT_TRUE(whole.sound) << torvtest::FaultOf(whole);
+  const auto cuts = torvtest::SeedCuts({0, 64, 127, 128, 129, torvtest::kAllButLast});
+  torvtest::ExpectCutAndFlippedSound(seed, cuts(seed.size()), {1, 7, 0xA5}, fuzzinput::ReadReliefFiles);
+  if (kLoadable.count(name)) {
+    EXPECT_TRUE(whole.reached) << "the seed reaches the loaders";
+  }
+  std::vector<uint8_t> longer = seed;
+  longer.resize(seed.size() + 5000, 0x7F);
+  EXPECT_TRUE(fuzzinput::ReadReliefFiles(longer.data(), longer.size()).sound) << "longer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReliefFilesSeedReplay, ::testing::ValuesIn(SeedNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
 

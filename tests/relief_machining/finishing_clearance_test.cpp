@@ -148,14 +148,29 @@ TEST_F(FinishingClearance, TheBallKeepsOffTheBarsWalls) {
   }
 }
 
-TEST_F(FinishingClearance, TheBallKeepsOffVerticalRidges) {
-  for (double step : {0.25, 0.5}) {
-    MakeRelief(Ridges, step);
-    FinishEveryWay(step == 0.25 ? "ridges" : "ridges, 0.5 mm cells");
-  }
-  MakeRelief(Ridges, 0.25, true);
-  FinishEveryWay("ridges, float cells");
+// The ridges' cells, one case each: every strategy over them takes long
+// enough under the sanitizers that one case for all would hold a shard.
+struct TRidgeCells {
+  const char* name;
+  double step;
+  bool isFloat;
+};
+
+class FinishingClearanceRidges : public FinishingClearance, public ::testing::WithParamInterface<TRidgeCells> {};
+
+TEST_P(FinishingClearanceRidges, TheBallKeepsOffVerticalRidges) {
+  MakeRelief(Ridges, GetParam().step, GetParam().isFloat);
+  FinishEveryWay(GetParam().name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cells, FinishingClearanceRidges,
+                         ::testing::Values(TRidgeCells{"ridges", 0.25, false},
+                                           TRidgeCells{"ridges, 0.5 mm cells", 0.5, false},
+                                           TRidgeCells{"ridges, float cells", 0.25, true}),
+                         [](const ::testing::TestParamInfo<TRidgeCells>& info) {
+                           const TRidgeCells& c = info.param;
+                           return std::string(c.isFloat ? "Float" : "Int16") + (c.step < 0.5 ? "Quarter" : "Half");
+                         });
 
 // The smoothed compensated relief lies lower over ridges and edges than
 // the tool needs: the clearance keeps the ball off the cells there too.

@@ -59,12 +59,15 @@ inline bool ListContours(const std::vector<TVectorRecord>& records, std::vector<
   return true;
 }
 
+// Records of one kind with the same numbers; a point's z is left out.
 inline bool SameRecords(const std::vector<TVectorRecord>& records, const TDuplicateEntry& a, const TDuplicateEntry& b) {
   for (int64_t k = 0; k <= a.last - a.first; ++k) {
     const TVectorRecord& ra = records[static_cast<size_t>(a.first + k)];
     const TVectorRecord& rb = records[static_cast<size_t>(b.first + k)];
-    const float ax = ra.x, ay = ra.y, bx = rb.x, by = rb.y;
-    if (ax != bx || ay != by) return false;
+    const float ax = ra.x, ay = ra.y, az = ra.z, bx = rb.x, by = rb.y, bz = rb.z;
+    if (ra.type != rb.type || ax != bx || ay != by) return false;
+    const bool point = ra.type == kRecLinePoint || ra.type == kRecContourStart || ra.type == kRec3DPoint;
+    if (!point && az != bz) return false;
   }
   return true;
 }

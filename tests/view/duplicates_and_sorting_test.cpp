@@ -69,6 +69,14 @@ void ExpectSameXY(const std::vector<TVectorRecord>& got, const std::vector<TVect
 TEST(DuplicateContours, Table) {
   std::vector<TVectorRecord> nearSquare = Square(0);
   nearSquare[2].y += 0.001f;  // same box to 0.01, other points
+  const float pi = float(std::acos(-1.0));
+  const std::vector<TVectorRecord> arc = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0),
+                                          Rec(kRecArc, 5, 0, pi)};
+  std::vector<TVectorRecord> point3D = arc, halfArc = arc, deeper = arc;
+  point3D[2].type = kRec3DPoint;
+  halfArc[2].z = pi / 2;
+  deeper = point3D;
+  deeper[2].z = 2 * pi;
   struct TCase {
     const char* what;
     std::vector<TVectorRecord> file;
@@ -89,6 +97,13 @@ TEST(DuplicateContours, Table) {
        Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, {Rec(kRecContourStart, 7, 7)}, Square(0),
              Square(0)}),
        1, Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, Square(0)})},
+      // Records of another kind with the same numbers are another shape: an
+      // arc is no 3D point, an arc of another sweep no repeat. A point's
+      // depth is not compared.
+      {"arc and 3D point of the same numbers kept", Join({arc, point3D}), 0, Join({arc, point3D})},
+      {"arc of another sweep kept", Join({arc, halfArc}), 0, Join({arc, halfArc})},
+      {"same arc removed", Join({arc, arc}), 1, arc},
+      {"3D point at another depth removed", Join({point3D, deeper}), 1, point3D},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
