@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "view/curves_to_lines.h"
 
 namespace {
