@@ -5,13 +5,14 @@
 
 namespace {
 
-// The walk's curve sink: each point along a curve becomes current and is
-// counted, then handed on.
+// What the walk's curve sink works on.
 struct TWalkStep {
   TEndTracker& ends;
   const TRecordWalkSink& out;
 };
 
+// The walk's curve sink: each point along a curve becomes current and is
+// counted, then handed on.
 void TakeWalkedPoints(void* context, const TVectorRecord* p, int32_t n, bool) {
   TWalkStep& s = *static_cast<TWalkStep*>(context);
   for (int32_t i = 0; i < n; ++i) {
