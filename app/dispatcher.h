@@ -17,11 +17,18 @@
 
 #include "commands/navigation_guides.h"
 
+// What the dispatcher hands the command it runs: the command word as read
+// at entry and the main loop's variant code.
+struct TDispatchCall {
+  uint16_t code = 0;
+  int32_t variant = 0;
+};
+
 struct TDispatchEntry {
   uint16_t first;         // first code of the entry
   uint16_t last;          // last code (equal to first for a single code)
   const char* operation;  // what the code reaches, by the operation's name
-  void (*run)();
+  void (*run)(const TDispatchCall& call);
 };
 
 // The operation the last dispatch reached ("" when the code has no entry).

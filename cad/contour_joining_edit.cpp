@@ -14,7 +14,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"

@@ -7,6 +7,7 @@
 
 #include "cad/contour_direction.h"
 #include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "view/curves_to_lines.h"
 
 namespace {

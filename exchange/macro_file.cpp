@@ -21,7 +21,7 @@
 #include "frame/progress_bar.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "ui/common_dialogs.h"
@@ -352,32 +352,22 @@ void WriteMacroRecord(TMacroWriter& w, const TVectorRecord& r) {
 struct TMacroWalk {
   TMacroWriter* writer = nullptr;
   bool draw = false;
-  TCurveWalker walker;
+  TRecordWalk walk;
 };
 
-void PutMacroWalkRecord(TMacroWalk& m, const TVectorRecord& r) {
+void PutMacroWalkRecord(void* context, const TVectorRecord& r) {
+  TMacroWalk& m = *static_cast<TMacroWalk*>(context);
   if (m.draw && IsLineOr3DPointType(r.type) && MacroPointFinite(r)) LineOrDotToWorldPoint(r.x, r.y);
   if (m.draw && r.type == kRecContourStart && MacroPointFinite(r)) MoveToWorldPoint(r.x, r.y);
   WriteMacroRecord(*m.writer, r);
 }
 
-const TCurveSink kMacroCurveSink{nullptr, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
-                                   TMacroWalk& m = *static_cast<TMacroWalk*>(context);
-                                   for (int32_t i = 0; i < n; ++i) PutMacroWalkRecord(m, m.walker.current = p[i]);
-                                 }};
-
-void WalkMacroRecord(TMacroWalk& m, const TVectorRecord& r) {
-  TCurveSink sink = kMacroCurveSink;
-  sink.context = &m;
-  if (WalkRecordAsLines(m.walker, r, sink, false)) return;
-  PutMacroWalkRecord(m, r);
-  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) m.walker.current = r;
-}
-
-void FinishMacroWalk(TMacroWalk& m) {
-  TCurveSink sink = kMacroCurveSink;
-  sink.context = &m;
-  FinishCurveWalk(m.walker, sink);
+// Frame records, which the format leaves out, end no contour here.
+void StartMacroWalk(TMacroWalk& m, TMacroWriter& writer, bool draw) {
+  m.writer = &writer;
+  m.draw = draw;
+  m.walk.rules.frameEndsWalk = false;
+  m.walk.sink = TRecordWalkSink{&m, PutMacroWalkRecord, PutMacroWalkRecord};
 }
 
 }  // namespace
@@ -386,9 +376,9 @@ std::string MacroTextOf(const std::vector<TVectorRecord>& records) {
   TMacroWriter w;
   PutMacroText(w.out, kMacroHead);
   TMacroWalk m;
-  m.writer = &w;
-  for (const TVectorRecord& r : records) WalkMacroRecord(m, r);
-  FinishMacroWalk(m);
+  StartMacroWalk(m, w, false);
+  for (const TVectorRecord& r : records) WalkRecord(m.walk, r);
+  FinishRecordWalk(m.walk);
   PutMacroText(w.out, kMacroTail);
   return w.out;
 }
@@ -409,14 +399,13 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
   bool failed = false;
   int32_t done = 0;
   TMacroWalk m;
-  m.writer = &w;
-  m.draw = true;
+  StartMacroWalk(m, w, true);
   for (;;) {
     const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kMacroReadBlock));
     done += got;
     AdvanceProgressBar(done);
     for (uint16_t i = 0; i < got && !failed; ++i) {
-      WalkMacroRecord(m, block[i]);
+      WalkRecord(m.walk, block[i]);
       if (w.out.size() >= kMacroOutputBytes) {
         failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));
         w.out.clear();
@@ -426,7 +415,7 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
     if (CheckEscapeAbort() == 1) break;  // the tail is still written
   }
   CloseFileChecked(in);
-  if (!failed) FinishMacroWalk(m);
+  if (!failed) FinishRecordWalk(m.walk);
   if (!failed) {
     PutMacroText(w.out, kMacroTail);
     failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));

@@ -17,6 +17,7 @@
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "machine/nc_blocks.h"
+#include "model/record_walk.h"
 #include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_strip.h"
@@ -95,18 +96,18 @@ struct TJobScan {
   }
   // An arc from the current point (13): x radius, y start angle, z sweep.
   void TakeArcFromCurrent(const TVectorRecord& r) {
-    const double radius = std::fabs(double(r.x)), a0 = r.y, sweep = r.z;
-    if (!std::isfinite(radius) || !std::isfinite(a0) || !std::isfinite(sweep) || radius == 0.0 || sweep == 0.0) return;
-    const double cx = previous.x - radius * std::cos(a0), cy = previous.y - radius * std::sin(a0);
-    const TVectorRecord end{10, float(cx + radius * std::cos(a0 + sweep)), float(cy + radius * std::sin(a0 + sweep)), 0.0f};
-    if (std::fabs(sweep) >= kTwoPi) {
+    TArcFromPoint arc;
+    if (!ReadArcFromPoint(previous.x, previous.y, r, arc) || arc.radius == 0.0 || arc.sweep == 0.0) return;
+    const double radius = arc.radius, cx = arc.cx, cy = arc.cy;
+    const TVectorRecord end{10, arc.endX, arc.endY, 0.0f};
+    if (std::fabs(arc.sweep) >= kTwoPi) {
       WidenXY(float(cx - radius), float(cy - radius));
       WidenXY(float(cx + radius), float(cy + radius));
     } else {
-      WidenByArc(TVectorRecord{19, float(cx), float(cy), sweep > 0.0 ? 1.0f : 0.0f}, end);
+      WidenByArc(TVectorRecord{19, float(cx), float(cy), arc.sweep > 0.0 ? 1.0f : 0.0f}, end);
     }
     WidenXY(end.x, end.y);
-    AddLength(radius * std::fabs(sweep));
+    AddLength(radius * std::fabs(arc.sweep));
     previous.x = end.x;
     previous.y = end.y;
   }

@@ -30,7 +30,7 @@
 #include "ui/text_files.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
@@ -72,13 +72,11 @@ struct TPathTravel {
       return 0.0;
     }
     if (r.type == kRecArc) {
-      // x radius, y start angle, z sweep, from the previous point.
-      const double radius = std::fabs(double(r.x)), a0 = r.y, sweep = r.z;
-      if (std::isfinite(radius) && std::isfinite(a0) && std::isfinite(sweep)) {
-        const double cx = previous.x - radius * std::cos(a0), cy = previous.y - radius * std::sin(a0);
-        length = std::fabs(radius * sweep);
-        previous.x = float(cx + radius * std::cos(a0 + sweep));
-        previous.y = float(cy + radius * std::sin(a0 + sweep));
+      TArcFromPoint arc;
+      if (ReadArcFromPoint(previous.x, previous.y, r, arc)) {
+        length = std::fabs(arc.radius * arc.sweep);
+        previous.x = arc.endX;
+        previous.y = arc.endY;
       }
       centrePending = false;
       return length;

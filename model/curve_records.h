@@ -95,19 +95,3 @@ bool WalkRecordAsLines(TCurveWalker& walker, const TVectorRecord& record, const 
 // Whether a record is one WalkRecordAsLines takes or turns into points
 // (a curve record of any kind or an arc centre).
 bool IsLineWalkRecordType(uint8_t type);
-
-// Where the drawing stands after each record: the walk of WalkRecordAsLines
-// with the current point kept on the last point reached (a start, a line or
-// 3D point, the end of an arc or curve, which no record holds). The one rule
-// of where a contour or a record ends. A frame record of a path block (see
-// IsPathBlockFrameType) ends the walk: the next point starts afresh.
-struct TEndTracker {
-  TCurveWalker walker;
-  int64_t points = 0;  // points reached: starts, line and 3D points, points along curves
-};
-void TrackRecordEnd(TEndTracker& tracker, const TVectorRecord& record);
-// At the end of the records: a curve through points still open ends.
-void FinishRecordEnds(TEndTracker& tracker);
-// The point records[0, count) end on (kNoCurvePoint when they reach none),
-// with the number of points reached.
-TVectorRecord WalkedEndPoint(const TVectorRecord* records, size_t count, int64_t* points = nullptr);

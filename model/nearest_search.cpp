@@ -11,7 +11,7 @@
 #include "frame/quiet_files.h"
 #include "frame/layer_colours.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/drawn_segments.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"

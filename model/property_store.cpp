@@ -17,7 +17,7 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/whole_file_save.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"

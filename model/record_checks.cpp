@@ -9,7 +9,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/whole_file_save.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/undo.h"
@@ -145,10 +145,12 @@ namespace {
 
 // A contour being checked for closing: its start, the last point reached
 // and the points counted (the start, line and 3D points, the points along
-// its arcs and curves).
-struct TClosingWalk {
-  TCurveWalker walker;
+// its arcs and curves). The walk reads contours by 10, 11 and 12 only: 27
+// and the frame records of a path block begin or end none.
+struct TClosingCheck {
+  TRecordWalk walk;
   bool open = false;
+  bool failed = false;  // a contour before the current one was not closed
   float sx = 0, sy = 0, lx = 0, ly = 0;
   int count = 0;
 
@@ -166,33 +168,36 @@ struct TClosingWalk {
   }
 };
 
+// A contour may close along an arc or a curve: it ends where the curve does.
+void ReachAlongCurve(void* context, const TVectorRecord& p) { static_cast<TClosingCheck*>(context)->Reach(p); }
+
+void ReachRecord(void* context, const TVectorRecord& r) {
+  TClosingCheck& c = *static_cast<TClosingCheck*>(context);
+  if (r.type == kRecContourStart) {
+    if (c.open && !c.Closed()) c.failed = true;
+    c.open = true;
+    c.sx = c.lx = r.x;
+    c.sy = c.ly = r.y;
+    c.count = 1;
+  } else if (IsLineOr3DPointType(r.type)) {
+    c.Reach(r);
+  }
+}
+
 }  // namespace
 
 bool CheckAllContoursClosed(const std::string& file) {
   const TRecords records = LoadRecords(file, -1);
-  TClosingWalk w;
-  // A contour may close along an arc or a curve: it ends where the curve does.
-  const TCurveSink sink{&w, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
-                          TClosingWalk& w = *static_cast<TClosingWalk*>(context);
-                          for (int32_t i = 0; i < n; ++i) w.Reach(p[i]);
-                          if (n > 0) w.walker.current = p[n - 1];
-                        }};
+  TClosingCheck c;
+  c.walk.rules.frameEndsWalk = false;
+  c.walk.rules.altStartIsPoint = false;
+  c.walk.sink = TRecordWalkSink{&c, ReachAlongCurve, ReachRecord};
   for (const TVectorRecord& r : records) {
-    if (WalkRecordAsLines(w.walker, r, sink, false)) continue;
-    if (r.type == kRecContourStart) {
-      if (w.open && !w.Closed()) return false;
-      w.open = true;
-      w.sx = w.lx = r.x;
-      w.sy = w.ly = r.y;
-      w.count = 1;
-      w.walker.current = r;
-    } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
-      w.Reach(r);
-      w.walker.current = r;
-    }
+    WalkRecord(c.walk, r);
+    if (c.failed) return false;
   }
-  FinishCurveWalk(w.walker, sink);
-  return !w.open || w.Closed();
+  FinishRecordWalk(c.walk);
+  return !c.open || c.Closed();
 }
 
 bool ScanPenUpMarks(const std::string& file, int mode) {

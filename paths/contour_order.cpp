@@ -11,7 +11,7 @@
 #include <new>
 
 #include "frame/quiet_files.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 

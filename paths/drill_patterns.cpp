@@ -14,7 +14,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"

@@ -19,7 +19,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/nearest_search.h"

@@ -12,6 +12,7 @@
 #include "frame/param_file.h"
 #include "model/curve_records.h"
 #include "model/geometry_2d.h"
+#include "model/record_walk.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/undo.h"

@@ -5,7 +5,7 @@
 
 #include "frame/messages.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "platform/files.h"

@@ -20,7 +20,7 @@ constexpr double kClosedContourGap = 0.001;
 constexpr size_t kLeastClosedContourPoints = 4;
 
 // Closed: at least kLeastClosedContourPoints points (arcs and curves count
-// the points along them), and its end (model/curve_records.h
+// the points along them), and its end (model/record_walk.h
 // WalkedEndPoint: an arc's or curve's end, not its record) within
 // kClosedContourGap of the first point. records[0] is the start; count
 // covers the contour up to its last point or curve record.

@@ -13,6 +13,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
@@ -278,24 +279,11 @@ bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t co
 }
 
 std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records) {
-  struct TDrawn {
-    std::vector<TVectorRecord> out;
-    TCurveWalker walker;
-  } d;
-  const TCurveSink sink{&d, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
-                          TDrawn& d = *static_cast<TDrawn*>(context);
-                          for (int32_t i = 0; i < n; ++i) d.out.push_back(d.walker.current = p[i]);
-                        }};
-  d.out.reserve(records.size());
-  for (const TVectorRecord& r : records) {
-    // Builder curves too: left as records they would drop out of their
-    // contours, which the conversion of a file makes points of as well.
-    // A curve continuing a 3D path keeps its start's depth.
-    d.walker.pointsAs3D = d.walker.current.type == kRec3DPoint;
-    if (WalkRecordAsLines(d.walker, r, sink, false)) continue;
-    d.out.push_back(r);
-    if (IsContourPointType(r.type) || r.type == kRecAltContourStart) d.walker.current = r;
-  }
-  FinishCurveWalk(d.walker, sink);
-  return d.out;
+  // Builder curves too: left as records they would drop out of their
+  // contours, which the conversion of a file makes points of as well.
+  // The walk runs on through frame records, as the conversion does.
+  TRecordWalkRules rules;
+  rules.frameEndsWalk = false;
+  rules.curvesKeep3DDepth = true;  // a curve continuing a 3D path keeps its start's depth
+  return RecordsWithCurvesAsPoints(records, rules);
 }

@@ -13,7 +13,7 @@
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
-#include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/vector_store.h"
 #include "model/record_files.h"
 #include "relief/core/relief_generator_support.h"
@@ -289,25 +289,10 @@ bool IsVectorCurveName(const std::string& name) { return ProfileCurveRecordSize(
 // record with no control point (14, 15) before it is a plain point (a
 // guide profile marks its apex so) and stays as it is.
 std::vector<TVectorRecord> ProfileRecordsAsLines(const std::vector<TVectorRecord>& records) {
-  struct TWalk {
-    std::vector<TVectorRecord> out;
-    TCurveWalker walker;
-  } w;
-  const TCurveSink sink{&w, nullptr, [](void* context, const TVectorRecord* p, int32_t n, bool) {
-                          TWalk& w = *static_cast<TWalk*>(context);
-                          for (int32_t i = 0; i < n; ++i) w.out.push_back(w.walker.current = p[i]);
-                        }};
-  w.out.reserve(records.size());
-  bool controls = false;
-  for (const TVectorRecord& r : records) {
-    const bool plainPoint = r.type == kRecBezierEnd && !controls;
-    controls = r.type == kRecBezierControl1 || r.type == kRecBezierControl2;
-    if (!plainPoint && WalkRecordAsLines(w.walker, r, sink, false)) continue;
-    w.out.push_back(r);
-    if (plainPoint || IsContourPointType(r.type) || r.type == kRecAltContourStart) w.walker.current = r;
-  }
-  FinishCurveWalk(w.walker, sink);
-  return w.out;
+  TRecordWalkRules rules;
+  rules.frameEndsWalk = false;
+  rules.bareBezierEndIsPoint = true;
+  return RecordsWithCurvesAsPoints(records, rules);
 }
 
 }  // namespace

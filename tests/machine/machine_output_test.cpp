@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,30 @@ TEST_F(StartTest, TheStartGoesOverArcsAsTheyAreCut) {
   PickStartNear(w, TPointRecord{10, 15.2f, 5.0f}, true);
   EXPECT_EQ(job.StartRecord, 15);
   EXPECT_EQ(job.StartContour, 1);
+}
+
+// The same half circle as an arc from the current point (13): the start by
+// distance counts its length, and the line after it leaves its end.
+TEST_F(StartTest, TheStartByDistanceGoesOverAnArcFromTheCurrentPoint) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{});  // plunge 1 mm
+  r.push_back(Rec(11, 0, 0, 0));                                                      // 12
+  r.push_back(Rec(10, 10, 0, 0));                                                     // 13
+  r.push_back(Rec(13, 5, float(-std::numbers::pi / 2), float(std::numbers::pi)));  // 14: to (10, 10)
+  r.push_back(Rec(10, 0, 10, 0));                                                     // 15
+  r.push_back(Rec(10, 0, 0, 0));                                                      // 16
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  // Plunge 1, the line 10, the arc 5 pi (15.7): 26.7 at the arc's end,
+  // 36.7 at 15, 46.7 at 16. By the chord 35 would pass 15; from the arc's
+  // start the line to 15 would reach 40 there.
+  const struct { float distance; int32_t record; } cases[] = {{20.0f, 15}, {35.0f, 15}, {40.0f, 16}, {46.0f, 16}};
+  for (const auto& c : cases) {
+    StartAtElement(job, 0);
+    StartAtDistance(w, c.distance);
+    EXPECT_EQ(job.StartRecord, c.record) << c.distance;
+    EXPECT_EQ(job.StartContour, 1) << c.distance;
+  }
 }
 
 TEST_F(StartTest, CancellingTheWindowAfterStepsRestoresEveryStartField) {

@@ -143,6 +143,85 @@ TEST_F(RecordChecksTest, ContoursClosingAlongTheirCurvesAreClosed) {
   }
 }
 
+// Every record kind a contour may hold, as the check reads it: line and 3D
+// points and the points along curves count; only 11 begins a contour (27
+// and the frame records of a path block are passed over, but still end an
+// arc centre's wait); control points alone reach nothing.
+TEST_F(RecordChecksTest, ClosingReadsEveryRecordKind) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const TRecs triangle = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), Rec(kRecLinePoint, 0, 5),
+                          Rec(kRecLinePoint, 0, 0)};
+  const TRecs hexagon = {Rec(kRecContourStart, 50, 50), Rec(kRecLinePoint, 60, 50), Rec(kRecLinePoint, 60, 60),
+                         Rec(kRecLinePoint, 50, 50)};
+  const TVectorRecord frame[] = {Rec(kRecMinCorner, 0, 0),  Rec(kRecMaxCorner, 9, 9), Rec(kRecPathFactor, 1, 0),
+                                 Rec(kRecPathLayer, 1, 0),  Rec(kRecPathEnd, 0, 0),   Rec(kRecPathLead, 0, 0),
+                                 Rec(kRecTool1, 1, 1, 90),  Rec(kRecToolFeed, 100, 2, 5), Rec(kRecTool8, 0, 0),
+                                 Rec(kRecZCorrection, 0, 0, 1)};
+  const struct { const char* what; TRecs records; bool closed; } cases[] = {
+      {"12 points", {Rec(kRecContourStart, 0, 0), Rec(kRec3DPoint, 5, 0, -1), Rec(kRec3DPoint, 0, 5, -1),
+                     Rec(kRec3DPoint, 0, 0, -1)}, true},
+      {"points before any start open a contour at the first",
+       {Rec(kRecLinePoint, 5, 0), Rec(kRecLinePoint, 0, 5), Rec(kRecLinePoint, 5, 0)}, true},
+      {"13 full turn", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 2 * pi)}, true},
+      {"13 before any point reaches nothing", Join({{Rec(kRecArc, 10, 0, 2 * pi)}, triangle}), true},
+      {"14 and 15 alone reach nothing",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), Rec(kRecBezierControl1, 9, 9),
+        Rec(kRecBezierControl2, 8, 8), Rec(kRecLinePoint, 0, 5), Rec(kRecLinePoint, 0, 0)}, true},
+      {"16 without controls ends on its point",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), Rec(kRecLinePoint, 0, 5), Rec(kRecBezierEnd, 0, 0)},
+       true},
+      {"17 and 18 end on the last 18",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecSplineStartEnd, 20, 0),
+        Rec(kRecSplinePoint, 10, 10), Rec(kRecSplinePoint, 0, 0), Rec(kRecSplineStartEnd, -5, -5)}, true},
+      {"17 left open ends at the file's end",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecSplineStartEnd, 20, 0),
+        Rec(kRecSplinePoint, 10, 10), Rec(kRecSplinePoint, 0, 0)}, true},
+      {"17 and 18 away from the start",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecSplineStartEnd, 20, 0),
+        Rec(kRecSplinePoint, 10, 10), Rec(kRecSplinePoint, 0, 3), Rec(kRecSplineStartEnd, -5, -5)}, false},
+      {"19 full circle", {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 0), Rec(kRecLinePoint, 10, 0)}, true},
+      {"20 and 21 full ellipse",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 5), Rec(kRecEllipticArc, 0, 2 * pi)}, true},
+      {"21 without radii reaches nothing",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 0, 0), Rec(kRecEllipticArc, 0, 2 * pi)}, false},
+      {"25 and 26 end on the 26",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecCurveListPoint, 10, 10),
+        Rec(kRecCurvePieceEnd, 0, 0)}, true},
+      {"25 and 26 away from the start",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecCurveListPoint, 10, 10),
+        Rec(kRecCurvePieceEnd, 0, 4)}, false},
+      {"27 begins no contour: the triangle runs on to the hexagon",
+       Join({triangle, {Rec(kRecAltContourStart, 50, 50), Rec(kRecLinePoint, 60, 50), Rec(kRecLinePoint, 60, 60),
+                        Rec(kRecLinePoint, 50, 50)}}), false},
+      {"27 first: the contour opens at the next point",
+       {Rec(kRecAltContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), Rec(kRecLinePoint, 0, 5),
+        Rec(kRecLinePoint, 0, 0)}, false},
+      {"27 ends a centre's wait",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 0), Rec(kRecAltContourStart, 99, 99),
+        Rec(kRecLinePoint, 10, 0)}, false},
+      {"a frame record ends a centre's wait",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 0), Rec(kRecPathEnd, 0, 0),
+        Rec(kRecLinePoint, 10, 0)}, false},
+      {"a frame record ends no contour: an arc after it leaves the last point",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecPathEnd, 0, 0), Rec(kRecArc, 10, 0, 2 * pi)}, true},
+  };
+  for (const auto& c : cases) {
+    Put("T.TMP", c.records);
+    EXPECT_EQ(CheckAllContoursClosed("T.TMP"), c.closed) << c.what;
+  }
+  // Every frame record between two closed contours and inside one.
+  for (const TVectorRecord& f : frame) {
+    Put("T.TMP", Join({triangle, {f}, hexagon}));
+    EXPECT_TRUE(CheckAllContoursClosed("T.TMP")) << int(f.type);
+    Put("T.TMP", {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), f, Rec(kRecLinePoint, 0, 5),
+                  Rec(kRecLinePoint, 0, 0)});
+    EXPECT_TRUE(CheckAllContoursClosed("T.TMP")) << int(f.type);
+    Put("T.TMP", Join({{Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 0), f}, hexagon}));
+    EXPECT_FALSE(CheckAllContoursClosed("T.TMP")) << int(f.type);
+  }
+}
+
 TEST_F(RecordChecksTest, PenUpMarksAreFoundAndTurnedIntoStarts) {
   const TRecs file = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 1, 0), Rec(kRecLinePoint, 5, 5, -10000),
                       Rec(kRecLinePoint, 6, 5)};
