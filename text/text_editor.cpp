@@ -138,7 +138,7 @@ void RunTextObjects() {
   RunTextObjectLoop(CurrentTextLineNumber);
   // Leaving the mode may have dropped deleted lines.
   ReloadTextJobHead();
-  if (CurrentTextLineNumber > TextJobHead.lineCount) CurrentTextLineNumber = std::max<int16_t>(TextJobHead.lineCount, 1);
+  if (CurrentTextLineNumber > TextJobHead.lineCount) CurrentTextLineNumber = std::max<int16_t>(int16_t(TextJobHead.lineCount), 1);  // a copy: the head is packed
   ReadTextLine(CurrentTextLineNumber, CurrentTextParams);
   if (CommandWord == kBackToTextEditor) {
     CommandWord = 0;
