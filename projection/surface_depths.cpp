@@ -113,8 +113,11 @@ float SaddleDepthAt(const TSaddleSurface& s, double x, double y) {
 }
 
 float SaddleShadingRange(const TSaddleSurface& s, const TExtentsPair& layout) {
-  const float y0 = std::clamp(s.axisY, layout.minCorner.y, std::max(layout.minCorner.y, layout.maxCorner.y));
-  const float x0 = std::clamp(s.axisX, layout.minCorner.x, std::max(layout.minCorner.x, layout.maxCorner.x));
+  // Copies: the records are packed, and std::clamp and std::max take references.
+  const float minX = layout.minCorner.x, minY = layout.minCorner.y;
+  const float maxX = layout.maxCorner.x, maxY = layout.maxCorner.y;
+  const float y0 = std::clamp(float(s.axisY), minY, std::max(minY, maxY));
+  const float x0 = std::clamp(float(s.axisX), minX, std::max(minX, maxX));
   auto c1 = [&](float d) { return SegmentDepth(d, s.h1, s.w1); };
   auto c2 = [&](float d) { return SegmentDepth(d, s.h2, s.w2); };
   const float p = std::max({std::fabs(c1(0) + c2(layout.minCorner.x - x0)),
