@@ -29,6 +29,8 @@ class TStlByteSource {
  public:
   explicit TStlByteSource(const std::string& name) : buffer_(kStlReadBlock) {
     plat::Assign(file_, name);
+    // A failure left from an earlier file must not read as this file's.
+    QuietFileError = 0;
     int64_t bytes = 0;
     if (!OpenExistingToReadQuiet(file_, 1, bytes)) {
       if (QuietFileError == 0) QuietFileError = 1001;

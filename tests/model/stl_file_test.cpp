@@ -118,7 +118,9 @@ TEST_F(StlFileTest, EachFormIsReadIntoItsTrianglesExtentsAndDescription) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put("M.STL", c.bytes);
+    QuietFileError = 77;  // a failure left from an earlier file
     EXPECT_EQ(IsAsciiStlFile("M.STL"), c.ascii);
+    EXPECT_EQ(QuietFileError, 77) << "the caller's failure is kept";
     QuietFileError = 77;
     TVectorExtentsPair box{};
     std::string description;
