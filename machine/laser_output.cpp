@@ -311,26 +311,19 @@ void WidenArcBows(TLaserArcBows& b, double x, double y) {
   b.lowY = std::min(b.lowY, y), b.highY = std::max(b.highY, y);
 }
 
-// The arc from the last point to end about the waiting centre, turning as
-// the centre's z says; the whole circle when the end is the start.
+// The arc from the last point to end about the waiting centre, with the
+// sweep the laser cuts (ComputeArcCentreSweep: the record's own signed
+// sweep, or the one from the ends in the record's turn).
 void AddArcBow(TLaserArcBows& b, const TVectorRecord& end) {
-  const double cx = b.centre.x, cy = b.centre.y, sx = b.last.x, sy = b.last.y, ex = end.x, ey = end.y;
+  const double cx = b.centre.x, cy = b.centre.y, sx = b.last.x, sy = b.last.y;
   const double r = std::hypot(sx - cx, sy - cy);
-  if (!std::isfinite(r) || !std::isfinite(ex) || !std::isfinite(ey) || r == 0.0) return;
-  const double twoPi = 2.0 * std::numbers::pi;
+  const double sweep = ComputeArcCentreSweep(b.centre, sx, sy, end.x, end.y);
+  if (!std::isfinite(r) || r == 0.0 || sweep == 0.0) return;
   const double from = std::atan2(sy - cy, sx - cx);
-  double sweep = std::atan2(ey - cy, ex - cx) - from;
-  const bool counterClockwise = IsArcCentreCounterClockwise(b.centre);
-  if (counterClockwise) {
-    while (sweep <= 0.0) sweep += twoPi;
-  } else {
-    while (sweep >= 0.0) sweep -= twoPi;
-  }
-  if (sx == ex && sy == ey) sweep = counterClockwise ? twoPi : -twoPi;
   // The quarter points of the circle the arc passes.
   for (int k = -8; k <= 8; ++k) {
     const double a = k * std::numbers::pi / 2;
-    const double along = counterClockwise ? a - from : from - a;
+    const double along = sweep > 0.0 ? a - from : from - a;
     if (along > 0.0 && along < std::fabs(sweep)) WidenArcBows(b, cx + r * std::cos(a), cy + r * std::sin(a));
   }
 }

@@ -301,6 +301,11 @@ TEST_F(LaserOutputTest, AnArcBowingPastTheAreaIsRefused) {
   // an arc (AA): its course is checked as well.
   const std::vector<TVectorRecord> centred = {Rec(11, 0, 0, 0),       Rec(10, 2900, 0, 0), Rec(19, 2900, 50, 1),
                                               Rec(10, 2900, 100, 0), Rec(10, 0, 100, 0), Rec(10, 0, 0, 0)};
+  // A centre holding its own sweep, a whole clockwise turn: the laser cuts
+  // the full circle, which reaches x 2950 though its ends alone would make
+  // a half circle bowing left.
+  const std::vector<TVectorRecord> turned = {Rec(11, 0, 0, 0),       Rec(10, 2900, 0, 0), Rec(19, 2900, 50, -2 * pi),
+                                             Rec(10, 2900, 100, 0), Rec(10, 0, 100, 0), Rec(10, 0, 0, 0)};
   const struct {
     const char* what;
     const std::vector<TVectorRecord>& job;
@@ -313,6 +318,7 @@ TEST_F(LaserOutputTest, AnArcBowingPastTheAreaIsRefused) {
       {"bow to y 1030, points to 980", down, 0, 130, false, true},
       {"arc about its centre to x 2990", centred, 40, 0, true, false},
       {"arc about its centre to x 3030, points to 2980", centred, 80, 0, false, false},
+      {"a signed whole turn about its centre to x 3030, points to 2980", turned, 80, 0, false, false},
   };
   for (const float tolerance : {0.0f, 0.05f}) {
     SetArcFitTolerance(tolerance);
