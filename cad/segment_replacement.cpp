@@ -14,6 +14,7 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
+#include "model/curve_records.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
@@ -68,6 +69,49 @@ struct TStretchWriter {
   }
 };
 
+// The contour as it is drawn: the points of its records and those its arcs
+// and curves are walked into, in order. place[k] is where record k's own
+// point stands (-1 for a record the walk takes: its points are walked ones).
+struct TDrawnContour {
+  std::vector<TVectorRecord> points;
+  std::vector<bool> walked;
+  std::vector<int32_t> place;
+  TCurveWalker walker;
+};
+
+void TakeWalkedPoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TDrawnContour& d = *static_cast<TDrawnContour*>(context);
+  for (int32_t i = 0; i < count; ++i) {
+    d.points.push_back(points[i]);
+    d.walked.push_back(true);
+    d.walker.current = points[i];
+  }
+}
+
+void WalkContourAsDrawn(const std::vector<TVectorRecord>& contour, TDrawnContour& d) {
+  const TCurveSink sink{&d, nullptr, TakeWalkedPoints};
+  d.place.assign(contour.size(), -1);
+  for (size_t k = 0; k < contour.size(); ++k) {
+    const TVectorRecord& r = contour[k];
+    if (WalkRecordAsLines(d.walker, r, sink, true)) continue;
+    if (!IsContourPointType(r.type) && r.type != kRecAltContourStart) continue;
+    d.place[k] = int32_t(d.points.size());
+    d.points.push_back(r);
+    d.walked.push_back(false);
+    d.walker.current = r;
+  }
+  FinishCurveWalk(d.walker, sink);
+}
+
+// Closed when the contour ends, as drawn, on its start: a closing arc ends
+// there though its record holds a radius and angles.
+bool IsContourClosedAsDrawn(const std::vector<TVectorRecord>& contour) {
+  if (contour.size() < 3) return false;
+  TDrawnContour d;
+  WalkContourAsDrawn(contour, d);
+  return !d.points.empty() && CheckPointsCoincide(contour.front(), d.points.back());
+}
+
 }  // namespace
 
 void ComputeReplacementArc(const TVectorRecord& start, const TVectorRecord& k, const TVectorRecord& end,
@@ -114,20 +158,41 @@ bool ComputeCurveTangentPoints(const std::vector<TVectorRecord>& contour, int32_
   const TVectorRecord& pw = contour[size_t(w)];
   const TVectorRecord& pc = contour[size_t(c)];
   const double d = std::hypot(double(pw.x) - pc.x, double(pw.y) - pc.y) / 3;
-  // The neighbour of the end on the replaced part; a missing one is the
-  // record on the other side reflected through the end.
+  // The neighbour of the end on the replaced part, as the contour is drawn:
+  // the next point along an arc or curve, never the radius and angles of
+  // its record. A missing one is the point on the other side reflected
+  // through the end. Walked points on the end itself (an arc's last point
+  // before the record of its end) are passed over.
+  TDrawnContour drawn;
+  WalkContourAsDrawn(contour, drawn);
+  const int32_t drawnCount = int32_t(drawn.points.size());
+  auto neighbour = [&](int32_t end, int32_t step, int32_t& j) {
+    const int32_t at = drawn.place[size_t(end)];
+    if (at < 0) {
+      j = end + step;  // a point of a curve through points: its records' neighbour
+      return j >= 0 && j < n ? 1 : 0;
+    }
+    const TVectorRecord& e = contour[size_t(end)];
+    j = at + step;
+    while (j >= 0 && j < drawnCount && drawn.walked[size_t(j)] &&
+           std::hypot(double(drawn.points[size_t(j)].x) - e.x, double(drawn.points[size_t(j)].y) - e.y) < 1e-4)
+      j += step;
+    return j >= 0 && j < drawnCount ? 2 : 0;
+  };
   auto tangent = [&](int32_t end, int32_t step, TVectorRecord& t) {
     const TVectorRecord& e = contour[size_t(end)];
     double nx = 0, ny = 0;
-    const int32_t j = end + step;
-    if (j >= 0 && j < n) {
-      nx = contour[size_t(j)].x;
-      ny = contour[size_t(j)].y;
+    int32_t j = 0;
+    if (const int found = neighbour(end, step, j); found != 0) {
+      const TVectorRecord& p = found == 2 ? drawn.points[size_t(j)] : contour[size_t(j)];
+      nx = p.x;
+      ny = p.y;
+    } else if (const int other = neighbour(end, -step, j); other != 0) {
+      const TVectorRecord& p = other == 2 ? drawn.points[size_t(j)] : contour[size_t(j)];
+      nx = 2.0 * e.x - p.x;
+      ny = 2.0 * e.y - p.y;
     } else {
-      const int32_t o = end - step;
-      if (o < 0 || o >= n) return false;
-      nx = 2.0 * e.x - contour[size_t(o)].x;
-      ny = 2.0 * e.y - contour[size_t(o)].y;
+      return false;
     }
     const double length = std::hypot(nx - e.x, ny - e.y);
     if (length == 0) return false;
@@ -165,7 +230,7 @@ bool CanReplaceStretch(int32_t n, int32_t w, int32_t c, bool outer, bool closed)
 bool ReplaceContourStretch(const std::vector<TVectorRecord>& contour, int32_t w, int32_t c, bool outer, uint8_t kind,
                            const std::vector<TVectorRecord>& newPoints, std::vector<TVectorRecord>& out) {
   const int32_t n = int32_t(contour.size());
-  const bool closed = n >= 3 && CheckPointsCoincide(contour.front(), contour.back());
+  const bool closed = IsContourClosedAsDrawn(contour);
   if (!CanReplaceStretch(n, w, c, outer, closed)) return false;
   std::vector<TVectorRecord> result;
   TStretchWriter writer{result};
@@ -338,7 +403,7 @@ void RunReplaceSegmentCommand(uint8_t kind) {
   bool done = false;
   if (ReadVectorRecords(kVectorStoreName, -1, contour) && !contour.empty()) {
     const int32_t n = int32_t(contour.size());
-    const bool closed = n >= 3 && CheckPointsCoincide(contour.front(), contour.back());
+    const bool closed = IsContourClosedAsDrawn(contour);
     int32_t first = -1, second = -1, part = -1;
     FindNearestVectorPoint(kVectorStoreName, point, first, kNearestMark);
     if (first >= 0) second = AskStoreVertex(kMsgSecondVertex);

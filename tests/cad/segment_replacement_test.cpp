@@ -237,6 +237,65 @@ TEST(SegmentReplacement, CurveLeavesAlongTheOldStretch) {
   EXPECT_NEAR(points[2].x, 0.16 * 2 + 0.48 * 3 + 0.36 * 5, 1e-4);
 }
 
+// Where the stretch begins or ends with an arc, the curve leaves and
+// reaches its ends along the arc as it is drawn (its first or last chord),
+// not towards the radius and angle an arc record holds. The arc runs
+// counter-clockwise about (10, 5) from (10, 0) to (10, 10): it leaves
+// (10, 0) along +x and comes into (10, 10) from +x.
+TEST(SegmentReplacement, CurveLeavesAlongAnArcOfTheOldStretch) {
+  const TFreshArcSampler sampler;
+  const TVectorRecord arc = Rec(kRecArc, 5, float(1.5 * kPi), float(kPi));
+  const TVectorRecord centre = Rec(kRecArcCentre, 10, 5, 1);
+  struct TCase {
+    const char* name;
+    std::vector<TVectorRecord> contour;
+    int32_t w, c;
+    bool outer;
+    double dx1, dy1, dx2, dy2;  // the directions from each end to its tangent point
+  };
+  const TCase cases[] = {
+      {"arc from the current point",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), arc, Rec(kRecLinePoint, 10, 10),
+        Rec(kRecLinePoint, 0, 10), Rec(kRecLinePoint, 0, 0)},
+       1, 3, false, 1, 0, 1, 0},
+      {"arc about its centre",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), centre, Rec(kRecLinePoint, 10, 10),
+        Rec(kRecLinePoint, 0, 10), Rec(kRecLinePoint, 0, 0)},
+       1, 3, false, 1, 0, 1, 0},
+      // The outer part of a contour closed by its arc: from (10, 0) along
+      // the arc, into (0, 10) along the top edge.
+      {"closing arc, outer part",
+       {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 0, 10), Rec(kRecLinePoint, 0, 0),
+        Rec(kRecLinePoint, 10, 0), arc},
+       1, 3, true, 1, 0, 1, 0},
+  };
+  for (const TCase& t : cases) {
+    TVectorRecord t1{}, t2{};
+    ASSERT_TRUE(ComputeCurveTangentPoints(t.contour, t.w, t.c, t.outer, t1, t2)) << t.name;
+    const TVectorRecord& s = t.contour[size_t(t.outer ? t.c : t.w)];
+    const TVectorRecord& e = t.contour[size_t(t.outer ? t.w : t.c)];
+    const double d = std::hypot(double(s.x) - e.x, double(s.y) - e.y) / 3;
+    EXPECT_NEAR(std::hypot(t1.x - s.x, t1.y - s.y), d, 1e-3) << t.name;
+    EXPECT_NEAR(std::hypot(t2.x - e.x, t2.y - e.y), d, 1e-3) << t.name;
+    // Within one chord's half step (0.1 rad) of the arc's own tangent.
+    EXPECT_LT(std::fabs(std::atan2(t1.y - s.y, t1.x - s.x) - std::atan2(t.dy1, t.dx1)), 0.1) << t.name;
+    EXPECT_LT(std::fabs(std::atan2(t2.y - e.y, t2.x - e.x) - std::atan2(t.dy2, t.dx2)), 0.1) << t.name;
+  }
+}
+
+// A contour that comes back to its start by an arc is closed: its outer
+// part can be replaced, and a line across gives the triangle the arc and the
+// top edge leave.
+TEST(SegmentReplacement, AContourClosedByAnArcIsClosed) {
+  const TFreshArcSampler sampler;
+  const std::vector<TVectorRecord> c = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 0, 10),
+                                        Rec(kRecLinePoint, 0, 0), Rec(kRecLinePoint, 10, 0),
+                                        Rec(kRecArc, 5, float(1.5 * kPi), float(kPi))};
+  std::vector<TVectorRecord> out;
+  ASSERT_TRUE(ReplaceContourStretch(c, 1, 3, true, kReplaceLine, {}, out));
+  EXPECT_EQ(Xs(out), "11:0,100 10:0,0 10:100,0 10:0,100 ");
+}
+
 // The square's top edge, split at (5, 10), replaced by the curve shaped by
 // (5, 20): the quartic curve leaving along the old edge and the quadratic one
 // (Shift). The area is the square's plus the area between the edge and the
