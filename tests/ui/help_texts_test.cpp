@@ -449,6 +449,10 @@ TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
       {233, "geschlossene Kontur", "Satz"},
       {132, "Linien am Rand der Arbeitsfl", "Rechteck mit Mitte und Gr"},
       {856, "durch einen Punkt in der Mitte", nullptr},
+      // The outward line-wise spirals reverse every contour of the layer.
+      {855, "auch der Konturen, die schon vorher darin waren", nullptr},
+      // The glyph overview is a picture of the font: no click opens a glyph.
+      {8988, "nur ein Bild", "Ein Klick auf"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(topics.count(c.topic)) << c.topic;
