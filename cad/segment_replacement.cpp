@@ -221,6 +221,32 @@ void SampleReplacementCurve(const TVectorRecord& start, const TVectorRecord& fir
   if (!points.empty()) points.back() = LinePoint(end.x, end.y);
 }
 
+bool IsInnerPartPick(const std::vector<TVectorRecord>& contour, int32_t w, int32_t c, int32_t vertex, double x,
+                     double y) {
+  const int32_t n = int32_t(contour.size());
+  if (w < 0 || c >= n || w >= c) return false;
+  // A point of an arc or curve nearer to the pick than the nearest vertex
+  // tells the part: the part whose drawn stretch holds it.
+  TDrawnContour drawn;
+  WalkContourAsDrawn(contour, drawn);
+  const int32_t from = drawn.place[size_t(w)], to = drawn.place[size_t(c)];
+  if (vertex >= 0 && vertex < n && from >= 0 && to >= 0) {
+    const TVectorRecord& v = contour[size_t(vertex)];
+    double best = std::hypot(double(v.x) - x, double(v.y) - y);
+    int32_t nearest = -1;
+    for (size_t j = 0; j < drawn.points.size(); ++j) {
+      if (!drawn.walked[j]) continue;
+      const double d = std::hypot(double(drawn.points[j].x) - x, double(drawn.points[j].y) - y);
+      if (d < best) {
+        best = d;
+        nearest = int32_t(j);
+      }
+    }
+    if (nearest >= 0) return from < nearest && nearest < to;
+  }
+  return w <= vertex && vertex < c;
+}
+
 bool CanReplaceStretch(int32_t n, int32_t w, int32_t c, bool outer, bool closed) {
   if (w < 0 || c >= n || w >= c) return false;
   if (outer) return closed && (n - c) + w >= 3;
@@ -327,10 +353,11 @@ void DrawBandLine(const std::vector<TVectorRecord>& line, bool dotted = false) {
 
 // A vertex of the store nearest to the prompted point, marked; -1 when the
 // prompt did not end with a left click or Enter.
-int32_t AskStoreVertex(int16_t message) {
+int32_t AskStoreVertex(int16_t message, TPointRecord* picked = nullptr) {
   TPointRecord point{};
   PromptPoint(GetMessageText(message, -39), point);
   if (point.type != kRecLinePoint || ButtonResult != 2) return -1;
+  if (picked != nullptr) *picked = point;
   int32_t index = -1;
   FindNearestVectorPoint(kVectorStoreName, point, index, kNearestMark);
   return index;
@@ -407,9 +434,10 @@ void RunReplaceSegmentCommand(uint8_t kind) {
     int32_t first = -1, second = -1, part = -1;
     FindNearestVectorPoint(kVectorStoreName, point, first, kNearestMark);
     if (first >= 0) second = AskStoreVertex(kMsgSecondVertex);
-    if (second >= 0) part = AskStoreVertex(kMsgPartPoint);
+    TPointRecord partPoint{};
+    if (second >= 0) part = AskStoreVertex(kMsgPartPoint, &partPoint);
     const int32_t w = std::min(first, second), c = std::max(first, second);
-    const bool outer = !(w <= part && part < c);
+    const bool outer = !IsInnerPartPick(contour, w, c, part, partPoint.x, partPoint.y);
     // Picks that leave no stretch (one vertex twice, neighbours, the outer
     // part of an open contour) are said, not just dropped.
     const bool replaceable = part >= 0 && CanReplaceStretch(n, w, c, outer, closed);

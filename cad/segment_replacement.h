@@ -41,6 +41,12 @@ void SampleReplacementCurve(const TVectorRecord& start, const TVectorRecord& fir
                             const TVectorRecord& secondTangent, const TVectorRecord& end, bool quadratic, int m,
                             std::vector<TVectorRecord>& points);
 
+// Whether the pick (x, y), whose nearest vertex is the record vertex, chooses
+// the inner part between the vertices w < c (else the outer part): the
+// inner part when w <= vertex < c, unless a point of an arc or curve lies
+// nearer than that vertex; then the part whose drawn stretch holds it.
+bool IsInnerPartPick(const std::vector<TVectorRecord>& contour, int32_t w, int32_t c, int32_t vertex, double x,
+                     double y);
 // Whether the picks allow a replacement: two different vertices, the outer
 // part only on a closed contour, something between the vertices.
 bool CanReplaceStretch(int32_t n, int32_t w, int32_t c, bool outer, bool closed);

@@ -283,6 +283,35 @@ TEST(SegmentReplacement, CurveLeavesAlongAnArcOfTheOldStretch) {
   }
 }
 
+// The third pick chooses the part: on a contour of lines by its nearest
+// vertex; on an arc between the two vertices, which has no vertex of its
+// own, by the arc it lies on. The arc runs about (10, 5) from (10, 0) over
+// (15, 5) to (10, 10), between vertices 1 and 3.
+TEST(SegmentReplacement, APickOnAnArcChoosesThePartThatHoldsTheArc) {
+  const TFreshArcSampler sampler;
+  const std::vector<TVectorRecord> withArc = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0),
+                                              Rec(kRecArc, 5, float(1.5 * kPi), float(kPi)),
+                                              Rec(kRecLinePoint, 10, 10), Rec(kRecLinePoint, 0, 10),
+                                              Rec(kRecLinePoint, 0, 0)};
+  struct TCase {
+    const char* name;
+    const std::vector<TVectorRecord>& contour;
+    int32_t w, c, vertex;
+    double x, y;
+    bool inner;
+  };
+  const TCase cases[] = {
+      // Nearest vertex (10, 10) would say outer; the arc is nearer.
+      {"on the arc's upper half", withArc, 1, 3, 3, 14.9, 8.0, true},
+      {"on the arc's lower half", withArc, 1, 3, 1, 14.9, 2.0, true},
+      {"on the top edge", withArc, 1, 3, 4, 3.0, 10.5, false},
+      {"square, right edge", kSquare, 0, 2, 1, 10.2, 4.0, true},
+      {"square, left edge", kSquare, 0, 2, 3, -0.2, 6.0, false},
+  };
+  for (const TCase& t : cases)
+    EXPECT_EQ(IsInnerPartPick(t.contour, t.w, t.c, t.vertex, t.x, t.y), t.inner) << t.name;
+}
+
 // A contour that comes back to its start by an arc is closed: its outer
 // part can be replaced, and a line across gives the triangle the arc and the
 // top edge leave.
