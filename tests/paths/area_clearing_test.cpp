@@ -10,9 +10,14 @@
 #include <limits>
 #include <vector>
 
+#include "../ui/paced_script.h"
 #include "dialog_test_support.h"
 #include "frame/param_file.h"
+#include "frame/projection_params.h"
 #include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "paths/clearing_menu.h"
 
 namespace area_clearing_test {
 
@@ -296,6 +301,90 @@ TEST_F(AreaClearingTest, DamagedValuesMakeNothing) {
       EXPECT_EQ(WriteRectangleSpiral('T', c.step), 0);
     }
     EXPECT_TRUE(Layer().empty());
+  }
+}
+
+// The menu as the command reaches it: on a layer that holds contours it
+// asks first, and "No" adds nothing; its last entry appends the frame of
+// the layout area after what the layer holds.
+class ClearingMenuTest : public AreaClearingTest {
+ protected:
+  void SetUp() override {
+    AreaClearingTest::SetUp();
+    InitUndoSlots();
+    StoreHoldsData = 0;
+    Area(0, 0, 300, 200);
+  }
+  void TearDown() override {
+    ReleaseUndoSlots();
+    AreaClearingTest::TearDown();
+  }
+  void Run(const std::string& script, void (*command)()) {
+    uitest::NewScript(*screen_, script);
+    command();
+  }
+};
+
+TEST_F(ClearingMenuTest, AFilledLayerIsAskedForAndTheLastEntryAppendsTheFrame) {
+  const std::string frameEntry = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\n";
+  const TRecs contour = {{11, 1, 1, 0}, {10, 3, 1, 0}, {10, 3, 3, 0}};
+  struct TCase {
+    const char* what;
+    bool filled;
+    const char* answer;
+    size_t records;
+  } cases[] = {
+      {"empty layer, no question", false, "", 5},
+      {"filled layer, yes", true, "key y\n", 8},
+      {"filled layer, no", true, "key n\n", 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(GetCurrentLayerFileName(), c.filled ? contour : TRecs{});
+    Run(c.answer + frameEntry, RunClearingMenu);
+    const TRecs r = Layer();
+    ASSERT_EQ(r.size(), c.records);
+    if (c.records == 3) continue;
+    const TRecs frame(r.end() - 5, r.end());
+    EXPECT_EQ(+frame[0].type, 11);
+    EXPECT_EQ(+frame[2].x, 300.0f);
+    EXPECT_EQ(+frame[2].y, 200.0f);
+    EXPECT_EQ(+frame[4].x, 0.0f);
+    EXPECT_EQ(+frame[4].y, 0.0f);
+  }
+}
+
+// A spiral from the larger radius inwards turns clockwise, one from the
+// smaller radius outwards counter-clockwise; both start on the first radius
+// and end on the second.
+TEST_F(ClearingMenuTest, TheSpiralTurnsClockwiseInwardsAndCounterclockwiseOutwards) {
+  struct TCase {
+    float first, second;
+    bool clockwise;
+  } cases[] = {{20, 5, true}, {5, 20, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    Put(GetCurrentLayerFileName(), {});
+    TProjectionParams v;
+    GetProjectionParams(v);
+    v.ClearingCentreX = 50;
+    v.ClearingCentreY = 40;
+    v.ClearingFirstRadius = c.first;
+    v.ClearingSecondRadius = c.second;
+    v.ClearingRadialStep = 3;
+    v.ClearingAngleStep = 5;
+    v.ClearingClosingCircle = 'N';
+    PutProjectionParams(v);
+    Run("key F1\n", RunSpiralClearing);
+    const TRecs r = Layer();
+    ASSERT_GT(r.size(), 10u);
+    auto radius = [](const TVectorRecord& p) { return std::hypot(p.x - 50.0, p.y - 40.0); };
+    EXPECT_NEAR(radius(r.front()), c.first, 0.01);
+    EXPECT_NEAR(radius(r.back()), c.second, 3.0);
+    double turn = 0;  // the sum of the cross products about the centre
+    for (size_t i = 1; i < r.size(); ++i)
+      turn += (r[i - 1].x - 50.0) * (r[i].y - 40.0) - (r[i - 1].y - 40.0) * (r[i].x - 50.0);
+    EXPECT_EQ(turn < 0, c.clockwise) << turn;
   }
 }
 
