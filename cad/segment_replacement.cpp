@@ -64,8 +64,35 @@ struct TStretchWriter {
     if (r.type == kRecContourStart && !out.empty()) r.type = kRecLinePoint;
     out.push_back(r);
   }
+  // A part cut out of a curve through points (17 .. 17) stays that curve:
+  // a part that begins at one of its points opens it again there, guided
+  // by the point before; one that ends at one of its points closes it there,
+  // guided by the point after.
   void Copy(const std::vector<TVectorRecord>& contour, int32_t from, int32_t to) {
-    for (int32_t i = from; i <= to; ++i) Put(contour[size_t(i)]);
+    for (int32_t i = from; i <= to; ++i) {
+      TVectorRecord r = contour[size_t(i)];
+      const bool cut = (i == from || i == to) && r.type == kRecSplinePoint && IsInsideCurveChain(contour, i);
+      if (cut && i == from && i >= 2) {
+        const TVectorRecord& before = contour[size_t(i - 1)];
+        const TVectorRecord& previous = before.type == kRecSplineStartEnd ? contour[size_t(i - 2)] : before;
+        r.type = kRecLinePoint;
+        Put(r);
+        Put(TVectorRecord{kRecSplineStartEnd, 2 * r.x - previous.x, 2 * r.y - previous.y, 0.0f});
+        continue;
+      }
+      Put(r);
+      if (cut && i == to && size_t(i) + 1 < contour.size()) {
+        const TVectorRecord& next = contour[size_t(i) + 1];
+        Put(TVectorRecord{kRecSplineStartEnd, next.x, next.y, 0.0f});
+      }
+    }
+  }
+  // Whether record i lies inside a curve through points: an odd number of
+  // 17 records before it.
+  static bool IsInsideCurveChain(const std::vector<TVectorRecord>& contour, int32_t i) {
+    int32_t marks = 0;
+    for (int32_t k = 0; k < i; ++k) marks += contour[size_t(k)].type == kRecSplineStartEnd ? 1 : 0;
+    return marks % 2 == 1;
   }
 };
 

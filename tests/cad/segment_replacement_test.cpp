@@ -17,6 +17,7 @@
 #include "contour_edit_screen.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "view/curves_to_lines.h"
 
 namespace segment_replacement_test {
 
@@ -310,6 +311,46 @@ TEST(SegmentReplacement, APickOnAnArcChoosesThePartThatHoldsTheArc) {
   };
   for (const TCase& t : cases)
     EXPECT_EQ(IsInnerPartPick(t.contour, t.w, t.c, t.vertex, t.x, t.y), t.inner) << t.name;
+}
+
+// A stretch that begins or ends at a point of a curve through points
+// (17 .. 17, as the curve command writes it) leaves the rest of that curve a
+// curve: it ends at the vertex and the new line runs on from there, or it
+// starts again at the vertex after the new line. Drawn, the contour goes
+// from the vertex straight to the other one and closes where it began.
+TEST(SegmentReplacement, AStretchCutOutOfACurveThroughPointsKeepsTheRestACurve) {
+  const std::vector<TVectorRecord> c = {
+      Rec(kRecContourStart, 0, 0), Rec(kRecSplineStartEnd, 5, 5),  Rec(kRecSplinePoint, 5, 5),
+      Rec(kRecSplinePoint, 10, 0), Rec(kRecSplinePoint, 15, -5),   Rec(kRecSplinePoint, 20, 0),
+      Rec(kRecSplineStartEnd, 25, 5), Rec(kRecLinePoint, 20, 0),   Rec(kRecLinePoint, 20, -10),
+      Rec(kRecLinePoint, 0, -10),  Rec(kRecLinePoint, 0, 0)};
+  struct TCase {
+    const char* name;
+    int32_t w, c;
+    float fromX, fromY, toX, toY;  // the new straight piece
+  } cases[] = {
+      {"ends at a curve point", 3, 7, 10, 0, 20, 0},
+      {"starts again at a curve point", 0, 4, 0, 0, 15, -5},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    std::vector<TVectorRecord> out;
+    ASSERT_TRUE(ReplaceContourStretch(c, t.w, t.c, false, kReplaceLine, {}, out));
+    const std::vector<TVectorRecord> drawn = ConvertRecordsToLines(out);
+    ASSERT_GE(drawn.size(), 4u);
+    size_t at = drawn.size();
+    for (size_t i = 0; i + 1 < drawn.size() && at == drawn.size(); ++i)
+      if (std::hypot(drawn[i].x - t.fromX, drawn[i].y - t.fromY) < 1e-4) at = i;
+    ASSERT_LT(at + 1, drawn.size()) << Xs(drawn);
+    EXPECT_NEAR(drawn[at + 1].x, t.toX, 1e-4) << Xs(drawn);
+    EXPECT_NEAR(drawn[at + 1].y, t.toY, 1e-4) << Xs(drawn);
+    // The curve's far part still passes its points, and the contour closes.
+    bool passes = false;
+    for (size_t i = at + 1; i < drawn.size(); ++i) passes = passes || std::hypot(drawn[i].x - 20.0, drawn[i].y) < 1e-4;
+    EXPECT_TRUE(passes) << Xs(drawn);
+    EXPECT_NEAR(drawn.back().x, 0.0f, 1e-4) << Xs(drawn);
+    EXPECT_NEAR(drawn.back().y, 0.0f, 1e-4) << Xs(drawn);
+  }
 }
 
 // A contour that comes back to its start by an arc is closed: its outer
