@@ -30,6 +30,18 @@
 // Mapping the copies instead of reading them would drop the copy, but a
 // file cut short while mapped ends the program, and the merge may write
 // into its source cells.
+// Where it stands (2026-12-18, load 15-23, three runs beside the checked
+// suites): CPU ratio min / median 4.34 / 4.70, 4.31 / 5.21, 5.00 / 6.05
+// at 500 (met in one run), 3.48-3.84 / 4.09-4.20 at 1000 and 2.56-3.01 /
+// 3.02-3.25 at 2000 (met). The icon bar's pictures now look at their table
+// once per bar (before: two looks per picture, 0.26 ms a bar, now 0.085)
+// and a copy shaped like the one before comes with its header in one read.
+// Per 500 x 500 recompute (perf, 300 in one process): the copies' reads
+// 45 % (the kernel's copy and the page lookups), the merges 20 %, the
+// copies' opens and closes 8 %, the relief's save 8 % (on this machine's
+// /tmp without a journal, ext4 skips recently freed inodes one by one when
+// it makes the temporary: that skip is most of the file's creation), the
+// view's background 5 %, the rest (list, outlines, status) 6 %.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -358,11 +358,16 @@ std::string WithTrailingBackslash(std::string dos) {
 }  // namespace
 
 std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return WithTrailingBackslash(DosPathOf(CurrentHost()));
-  buf[n] = '\0';
-  return WithTrailingBackslash(DosPathOf(HostParentOf(buf)));
+  // The executable stays where it was started from: asked once. Without an
+  // answer the current folder stands in, asked each time.
+  static const std::string found = [] {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    buf[n] = '\0';
+    return WithTrailingBackslash(DosPathOf(HostParentOf(buf)));
+  }();
+  return found.empty() ? WithTrailingBackslash(DosPathOf(CurrentHost())) : found;
 }
 
 std::string ProgramFolder() {

@@ -66,4 +66,16 @@ bool FindTablePicture(const std::vector<uint8_t>& table, const std::string& name
 constexpr const char* kResourceFileName = "Resourc1.DAT";
 bool LoadResourcePicture(const std::string& name, TPixelBlock& out);
 
+// Pictures drawn together (an icon bar) look at the resource table once:
+// while a run lives, the table as the first picture of the run found it
+// (or found it missing) serves the others. Runs may nest; the outermost
+// ending ends the run.
+class TResourcePictureRun {
+ public:
+  TResourcePictureRun();
+  ~TResourcePictureRun();
+  TResourcePictureRun(const TResourcePictureRun&) = delete;
+  TResourcePictureRun& operator=(const TResourcePictureRun&) = delete;
+};
+
 }  // namespace plat

@@ -53,14 +53,18 @@ struct TResourceCache {
   std::unordered_map<std::string, TPixelBlock> decoded;
 };
 TResourceCache gResourceCache;
+int gRunDepth = 0;         // open TResourcePictureRun scopes
+bool gRunLooked = false;   // the run has looked at the table
 
 // The table's host path and what a look at it found: the file in the
 // program folder, else the one beside the executable (as ShippedFile finds
 // it), with one look at each place tried, not one to choose and one to read.
+// The place beside the executable is asked for only when the program folder
+// does not hold the table.
 bool LookAtTable(std::string& hostPath, struct stat& st) {
-  for (const std::string& folder : {ProgramFolder(), ExecutableFolder()}) {
+  for (int place = 0; place < 2; ++place) {
     THostLook look;
-    hostPath = HostPathOf(folder + kResourceFileName, look);
+    hostPath = HostPathOf((place == 0 ? ProgramFolder() : ExecutableFolder()) + kResourceFileName, look);
     if (look.known && !look.exists) continue;
     if (look.known && S_ISREG(look.entry.st_mode)) {
       st = look.entry;
@@ -73,6 +77,8 @@ bool LookAtTable(std::string& hostPath, struct stat& st) {
 
 const std::vector<uint8_t>* ResourceTable() {
   TResourceCache& cache = gResourceCache;
+  if (gRunDepth > 0 && gRunLooked) return cache.valid ? &cache.bytes : nullptr;
+  gRunLooked = gRunDepth > 0;
   std::string hostPath;
   struct stat st{};
   if (!LookAtTable(hostPath, st)) {
@@ -92,6 +98,12 @@ const std::vector<uint8_t>* ResourceTable() {
 }
 
 }  // namespace
+
+TResourcePictureRun::TResourcePictureRun() { ++gRunDepth; }
+
+TResourcePictureRun::~TResourcePictureRun() {
+  if (--gRunDepth == 0) gRunLooked = false;
+}
 
 bool LoadResourcePicture(const std::string& name, TPixelBlock& out) {
   out = TPixelBlock{};

@@ -16,6 +16,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "platform/picture_codecs.h"
 #include "ui/panels.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
@@ -222,6 +223,7 @@ void DrawGraphicIconBar() {
   const int w = ClientWidth();
   EraseMouseCursor();
   SetRopCopy();
+  const plat::TResourcePictureRun pictures;  // the bar's pictures look at their table once
 
   if (layout.layerButton) {
     ViewBarButtons[0] = TButtonRect{1, int16_t(w - 75), kBarTop, int16_t(w), kBarBottom};

@@ -294,8 +294,26 @@ bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode 
   int64_t size = -1;
   plat::ResetToRead(f, 2, size);
   if (plat::IoResult() != 0 || f.state < plat::kFileInput) return false;
+  // The buffer holds the header's 64 cells, then the copy's cells. A copy
+  // that fits the buffer an earlier one left (a recompute's copies are
+  // alike) is read whole, header and cells, in one read; another has its
+  // header read and checked before its cells are read.
+  constexpr size_t kHeadCells = kReliefHeaderBytes / 2;
   TReliefHeader h{};
-  if (size <= kReliefHeaderBytes || ReadBlockLongChecked(f, &h, kReliefHeaderBytes / 2) != kReliefHeaderBytes / 2) {
+  const bool fits = size > kReliefHeaderBytes && size_t(size / 2) <= gReused.copy.size();
+  size_t cellsRead = 0;  // the cells after the header, when read with it
+  bool headRead = false;
+  if (fits) {
+    const size_t got = ReadCells(f, gReused.copy.data(), size_t(size / 2));
+    headRead = got >= kHeadCells;
+    if (headRead) {
+      std::memcpy(&h, gReused.copy.data(), kReliefHeaderBytes);
+      cellsRead = got - kHeadCells;
+    }
+  } else if (size > kReliefHeaderBytes) {
+    headRead = ReadBlockLongChecked(f, &h, int32_t(kHeadCells)) == int32_t(kHeadCells);
+  }
+  if (!headRead) {
     CloseFileChecked(f);
     return false;
   }
@@ -306,19 +324,20 @@ bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode 
     return false;
   }
   const size_t columns = h.cellsPerRow, whole = size_t(h.rows) * columns;
-  if (!Grow(gReused.copy, whole)) {
+  if (!Grow(gReused.copy, kHeadCells + whole)) {
     CloseFileChecked(f);
     return false;
   }
+  int16_t* cells = gReused.copy.data() + kHeadCells;
   size_t read = 0;
   if (columns > 0) {
     const size_t available = size_t(RowsInFile(size, h, 2)) * columns;
-    read = ReadCells(f, gReused.copy.data(), available) / columns * columns;  // whole rows only
+    if (!fits) cellsRead = ReadCells(f, cells, available);
+    read = std::min(cellsRead, available) / columns * columns;  // whole rows only
   }
   CloseFileChecked(f);
-  std::fill(gReused.copy.begin() + long(read), gReused.copy.begin() + long(whole), kNoHeightCell);
+  std::fill(cells + read, cells + whole, kNoHeightCell);
   if (ErrorCode != 0) return true;
-  int16_t* cells = gReused.copy.data();
   Merge([cells, columns](int r) { return cells + size_t(r) * columns; }, h.rows, int(columns), mode);
   return true;
 }

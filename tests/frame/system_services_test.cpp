@@ -26,6 +26,7 @@
 #include "frame/real_value_text.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
+#include "platform/picture_codecs.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/host_files.h"
@@ -251,6 +252,46 @@ TEST_F(SystemServicesTest, AReplacedResourceTableIsReadAfresh) {
   EXPECT_EQ(PixelAt(4, 4), 0x445566u);
   std::filesystem::remove(dir / "Resourc1.DAT");
   EXPECT_EQ(DrawResourceBitmap(4, 4, 1, 1, kRopSrcCopy, "Dot"), 0);
+}
+
+TEST_F(SystemServicesTest, PicturesOfOneRunTakeTheTableTheRunFoundAndTheNextRunLooksAgain) {
+  OpenWindowWithDc();
+  WriteHostFile(dir / "Resourc1.DAT", MakeResourceTable({{"Dot", MakeBmp(1, 1, {0x112233})}}));
+  {
+    const plat::TResourcePictureRun run;
+    EXPECT_EQ(DrawResourceBitmap(4, 4, 1, 1, kRopSrcCopy, "Dot"), 1);
+    WriteHostFile(dir / "Resourc1.DAT",
+                  MakeResourceTable({{"Dot", MakeBmp(1, 1, {0x445566})}, {"Other", MakeBmp(1, 1, {0x778899})}}));
+    {
+      const plat::TResourcePictureRun nested;
+      EXPECT_EQ(DrawResourceBitmap(5, 4, 1, 1, kRopSrcCopy, "Dot"), 1);
+    }
+    // Still the run's table: the nested run's end is not the run's.
+    EXPECT_EQ(DrawResourceBitmap(6, 4, 1, 1, kRopSrcCopy, "Dot"), 1);
+    EXPECT_EQ(DrawResourceBitmap(7, 4, 1, 1, kRopSrcCopy, "Other"), 0);
+  }
+  EXPECT_EQ(PixelAt(4, 4), 0x112233u);
+  EXPECT_EQ(PixelAt(5, 4), 0x112233u);
+  EXPECT_EQ(PixelAt(6, 4), 0x112233u);
+  // After the run the replaced table is seen.
+  EXPECT_EQ(DrawResourceBitmap(4, 5, 1, 1, kRopSrcCopy, "Dot"), 1);
+  EXPECT_EQ(DrawResourceBitmap(5, 5, 1, 1, kRopSrcCopy, "Other"), 1);
+  EXPECT_EQ(PixelAt(4, 5), 0x445566u);
+  EXPECT_EQ(PixelAt(5, 5), 0x778899u);
+  // A run that found no table draws nothing, also once one is written; the
+  // next run finds it.
+  std::filesystem::remove(dir / "Resourc1.DAT");
+  {
+    const plat::TResourcePictureRun run;
+    EXPECT_EQ(DrawResourceBitmap(4, 6, 1, 1, kRopSrcCopy, "Dot"), 0);
+    WriteHostFile(dir / "Resourc1.DAT", MakeResourceTable({{"Dot", MakeBmp(1, 1, {0x010203})}}));
+    EXPECT_EQ(DrawResourceBitmap(4, 6, 1, 1, kRopSrcCopy, "Dot"), 0);
+  }
+  {
+    const plat::TResourcePictureRun run;
+    EXPECT_EQ(DrawResourceBitmap(4, 6, 1, 1, kRopSrcCopy, "Dot"), 1);
+  }
+  EXPECT_EQ(PixelAt(4, 6), 0x010203u);
 }
 
 // --- files and folders by name --------------------------------------------------------------

@@ -830,6 +830,65 @@ TEST_F(WorkBufferTest, AShortKeptCopyMergesItsRowsAndEmptyRest) {
   EXPECT_EQ(h.highestCell, 200);
 }
 
+// Kept copies one after the other, as a recompute merges them: each gives
+// the relief the merge rule gives from its cells (rows it lacks without
+// height), whether it came in one read with its header (it fits the
+// buffer a copy before left) or after it (one padded far beyond any copy
+// before, or the first).
+TEST_F(WorkBufferTest, KeptCopiesInARowMergeTheirOwnCells) {
+  auto copy = [](const std::vector<int16_t>& cells, size_t padding = 0) {
+    return Bytes(Header16(3, 3, kZUnit, -200, 300), cells) + std::string(padding, '\x55');
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<int16_t> cells;  // in file order, 9 (without height where the file ends)
+  } cases[] = {
+      {"whole", copy({5, E, 300, -7, 8, 9, 10, -200, 12}), {5, E, 300, -7, 8, 9, 10, -200, 12}},
+      {"one row", copy({1, 2, 3}), {1, 2, 3, E, E, E, E, E, E}},
+      {"two rows and a half", copy({4, 5, 6, 7, 8, 9, 10}), {4, 5, 6, 7, 8, 9, E, E, E}},
+      {"padded far beyond", copy({-1, -2, -3, -4, -5, -6, -7, -8, -9}, size_t(6) << 20),
+       {-1, -2, -3, -4, -5, -6, -7, -8, -9}},
+      {"whole after it", copy({9, 8, 7, 6, 5, 4, 3, 2, 1}), {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {"an odd byte beyond", copy({2, 2, 2, 3, 3, 3, 4, 4, 4}, 1), {2, 2, 2, 3, 3, 3, 4, 4, 4}},
+      {"a row beyond its rows", copy({6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9}), {6, 6, 6, 7, 7, 7, 8, 8, 8}},
+      {"header only and a byte", copy({}, 1), {E, E, E, E, E, E, E, E, E}},
+  };
+  for (const TReliefCombineMode mode : {kRelAdd, kRelMax, kRelMinClear}) {
+    for (const auto& c : cases) {
+      PutTarget();
+      Put("COPY.TMR", c.file);
+      plat::DeleteFileByName(BuildObjectReliefName(4));
+      ASSERT_TRUE(plat::MoveFileByName("COPY.TMR", BuildObjectReliefName(4)) == 0) << c.what;
+      ASSERT_EQ(CombineOperationReliefIntoWork(4, mode), 1) << c.what;
+      // The file's row j meets the copy's row 2 - j.
+      std::vector<int16_t> expected = kTarget, source = c.cells;
+      int16_t lowest = 32767, highest = -32767;
+      for (int j = 0; j < 3; ++j)
+        CombineRow16(source.data() + 3 * (2 - j), expected.data() + 3 * j, 3, mode, kHighest, kZUnit, lowest, highest);
+      TReliefHeader h;
+      EXPECT_EQ(Cells("RELAR0.TMR", h), expected) << c.what << ", mode " << int(mode);
+      EXPECT_EQ(h.lowestCell, lowest) << c.what;
+      EXPECT_EQ(h.highestCell, highest) << c.what;
+    }
+  }
+  // A header beyond the limits is refused also when the file fits the
+  // buffer: the relief stays, the refusal is said.
+  PutTarget();
+  const std::string before = Get("RELAR0.TMR");
+  TReliefHeader wide = Header16(3, 3, kZUnit, -200, 300);
+  wide.cellsPerRow = kMaxReliefCellsPerRow + 1;
+  std::string file(reinterpret_cast<const char*>(&wide), 128);
+  file += Bytes(Header16(3, 3, kZUnit, -200, 300), std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}).substr(128);
+  Put("COPY.TMR", file);
+  plat::DeleteFileByName(BuildObjectReliefName(4));
+  ASSERT_TRUE(plat::MoveFileByName("COPY.TMR", BuildObjectReliefName(4)) == 0);
+  const int boxes = MessageBoxes();
+  EXPECT_EQ(CombineOperationReliefIntoWork(4, kRelAdd), 0);
+  EXPECT_EQ(MessageBoxes(), boxes + 1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == before);
+}
+
 TEST_F(WorkBufferTest, ModeMenuRows) {
   TPopupList list;
   AddCombineModeMenuRows(list, 3 | 0x40 | 0x100, 0x80 | kRelMax, true, true, "RelStart");
