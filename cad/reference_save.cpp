@@ -94,8 +94,11 @@ std::vector<TVectorRecord> BuildReferencedCopy(const std::vector<TVectorRecord>&
   for (TVectorRecord r : records) {
     if (r.type == 0) continue;  // empty records are never written
     if (kind != 2 && IsRefHeaderOrTool(r.type)) continue;
-    if (IsContourPointType(r.type) || r.type == 14 || r.type == 15 || r.type == 16 || r.type == 17 ||
-        r.type == 18 || r.type == 27) {
+    // Every position moves (an arc's centre and the builder's points too) and
+    // so do the extent corners of a path header; an arc from the current
+    // point holds a radius and angles.
+    if (IsPositionRecordType(r.type) || r.type == kRecSplineStartEnd || r.type == kRecMinCorner ||
+        r.type == kRecMaxCorner) {
       r.x -= reference.x;
       r.y -= reference.y;
     }

@@ -64,8 +64,13 @@ TEST(ReferenceScan, KindAndHeadersOfTheCopy) {
     const std::vector<TVectorRecord> copy = BuildReferencedCopy(c.records, scan.kind, scan.candidates[4]);
     ASSERT_EQ(copy.size(), c.written);
     for (const TVectorRecord& r : copy) {
-      if (r.type < 10 || r.type > 12) {
-        EXPECT_EQ(float(r.x), r.type == 150 ? 1.0f : 4.0f) << "headers keep their values";
+      if (r.type == 150) {
+        EXPECT_EQ(float(r.x), 1.0f) << "tool records keep their values";
+        continue;
+      }
+      if (r.type == 1) {
+        EXPECT_EQ(float(r.x), 4.0f - 20.0f) << "the header's extent corner moves with its path";
+        EXPECT_EQ(float(r.y), 5.0f - 15.0f);
         continue;
       }
       EXPECT_GE(float(r.x), -10.0f);
@@ -78,6 +83,28 @@ TEST(ReferenceScan, KindAndHeadersOfTheCopy) {
   std::vector<TVectorRecord> stray = kRectangle;
   stray.insert(stray.begin(), Rec(1, 0, 0));
   EXPECT_EQ(BuildReferencedCopy(stray, 3, TPointRecord{10, 0, 0}).size(), kRectangle.size());
+}
+
+// Every record that holds a position moves with the points: an arc's centre,
+// the points of a Bezier, a curve through points or a builder curve; an arc
+// from the current point holds a radius and angles and stays.
+TEST(ReferenceScan, CurvesMoveWithTheirPoints) {
+  const std::vector<TVectorRecord> records = {
+      Rec(11, 10, 10),   Rec(10, 30, 10),   Rec(19, 30, 15, 1), Rec(10, 30, 20), Rec(13, 5, 0, 3.14159f),
+      Rec(14, 12, 22),   Rec(15, 14, 24),   Rec(16, 16, 20),    Rec(17, 16, 20), Rec(18, 13, 18),
+      Rec(17, 10, 20),   Rec(25, 11, 19),   Rec(26, 10, 20),    Rec(27, 10, 10), Rec(10, 10, 20),
+  };
+  TReferenceScan scan;
+  ASSERT_TRUE(ScanReferenceRecords(records, scan));
+  const std::vector<TVectorRecord> copy = BuildReferencedCopy(records, scan.kind, scan.candidates[4]);
+  ASSERT_EQ(copy.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i) + " type " + std::to_string(records[i].type));
+    const bool moves = records[i].type != 13;
+    EXPECT_EQ(float(copy[i].x), float(records[i].x) - (moves ? 20.0f : 0.0f));
+    EXPECT_EQ(float(copy[i].y), float(records[i].y) - (moves ? 15.0f : 0.0f));
+    EXPECT_EQ(float(copy[i].z), float(records[i].z));
+  }
 }
 
 std::string Move(double x, double y) {
