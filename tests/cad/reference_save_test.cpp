@@ -14,6 +14,7 @@
 #include "contour_edit_screen.h"
 #include "geometry_test_support.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler_settings.h"
 
 namespace reference_save_test {
 
@@ -85,6 +86,34 @@ TEST(ReferenceScan, KindAndHeadersOfTheCopy) {
   EXPECT_EQ(BuildReferencedCopy(stray, 3, TPointRecord{10, 0, 0}).size(), kRectangle.size());
 }
 
+// A selection's extent takes its arcs and curves in: a circle in record
+// form has its full extent (not the one point it starts at), a slot with a
+// round end reaches as far as the arc bulges.
+TEST(ReferenceScan, ArcsAndCurvesWidenTheExtent) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    float minX, minY, maxX, maxY;
+  } cases[] = {
+      {"circle in record form about (10, 0)",
+       {Rec(11, 15, 0), Rec(20, 5, 5, -1), Rec(21, 0, 6.2831855f, 0), Rec(10, 15, 0)}, 5, -5, 15, 5},
+      {"slot with a round end",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -1.5707964f, 3.1415927f), Rec(10, 0, 10), Rec(10, 0, 0)}, 0, 0, 15,
+       10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TReferenceScan scan;
+    ASSERT_TRUE(ScanReferenceRecords(c.records, scan));
+    EXPECT_EQ(scan.kind, 3);
+    EXPECT_NEAR(float(scan.minX), c.minX, 0.02f);
+    EXPECT_NEAR(float(scan.minY), c.minY, 0.02f);
+    EXPECT_NEAR(float(scan.maxX), c.maxX, 0.02f);
+    EXPECT_NEAR(float(scan.maxY), c.maxY, 0.02f);
+  }
+}
+
 // Every record that holds a position moves with the points: an arc's centre,
 // the points of a Bezier, a curve through points or a builder curve; an arc
 // from the current point holds a radius and angles and stays.
@@ -96,7 +125,7 @@ TEST(ReferenceScan, CurvesMoveWithTheirPoints) {
   };
   TReferenceScan scan;
   ASSERT_TRUE(ScanReferenceRecords(records, scan));
-  const std::vector<TVectorRecord> copy = BuildReferencedCopy(records, scan.kind, scan.candidates[4]);
+  const std::vector<TVectorRecord> copy = BuildReferencedCopy(records, scan.kind, TPointRecord{kRecLinePoint, 20, 15});
   ASSERT_EQ(copy.size(), records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i) + " type " + std::to_string(records[i].type));
