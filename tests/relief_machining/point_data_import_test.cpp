@@ -38,6 +38,12 @@ class PointDataImport : public reliefmachiningtest::ReliefImportTest {
     std::memcpy(r.data(), b.data(), r.size() * 13);
     return r;
   }
+  // Every form of the build accepted as it proposes.
+  void AcceptTheForms() {
+    std::string enters;
+    for (int i = 0; i < 14; ++i) enters += "key Enter\n";
+    Answer(enters);
+  }
   // The cell under (x, y) of the current relief (rows stored from the top).
   int16_t CellAt(float x, float y) const {
     const TReliefHeader h = Header();
@@ -129,9 +135,7 @@ TEST_F(PointDataImport, TheBuildAsksTheZRangeAndDrawsTheLinesIntoANewRelief) {
   Put("RO000001.TMR", "copy");
   // Depths 2 to 4: the form proposes a range of 2.2 from Z 2.
   PutRecords("V.TMP", {{11, 0, 0, 0}, {12, 0, 0, 2}, {12, 10, 0, 3}, {12, 10, 10, 4}, {11, 0, 10, 0}, {12, 0, 10, 4}});
-  std::string enters;
-  for (int i = 0; i < 14; ++i) enters += "key Enter\n";
-  Answer(enters);
+  AcceptTheForms();
   ASSERT_TRUE(BuildReliefFromPointFile("V.TMP", "LG1-Zeilen: L.LG1", 4, 4, 1, true, 1.0f, 1.0f))
       << Transcript() << ErrorCode;
   const TReliefHeader h = Header();
@@ -169,9 +173,7 @@ TEST_F(PointDataImport, ArcsOfTheLinesAreDrawnAlongTheArcs) {
     PutOldRelief();
     PutRecords("L.LG1", c.records);
     const std::string before = screen_->ReadFile("L.LG1");
-    std::string enters;
-    for (int i = 0; i < 14; ++i) enters += "key Enter\n";
-    Answer(enters);
+    AcceptTheForms();
     ASSERT_TRUE(BuildReliefFromPointFile("L.LG1", "LG1-Zeilen: L.LG1", 0, 0, 1, true, 1.0f, 1.0f))
         << Transcript() << ErrorCode;
     const TReliefHeader h = Header();
