@@ -18,6 +18,7 @@
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/cursor_tracking.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -48,13 +49,18 @@ void ToggleReferenceMarker(const TPointRecord& p) {
 
 bool ScanReferenceRecords(const std::vector<TVectorRecord>& records, TReferenceScan& scan) {
   scan = TReferenceScan{};
-  bool any = false;
   for (const TVectorRecord& r : records) {
     if (r.type >= 150 && r.type <= 157) scan.hasTools = true;
+    if (r.type == kRec3DPoint) scan.has3D = true;
+  }
+  // Arcs and curves count with the points along them: a circle has the
+  // extent it is drawn with, not the one point it starts at.
+  const std::vector<TVectorRecord> points = HoldsCurveRecords(records) ? DrawingRecordsAsLines(records) : records;
+  bool any = false;
+  for (const TVectorRecord& r : points) {
     if (r.type < kRecLinePoint || r.type > kRec3DPoint) continue;
     const float x = r.x, y = r.y;  // packed fields: by value
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    if (r.type == kRec3DPoint) scan.has3D = true;
     if (!any) {
       scan.minX = scan.maxX = x;
       scan.minY = scan.maxY = y;
@@ -94,8 +100,11 @@ std::vector<TVectorRecord> BuildReferencedCopy(const std::vector<TVectorRecord>&
   for (TVectorRecord r : records) {
     if (r.type == 0) continue;  // empty records are never written
     if (kind != 2 && IsRefHeaderOrTool(r.type)) continue;
-    if (IsContourPointType(r.type) || r.type == 14 || r.type == 15 || r.type == 16 || r.type == 17 ||
-        r.type == 18 || r.type == 27) {
+    // Every position moves (an arc's centre and the builder's points too) and
+    // so do the extent corners of a path header; an arc from the current
+    // point holds a radius and angles.
+    if (IsPositionRecordType(r.type) || r.type == kRecSplineStartEnd || r.type == kRecMinCorner ||
+        r.type == kRecMaxCorner) {
       r.x -= reference.x;
       r.y -= reference.y;
     }

@@ -28,6 +28,7 @@
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/record_stream.h"
+#include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
 #include "ui/file_dialogs.h"
 #include "view/curves_to_lines.h"
@@ -213,24 +214,50 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
   return saved;
 }
 
+namespace {
+
+// Whether the records hold a curve the format has no code for: an arc about
+// its centre, an ellipse or circle in record form, a builder curve.
+bool HoldsCurvesWithoutACode(const std::vector<TVectorRecord>& records) {
+  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
+    return r.type == kRecArcCentre || r.type == kRecEllipseRadii || r.type == kRecEllipticArc ||
+           r.type == kRecCurveListPoint || r.type == kRecCurvePieceEnd;
+  });
+}
+
+}  // namespace
+
 void ExportAsciiVectors(const std::string& fileName) {
   if (!ExportSourceHoldsRecords(fileName, 2)) return;
   const std::string name = ChooseFileInKeptFolder(kAsciiOutputFolderBlock, ".TXT", kAsciiOwnExtensionKind, 1);
   if (name.empty()) return;
   std::string source = fileName;
-  const float tolerance = GetArcFitTolerance();
-  const bool fitted = tolerance > 0.0f;
-  if (fitted) {
-    // A copy or fit that could not read its file whole is no drawing to
-    // save: the old file stays and the read's failure is left to the loop.
-    if (!FitArcsToCopyOfVectorFile(fileName, kAsciiConvertedFile, kAsciiRecordFile, 0, kAsciiArcSweepLimit,
-                                   tolerance, kAsciiArcRadiusLimit)) {
+  bool scratch = false;
+  std::vector<TVectorRecord> records;
+  if (ReadVectorRecords(fileName, -1, records) && HoldsCurvesWithoutACode(records)) {
+    // Written as the points along them, not left out: the text read back
+    // draws them. The user's file stays as it is.
+    records = DrawingRecordsAsLines(records);
+    if (!WriteVectorRecords(kAsciiRecordFile, records.data(), records.size(), false)) {
+      CreateEmptyFile(kAsciiRecordFile);
       return;
     }
     source = kAsciiRecordFile;
+    scratch = true;
+  }
+  const float tolerance = GetArcFitTolerance();
+  if (tolerance > 0.0f) {
+    // A copy or fit that could not read its file whole is no drawing to
+    // save: the old file stays and the read's failure is left to the loop.
+    if (!FitArcsToCopyOfVectorFile(source, kAsciiConvertedFile, kAsciiRecordFile, 0, kAsciiArcSweepLimit, tolerance,
+                                   kAsciiArcRadiusLimit)) {
+      return;
+    }
+    source = kAsciiRecordFile;
+    scratch = true;
   }
   WriteAsciiVectorFile(source, name);
-  if (fitted) CreateEmptyFile(kAsciiRecordFile);
+  if (scratch) CreateEmptyFile(kAsciiRecordFile);
 }
 
 // --- the import ----------------------------------------------------------------------------

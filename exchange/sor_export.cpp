@@ -16,13 +16,16 @@
 #include "frame/param_file.h"
 #include "frame/whole_file_save.h"
 #include "model/curve_conversions.h"
+#include "model/curve_records.h"
 #include "model/drawing_file.h"
 #include "model/geometry_2d.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 
 // --- number formats ----------------------------------------------------------------------
 
@@ -48,6 +51,7 @@ namespace {
 
 constexpr size_t kSorOutputBufferBytes = 5000;
 constexpr const char* kSorFitFile = "VekAR2.TMP";
+constexpr const char* kSorLinesFile = "VekAR3.TMP";  // the drawing with its curves as points
 constexpr float kSorNearGap = 0.002f;
 constexpr double kSorGrid = 1000.0;
 
@@ -203,16 +207,39 @@ void Apply2DRule(TSorWriter& w, TVectorRecord r, const TVectorRecord* next) {
 
 // --- the program ----------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the records hold a curve the program has no statement for: "OB"
+// cuts an arc from the current point (13); an arc about its centre, a
+// Bezier segment, a curve through points, an ellipse in record form or a
+// builder curve has none.
+bool HoldsCurvesWithoutAStatement(const std::vector<TVectorRecord>& records) {
+  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
+    return IsLineWalkRecordType(r.type) && r.type != kRecArc;
+  });
+}
+
+}  // namespace
+
 void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, bool option, int& mode,
                      int zDirection) {
   const bool threeD = mode == kSorMode3D && zDirection != 0;
   std::string source = vectorFile;
   mode = 1;  // stopped, until the program is saved whole
+  std::vector<TVectorRecord> held;
+  if (ReadVectorRecords(vectorFile, -1, held) && HoldsCurvesWithoutAStatement(held)) {
+    // Cut along the points on them (after a 3D point at its depth), not as
+    // the chord to the point after them; the drawing stays as it is.
+    held = DrawingRecordsAsLines(held);
+    if (!WriteVectorRecords(kSorLinesFile, held.data(), held.size(), false)) return;
+    source = kSorLinesFile;
+  }
+  held = {};
   const float tolerance = GetArcFitTolerance();
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
     // A drawing not read whole is none to save (the loop tells the failure),
     // nor one whose fit the operator stopped: the old program stays.
-    if (!FitArcsToVectorFile(vectorFile, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
+    if (!FitArcsToVectorFile(source, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
     if (option) MergeArcsToFullCircles(kSorFitFile, tolerance);
     source = kSorFitFile;
   }

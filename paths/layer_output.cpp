@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -18,6 +19,7 @@
 #include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/text_job.h"
@@ -294,6 +296,50 @@ void CaptureHeaderRecord(TLayerOutputRun& run, const TVectorRecord& r, int32_t a
   }
 }
 
+// A path layer's copy as it is drawn and measured: its start held back
+// until a point or a curve leaves it, and the points along its arcs and
+// curves, so that the extents (the header's and the outside-layout
+// warning's) reach as far as an arc bulges.
+struct TPathLayerTrace {
+  TLayerOutputRun* run;
+  bool startPending = false;
+  TVectorRecord start{};
+  TCurveWalker walker;
+};
+
+void SettleTracedStart(TPathLayerTrace& t) {
+  if (!t.startPending) return;
+  TVectorRecord drawn = t.start;
+  drawn.z = 0.0f;
+  DrawVectorRecord(drawn);
+  GrowExtentsBy(t.run->extents, t.start.x, t.start.y);
+  t.startPending = false;
+}
+
+void TakeTracedCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TPathLayerTrace& t = *static_cast<TPathLayerTrace*>(context);
+  SettleTracedStart(t);
+  for (int32_t i = 0; i < count; ++i) {
+    DrawVectorRecord(points[i]);
+    GrowExtentsBy(t.run->extents, points[i].x, points[i].y);
+    t.walker.current = points[i];
+  }
+}
+
+void TracePathLayerRecord(TPathLayerTrace& t, const TVectorRecord& r) {
+  t.walker.pointsAs3D = t.walker.current.type == kRec3DPoint;
+  if (WalkRecordAsLines(t.walker, r, TCurveSink{&t, nullptr, TakeTracedCurvePoints}, false)) return;
+  if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && t.startPending) SettleTracedStart(t);
+  if (r.type == kRecLinePoint || r.type == kRec3DPoint || r.type == kRecAltContourStart) {
+    DrawVectorRecord(r);
+    GrowExtentsBy(t.run->extents, r.x, r.y);
+  } else if (r.type == kRecContourStart) {
+    t.start = r;
+    t.startPending = true;
+  }
+  if (IsContourPointType(r.type) || r.type == kRecAltContourStart) t.walker.current = r;
+}
+
 void CopyPathLayer(TLayerOutputRun& run, int16_t layer, bool trackBlocks) {
   StartExtents(run);
   int in = 0;
@@ -302,8 +348,8 @@ void CopyPathLayer(TLayerOutputRun& run, int16_t layer, bool trackBlocks) {
   SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
-  bool startPending = false;
-  TVectorRecord start{};
+  auto trace = std::make_unique<TPathLayerTrace>();
+  trace->run = &run;
   for (;;) {
     int32_t read = 0;
     ReadDataFileSlot(in, buffer, kSlotBlockRecords, read);
@@ -317,20 +363,7 @@ void CopyPathLayer(TLayerOutputRun& run, int16_t layer, bool trackBlocks) {
         r.type = kRecContourStart;
         r.z = 0.0f;
       }
-      if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && startPending) {
-        TVectorRecord drawn = start;
-        drawn.z = 0.0f;
-        DrawVectorRecord(drawn);
-        GrowExtentsBy(run.extents, start.x, start.y);
-        startPending = false;
-      }
-      if (r.type == kRecLinePoint || r.type == kRec3DPoint || r.type == kRecAltContourStart) {
-        DrawVectorRecord(r);
-        GrowExtentsBy(run.extents, r.x, r.y);
-      } else if (r.type == kRecContourStart) {
-        start = r;
-        startPending = true;
-      }
+      TracePathLayerRecord(*trace, r);
     }
     int32_t written = 0;
     WriteDataFileSlot(run.out, buffer, read, written);

@@ -20,6 +20,7 @@
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
+#include "model/vector_store.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
@@ -32,6 +33,7 @@
 #include "ui/file_list.h"
 #include "ui/input_form.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -43,6 +45,8 @@ constexpr const char* kPointFile1 = "VekAR1.TMP";
 constexpr const char* kPointFile2 = "VekAR2.TMP";
 constexpr const char* kPointFile3 = "VekAR3.TMP";
 constexpr const char* kPointLineTypes = "Linetype.TMP";
+// The lines of a point file with its arcs and curves as the points along them.
+constexpr const char* kPointCurveLines = "VekAR4.TMP";
 constexpr int16_t kPointImportFolderBlock = 50, kLg1FolderBlock = 9;
 constexpr int kPointFileBlock = 5000;
 constexpr float kSpacingRound = 0.001f;
@@ -334,8 +338,32 @@ void PreviewPointFile3D(const std::string& vectorFile, const TVectorExtentsPair&
 
 // --- the common build ---------------------------------------------------------------------------
 
-bool BuildReliefFromPointFile(const std::string& vectorFile, const std::string& title, int16_t gapX, int16_t gapY,
+namespace {
+
+// The file the relief is built from: the point file itself, or, when it
+// holds arcs or curves (G2/G3 of a program, the arcs of a drawing), a copy
+// with them as the points along them, so that they are drawn along the arc
+// and not as the chord from the point before to the point after. The
+// source itself (a user's file) stays as it is. Empty when the copy
+// cannot be made.
+std::string PointFileAsLines(const std::string& vectorFile) {
+  if (!FileHoldsCurveRecords(vectorFile)) return vectorFile;
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(vectorFile, -1, records)) return {};
+  const std::vector<TVectorRecord> lines = DrawingRecordsAsLines(records);
+  if (!WriteVectorRecords(kPointCurveLines, lines.data(), lines.size(), false)) {
+    DeleteFileQuiet(kPointCurveLines);
+    return {};
+  }
+  return kPointCurveLines;
+}
+
+}  // namespace
+
+bool BuildReliefFromPointFile(const std::string& pointFile, const std::string& title, int16_t gapX, int16_t gapY,
                               uint8_t buildMode, bool dialog, float stepY, float stepX) {
+  const std::string vectorFile = PointFileAsLines(pointFile);
+  if (vectorFile.empty()) return false;
   EvenStepProposals(stepX, stepY);
   const TVectorExtentsPair box = ComputePointFileExtents(vectorFile);
   if (!(box.minCorner.x <= box.maxCorner.x) || !(box.minCorner.z <= box.maxCorner.z)) return false;

@@ -55,7 +55,8 @@ bool ChainDxfSupportPoints(const std::string& source, const std::string& target,
 void PreviewPointFile3D(const std::string& vectorFile, const TVectorExtentsPair& extents, bool& abort);
 
 // The common build. dialog: true shows the two gap widths in the form.
-// True when the new relief stands.
+// Arcs and curves of the file are built along the points on them. True
+// when the new relief stands.
 bool BuildReliefFromPointFile(const std::string& vectorFile, const std::string& title, int16_t gapX, int16_t gapY,
                               uint8_t buildMode, bool dialog, float stepY, float stepX);
 

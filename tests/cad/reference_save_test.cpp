@@ -14,6 +14,7 @@
 #include "contour_edit_screen.h"
 #include "geometry_test_support.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler_settings.h"
 
 namespace reference_save_test {
 
@@ -64,8 +65,13 @@ TEST(ReferenceScan, KindAndHeadersOfTheCopy) {
     const std::vector<TVectorRecord> copy = BuildReferencedCopy(c.records, scan.kind, scan.candidates[4]);
     ASSERT_EQ(copy.size(), c.written);
     for (const TVectorRecord& r : copy) {
-      if (r.type < 10 || r.type > 12) {
-        EXPECT_EQ(float(r.x), r.type == 150 ? 1.0f : 4.0f) << "headers keep their values";
+      if (r.type == 150) {
+        EXPECT_EQ(float(r.x), 1.0f) << "tool records keep their values";
+        continue;
+      }
+      if (r.type == 1) {
+        EXPECT_EQ(float(r.x), 4.0f - 20.0f) << "the header's extent corner moves with its path";
+        EXPECT_EQ(float(r.y), 5.0f - 15.0f);
         continue;
       }
       EXPECT_GE(float(r.x), -10.0f);
@@ -78,6 +84,56 @@ TEST(ReferenceScan, KindAndHeadersOfTheCopy) {
   std::vector<TVectorRecord> stray = kRectangle;
   stray.insert(stray.begin(), Rec(1, 0, 0));
   EXPECT_EQ(BuildReferencedCopy(stray, 3, TPointRecord{10, 0, 0}).size(), kRectangle.size());
+}
+
+// A selection's extent takes its arcs and curves in: a circle in record
+// form has its full extent (not the one point it starts at), a slot with a
+// round end reaches as far as the arc bulges.
+TEST(ReferenceScan, ArcsAndCurvesWidenTheExtent) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    float minX, minY, maxX, maxY;
+  } cases[] = {
+      {"circle in record form about (10, 0)",
+       {Rec(11, 15, 0), Rec(20, 5, 5, -1), Rec(21, 0, 6.2831855f, 0), Rec(10, 15, 0)}, 5, -5, 15, 5},
+      {"slot with a round end",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -1.5707964f, 3.1415927f), Rec(10, 0, 10), Rec(10, 0, 0)}, 0, 0, 15,
+       10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TReferenceScan scan;
+    ASSERT_TRUE(ScanReferenceRecords(c.records, scan));
+    EXPECT_EQ(scan.kind, 3);
+    EXPECT_NEAR(float(scan.minX), c.minX, 0.02f);
+    EXPECT_NEAR(float(scan.minY), c.minY, 0.02f);
+    EXPECT_NEAR(float(scan.maxX), c.maxX, 0.02f);
+    EXPECT_NEAR(float(scan.maxY), c.maxY, 0.02f);
+  }
+}
+
+// Every record that holds a position moves with the points: an arc's centre,
+// the points of a Bezier, a curve through points or a builder curve; an arc
+// from the current point holds a radius and angles and stays.
+TEST(ReferenceScan, CurvesMoveWithTheirPoints) {
+  const std::vector<TVectorRecord> records = {
+      Rec(11, 10, 10),   Rec(10, 30, 10),   Rec(19, 30, 15, 1), Rec(10, 30, 20), Rec(13, 5, 0, 3.14159f),
+      Rec(14, 12, 22),   Rec(15, 14, 24),   Rec(16, 16, 20),    Rec(17, 16, 20), Rec(18, 13, 18),
+      Rec(17, 10, 20),   Rec(25, 11, 19),   Rec(26, 10, 20),    Rec(27, 10, 10), Rec(10, 10, 20),
+  };
+  TReferenceScan scan;
+  ASSERT_TRUE(ScanReferenceRecords(records, scan));
+  const std::vector<TVectorRecord> copy = BuildReferencedCopy(records, scan.kind, TPointRecord{kRecLinePoint, 20, 15});
+  ASSERT_EQ(copy.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i) + " type " + std::to_string(records[i].type));
+    const bool moves = records[i].type != 13;
+    EXPECT_EQ(float(copy[i].x), float(records[i].x) - (moves ? 20.0f : 0.0f));
+    EXPECT_EQ(float(copy[i].y), float(records[i].y) - (moves ? 15.0f : 0.0f));
+    EXPECT_EQ(float(copy[i].z), float(records[i].z));
+  }
 }
 
 std::string Move(double x, double y) {

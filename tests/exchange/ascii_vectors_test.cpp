@@ -25,6 +25,7 @@
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/param_image.h"
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
@@ -328,6 +329,38 @@ TEST_F(AsciiVectors, ExportAndImportRoundTripThroughTheCommands) {
   ImportAsciiVectors(BuildLayerFileName(0));
   EXPECT_EQ(Bytes(ReadRecordFile(BuildLayerFileName(0))), Bytes(drawing));
   EXPECT_TRUE(Boxes().empty());
+}
+
+// Curves the format has no code for (an ellipse in record form, an arc
+// about its centre, a builder curve) are written as the points along them:
+// the text read back draws them, it does not lose them or cut their chords.
+TEST_F(AsciiVectors, CurvesWithoutACodeAreWrittenAsTheirPoints) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> drawing;
+    float onX, onY;  // a point on the curve away from its ends
+  } cases[] = {
+      {"ellipse in record form about (10, 0)",
+       {Rec(11, 20, 0), Rec(20, 10, 5, -1), Rec(21, 0, 6.2831855f, 0)}, 10, 5},
+      {"arc about its centre (5, -20)", {Rec(11, 0, -20), Rec(19, 5, -20, -3.1415927f), Rec(10, 10, -20)}, 5, -15},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRecordFile("JOB.TMP", c.drawing);
+    fs::remove(screen_.Dir() / "KURVE.TXT");
+    uitest::Script(screen_, "text KURVE.TXT\nkey Enter\n");
+    ExportAsciiVectors("JOB.TMP");
+    EXPECT_EQ(Bytes(ReadRecordFile("JOB.TMP")), Bytes(c.drawing)) << "the source stays";
+    WriteRecordFile(BuildLayerFileName(0), {});
+    uitest::Script(screen_, "text KURVE.TXT\nkey Enter\n");
+    ImportAsciiVectors(BuildLayerFileName(0));
+    const std::vector<TVectorRecord> back = ReadRecordFile(BuildLayerFileName(0));
+    EXPECT_GT(back.size(), 10u) << Text("KURVE.TXT");
+    double nearest = 1e9;
+    for (const TVectorRecord& r : back) nearest = std::min(nearest, std::hypot(double(r.x) - c.onX, double(r.y) - c.onY));
+    EXPECT_LT(nearest, 0.3) << Text("KURVE.TXT");
+  }
 }
 
 // A file of one record exports nothing: no dialog, no file.

@@ -3,7 +3,9 @@
 // export read back by the import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "platform/files.h"
 #include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
+#include "support/arc_sampler_settings.h"
 #include "support/param_image.h"
 #include "support/record_folder.h"
 #include "support/read_stops.h"
@@ -279,6 +282,47 @@ TEST_F(SorFileTest, ToolChangesSpreadTheContoursOverTheLayers) {
   EXPECT_EQ(report.kept, 6);
   EXPECT_EQ(report.beyondLayers, 2) << "tool 12 has no layer";
   HighestLayer = keptHighest;
+}
+
+// Curves the program has no statement for (an arc about its centre, a
+// Bezier segment, an ellipse in record form) are cut along their points, in
+// 2D and at depth in 3D, not as the chord from the point before to the
+// point after them.
+TEST_F(SorFileTest, CurvesWithoutAStatementAreCutAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+    int mode, zDirection;
+    double onX, onY;  // a point on the curve away from its ends
+  } cases[] = {
+      {"arc about its centre, 2D", {Rec(11, 0, 0, 0), Rec(19, 5, 0, -3.1415927f), Rec(10, 10, 0, 0)}, kSorMode2D, 0,
+       5, 5},
+      {"Bezier segment, 3D",
+       {Rec(156, 2, 2, 1), Rec(11, 0, 0, 0), Rec(12, 0, 0, 1), Rec(14, 0, 10, 0), Rec(15, 10, 10, 0),
+        Rec(16, 10, 0, 0)},
+       kSorMode3D, 1, 5, 7.5},
+      {"ellipse in record form, 2D", {Rec(11, 20, 0, 0), Rec(20, 10, 5, -1), Rec(21, 0, 3.1415927f, 0)}, kSorMode2D,
+       0, 10, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("JOB.TMP", c.job);
+    int mode = c.mode;
+    WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode, c.zDirection);
+    EXPECT_EQ(mode, 0);
+    const std::vector<std::string> lines = Lines(Bytes("OUT.SOR"));
+    double nearest = 1e9;
+    for (const std::string& line : lines) {
+      double x = 0, y = 0;
+      if (std::sscanf(line.c_str(), "D %lf %lf", &x, &y) == 2 || std::sscanf(line.c_str(), "D3A %lf %lf", &x, &y) == 2)
+        nearest = std::min(nearest, std::hypot(x - c.onX, y - c.onY));
+    }
+    EXPECT_LT(nearest, 0.3) << Bytes("OUT.SOR");
+    if (c.mode == kSorMode3D) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "D3A 10 0 0"), 1) << "the tool leaves the work at the end";
+    }
+  }
 }
 
 TEST_F(SorFileTest, ExportReadBackGivesTheDrawing) {

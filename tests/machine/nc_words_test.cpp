@@ -48,6 +48,103 @@ TEST(NcToolWordTest, ToolCallsOfTheDialects) {
   }
 }
 
+// Every dialect's tool, spindle, feed and coolant words against the lists.
+TEST(NcWordSweep, EveryDialectByItsList) {
+  auto in = [](int d, std::initializer_list<std::pair<int, int>> ranges) {
+    for (auto [a, b] : ranges)
+      if (d >= a && d <= b) return true;
+    return false;
+  };
+  for (int d = 0; d <= 99; ++d) {
+    SCOPED_TRACE("dialect " + std::to_string(d));
+    // tool word, tool 7
+    {
+      auto st = MakeState(d);
+      st->LastToolStation = 7;
+      std::string want = "T7";
+      if (d == 9) want = "GETTOOL 7";
+      else if (d == 18) want = "T7 D7";
+      else if (in(d, {{22, 22}, {54, 54}, {68, 68}, {99, 99}})) want = "TOOL CALL 7 Z";
+      else if (in(d, {{47, 47}, {69, 71}, {73, 73}, {93, 93}})) want = "TOOL CALL 7 W";
+      else if (d == 25) want = "G00 T7";
+      else if (d == 40) want = "TT=7";
+      else if (in(d, {{42, 42}, {74, 75}, {87, 87}})) want = "T07";
+      else if (d == 60) want = "(Werkzeug: T7)";
+      else if (d == 80) want = "G0 C7";
+      else if (d == 81) want = "G00 T7";
+      else if (d == 98) want = "G17 T7";
+      else if (in(d, {{23, 23}, {29, 31}, {35, 35}, {38, 38}, {44, 44}, {82, 82}})) want = "";
+      if (d != 32 && d != 36 && d != 51 && d != 2 && d != 78) {
+        EXPECT_EQ(FormatToolWord(*st), want) << "tool";
+      }
+    }
+    // spindle 8000
+    if (d != 5) {
+      auto st = MakeState(d);
+      st->LastSpindleSpeed = 8000.0f;
+      const std::string fmt = FormatNcNumber(*st, 8000.0f);
+      std::string want = "S" + fmt;
+      if (d == 4) want = " S15";
+      else if (in(d, {{6, 6}, {8, 8}, {10, 10}, {19, 19}})) want = " S" + fmt;
+      else if (d == 9) want = " SPINDLE CW RPM8000 TIME2000";
+      else if (in(d, {{20, 20}, {39, 39}, {55, 55}, {88, 88}})) want = " P2000=" + fmt;
+      else if (d == 31) want = "SEV VV99 8000\r\nSEO 99\r\nWTT 99\r\nSEO 110\r\nWTT 110\r\nTIM 2500";
+      else if (d == 37) want = "S8000";
+      else if (d == 48) want = "U" + FormatNcNumber(*st, 3.3f);
+      else if (in(d, {{59, 59}, {66, 66}, {91, 91}})) want = " E" + fmt;
+      else if (in(d, {{74, 75}})) want = "S2=8000";
+      else if (d == 76) want = "M3 S" + fmt;
+      else if (in(d, {{87, 87}, {98, 98}})) want = "S+8000";
+      else if (in(d, {{25, 28}, {32, 34}, {36, 36}, {40, 43}, {45, 46}, {49, 52}, {60, 61}, {72, 72}, {81, 81},
+                      {84, 84}, {89, 90}}))
+        want = "S8000";
+      else if (in(d, {{23, 23}, {29, 30}, {35, 35}, {38, 38}, {44, 44}})) want = "";
+      EXPECT_EQ(FormatSpindleWord(*st), want) << "spindle";
+    }
+    // feed 1.2 m/min
+    {
+      auto st = MakeState(d);
+      st->LastFeed = 1.2f;
+      std::string want = " F" + FormatNcNumber(*st, 1200.0f);
+      if (d == 9) want = " VEL 20000";
+      else if (d == 31) want = " FED 1200";
+      else if (d == 37) want = " F1200";
+      else if (in(d, {{3, 3}, {56, 56}})) want = " F" + FormatNcNumber(*st, 1.2f);
+      else if (d == 13) want = " F" + FormatNcNumber(*st, 20.0f);
+      else if (in(d, {{25, 25}, {41, 41}, {58, 58}, {81, 81}})) want = " F20";
+      else if (d == 48) want = " F200";
+      else if (in(d, {{4, 4}, {26, 28}, {30, 30}, {32, 34}, {36, 36}, {49, 52}, {60, 61}, {72, 72}, {87, 87},
+                      {89, 89}, {98, 98}}))
+        want = " F1200";
+      else if (in(d, {{29, 29}, {35, 35}, {38, 38}, {44, 44}})) want = "";
+      EXPECT_EQ(FormatFeedWord(*st), want) << "feed";
+    }
+    // coolant on and off (kind 1)
+    for (uint8_t on : {uint8_t(1), uint8_t(0)}) {
+      auto st = MakeState(d);
+      st->Machine.CoolantOn = on;
+      st->Machine.CoolantKind = 1;
+      std::string want = on ? "M8" : "M9";
+      if (in(d, {{1, 1}, {22, 22}, {47, 47}, {54, 54}, {69, 69}, {73, 73}, {93, 93}})) want = on ? "M13" : "M03";
+      else if (in(d, {{8, 8}, {10, 10}, {19, 19}})) want = on ? "M3 M8" : "M3";
+      else if (d == 9) want = on ? "COOLANT ON" : "COOLANT OFF";
+      else if (d == 12) want = on ? "M36" : "";
+      else if (in(d, {{42, 42}, {90, 90}})) want = on ? "M08" : "M09";
+      else if (d == 48) want = on ? "M10 O4.1" : "M10 O4.0";
+      else if (in(d, {{74, 75}})) want = on ? "M7" : "M27";
+      else if (d == 92) want = on ? "M12" : "M22";
+      else if (d == 98) want = on ? "M8 G4 F4" : "M9";
+      else if (in(d, {{0, 0}, {2, 5}, {13, 13}, {24, 24}, {78, 78}})) want = on ? "M8" : "";
+      else if (in(d, {{21, 21}, {23, 23}, {25, 25}, {27, 27}, {29, 31}, {35, 35}, {38, 38}, {44, 46}, {79, 79},
+                      {81, 82}, {84, 84}, {94, 95}}))
+        want = "";
+      if (d != 57) {
+        EXPECT_EQ(GetCoolantWord(*st), want) << "coolant " << int(on);
+      }
+    }
+  }
+}
+
 TEST(NcToolWordTest, DialectTwoCallsToolZeroWithCodeTwo) {
   auto st = MakeState(78);
   st->Machine.DialectRecords[2].ToolChangeCode = 2;

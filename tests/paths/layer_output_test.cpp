@@ -24,6 +24,7 @@
 #include "model/vector_records.h"
 #include "paths/layer_machining.h"
 #include "paths/path_blocks.h"
+#include "support/arc_sampler_settings.h"
 #include "paths/tool_table.h"
 #include "support/text_lines.h"
 #include "text/font_file.h"
@@ -126,7 +127,8 @@ class LayerOutputTest : public pathstest::LayerScreenTest {
     return bytes.substr(at + 1, uint8_t(bytes[at]));
   }
   // A path layer: a header block of the layer's tool around a square; closed or left open.
-  void WritePathBlock(int layer, float x, bool close) const {
+  void WritePathBlock(int layer, float x, bool close) const { WritePathBlockOf(layer, Square(x, 20), close); }
+  void WritePathBlockOf(int layer, const std::vector<TVectorRecord>& square, bool close) const {
     int slot = 0;
     OpenDataFileSlot(Layer(layer), fs::exists(Host(Layer(layer))) ? 1 : 2, slot, 2);
     ASSERT_NE(slot, 0);
@@ -135,7 +137,6 @@ class LayerOutputTest : public pathstest::LayerScreenTest {
     int32_t start = 0, start2 = 0;
     WritePathHeaderToSlot(int16_t(layer), slot, Tool(7, 0.25f), start, start2, header, 50.0f);
     TRecordBuffer buffer;
-    const auto square = Square(x, 20);
     buffer.bytes.assign(square.size() * sizeof(TVectorRecord), 0);
     std::memcpy(buffer.bytes.data(), square.data(), buffer.bytes.size());
     int32_t written = 0;
@@ -389,6 +390,38 @@ TEST_F(LayerOutputTest, PathsBeyondTheLayoutAreaWarnButGoOut) {
   AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0}), true, true);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(torvtest::MessageBoxCount(screen_->ReadFile("transcript.txt")), 1);
+}
+
+// A path layer's open block is closed with extents that reach as far as
+// its arcs bulge, and an arc beyond the layout area warns like a point
+// there: an arc from the current point and an arc about its centre, both
+// bulging to x 502 (the layout ends at 500) between points at x 490.
+TEST_F(LayerOutputTest, ArcsOfAPathLayerCountInItsExtentsAndTheWarning) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> path;
+  } cases[] = {
+      {"arc from the current point",
+       {Rec(kRecContourStart, 480, 10), Rec(kRecLinePoint, 490, 10), Rec(kRecArc, 12, -1.5707964f, 3.1415927f),
+        Rec(kRecLinePoint, 480, 34), Rec(kRecLinePoint, 480, 10)}},
+      {"arc about its centre",
+       {Rec(kRecContourStart, 480, 10), Rec(kRecLinePoint, 490, 10), Rec(kRecArcCentre, 490, 22, 1),
+        Rec(kRecLinePoint, 490, 34), Rec(kRecLinePoint, 480, 34), Rec(kRecLinePoint, 480, 10)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Host(Layer(1)));
+    WritePathBlockOf(1, c.path, false);
+    screen_->UseScript("key Enter\n");
+    AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({1}), true, true);
+    EXPECT_EQ(ErrorCode, 0);
+    const auto out = Read("OUT.TMP");
+    ASSERT_GE(out.size(), 2u);
+    ASSERT_EQ(out[1].type, kRecMaxCorner);
+    EXPECT_NEAR(float(out[1].x), 502.0f, 0.05f) << "the header's extents hold the arc";
+    EXPECT_NE(screen_->ReadFile("transcript.txt").find(GetMessageText(4512, -39).substr(0, 9)), std::string::npos);
+  }
 }
 
 TEST_F(LayerOutputTest, SelectionIsFilledFromTheCurrentLayerOrRefused) {

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "relief/core/relief_files.h"
 #include "relief_machining/relief_machining_support.h"
+#include "support/arc_sampler_settings.h"
 #include "support/kept_globals.h"
 
 namespace point_data_import_test {
@@ -35,6 +37,12 @@ class PointDataImport : public reliefmachiningtest::ReliefImportTest {
     Records r(b.size() / 13);
     std::memcpy(r.data(), b.data(), r.size() * 13);
     return r;
+  }
+  // Every form of the build accepted as it proposes.
+  void AcceptTheForms() {
+    std::string enters;
+    for (int i = 0; i < 14; ++i) enters += "key Enter\n";
+    Answer(enters);
   }
   // The cell under (x, y) of the current relief (rows stored from the top).
   int16_t CellAt(float x, float y) const {
@@ -127,9 +135,7 @@ TEST_F(PointDataImport, TheBuildAsksTheZRangeAndDrawsTheLinesIntoANewRelief) {
   Put("RO000001.TMR", "copy");
   // Depths 2 to 4: the form proposes a range of 2.2 from Z 2.
   PutRecords("V.TMP", {{11, 0, 0, 0}, {12, 0, 0, 2}, {12, 10, 0, 3}, {12, 10, 10, 4}, {11, 0, 10, 0}, {12, 0, 10, 4}});
-  std::string enters;
-  for (int i = 0; i < 14; ++i) enters += "key Enter\n";
-  Answer(enters);
+  AcceptTheForms();
   ASSERT_TRUE(BuildReliefFromPointFile("V.TMP", "LG1-Zeilen: L.LG1", 4, 4, 1, true, 1.0f, 1.0f))
       << Transcript() << ErrorCode;
   const TReliefHeader h = Header();
@@ -143,6 +149,40 @@ TEST_F(PointDataImport, TheBuildAsksTheZRangeAndDrawsTheLinesIntoANewRelief) {
   EXPECT_NEAR(CellAt(10, 10) * h.zUnit, 0.0f, h.zUnit);
   EXPECT_NEAR(CellAt(0, 10) * h.zUnit, 0.0f, h.zUnit) << "the second line's start";
   EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), old_);
+}
+
+// Lines with arcs (an arc from the current point, as the DIN/ISO reading
+// writes G2/G3, and an arc about its centre, as a drawing holds it) are
+// drawn into the relief along the arcs, not as the chord from the point
+// before the arc to the point after it; the extents take the arcs in.
+TEST_F(PointDataImport, ArcsOfTheLinesAreDrawnAlongTheArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  struct TCase {
+    const char* what;
+    Records records;
+  } cases[] = {
+      // From (0, 0) about (5, 0) clockwise over (5, 5) to (10, 0).
+      {"arc from the current point",
+       {{11, 0, 0, 0}, {12, 0, 0, 2}, {13, 5, float(kPi), float(-kPi)}, {12, 10, 0, 3}, {11, 0, 12, 0}, {12, 0, 12, 4}}},
+      {"arc about its centre",
+       {{11, 0, 0, 0}, {12, 0, 0, 2}, {19, 5, 0, float(-kPi)}, {12, 10, 0, 2}, {12, 10, 0, 3}, {11, 0, 12, 0},
+        {12, 0, 12, 4}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutOldRelief();
+    PutRecords("L.LG1", c.records);
+    const std::string before = screen_->ReadFile("L.LG1");
+    AcceptTheForms();
+    ASSERT_TRUE(BuildReliefFromPointFile("L.LG1", "LG1-Zeilen: L.LG1", 0, 0, 1, true, 1.0f, 1.0f))
+        << Transcript() << ErrorCode;
+    const TReliefHeader h = Header();
+    // The arc's top at depth 2 lies 2 above the origin (the deepest point, 4).
+    EXPECT_NEAR(CellAt(5, 5) * h.zUnit, 2.0f, 2 * h.zUnit);
+    EXPECT_NEAR(CellAt(1.5f, 3.57f) * h.zUnit, 2.0f, 2 * h.zUnit) << "a point on the arc's flank";
+    EXPECT_LE(CellAt(5, 0), 0) << "no chord under the arc";
+    EXPECT_EQ(screen_->ReadFile("L.LG1"), before) << "the user's file stays as it is";
+  }
 }
 
 TEST_F(PointDataImport, ACancelBringsTheReliefBackAndABoxTooLargeIsRefusedFirst) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 
 #include <algorithm>
@@ -209,6 +210,28 @@ TEST_F(AutomaticKerningTest, HeaderTableAndPairsWritten) {
   EXPECT_EQ(KerningTables->inUse, 1);
   EXPECT_EQ(Stored('A', 'B'), ab);
   EXPECT_FLOAT_EQ(float(FontHeader.kerningFactor) / 100.0f, 1.27f);
+}
+
+// Esc, confirmed, stops the run after the pair in hand: header and table are
+// written as far as they were computed, every pair not reached is 0 (the
+// earlier table is gone), as the command's help says.
+TEST_F(AutomaticKerningTest, EscKeepsThePairsComputedSoFar) {
+  PutFont(Bars());
+  ASSERT_NE(GetKerningPairIndex(true, 'A', 'A'), GetKerningPairIndex(true, 'A', 'B'));
+  ASSERT_TRUE(ComputeKerningTable(state_, 1.0f));
+  const int aa = Stored('A', 'A');
+  ASSERT_NE(aa, 0);
+  ASSERT_NE(Stored('A', 'B'), 0);
+  WriteHostFile(Host("script.txt"), "answer y\n");
+  plat::ResetScript();
+  PushKeyCode(27);
+  ASSERT_TRUE(ComputeKerningTable(state_, 0.5f));
+  ErrorCode = 0;
+  FreeLoadedFont();
+  LoadFontFile("K.HZE");
+  EXPECT_EQ(FontHeader.kerningFactor, 50) << "the new free space is kept";
+  EXPECT_EQ(Stored('A', 'B'), 0) << "a pair after the stop is not computed";
+  EXPECT_EQ(Stored('A', 'A'), aa) << "the first pair is computed before the stop";
 }
 
 // The header byte holds 0 .. 2.55 mm: a larger free space is limited, not
