@@ -460,6 +460,47 @@ TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
   }
 }
 
+// F9 on these commands tells what they do: the question a command asks,
+// the files and outputs it makes, the steps it takes, and no promise it
+// does not keep (phrases in ASCII: the topics are shown in the DOS code page).
+TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
+  const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
+  ASSERT_FALSE(help.empty());
+  std::vector<std::string> fileLines;
+  for (size_t pos = 0; pos < help.size();) {
+    size_t end = help.find("\r\n", pos);
+    if (end == std::string::npos) end = help.size();
+    fileLines.push_back(help.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  HelpFolder folder(fileLines);
+  const struct {
+    int topic;
+    std::vector<const char*> says, saysNot;
+  } kCases[] = {
+      {60, {"Original entfernen? (J/N)"}, {}},
+      {854, {"Steg am Konturende", "Stegumriss", "Stege an"}, {}},
+      {1703, {"DIN/ISO", "PCX oder BMP", "Automatiklauf liest nur PCX und BMP", "Keine Bilddatei angegeben"},
+       {"Nichts zu bearbeiten"}},
+      {1704, {"Automatiklauf"}, {"Werte gelten"}},
+      {1748, {"direkt nach einer 3D-Ansicht", "ganze Relief"}, {}},
+      {1753, {"Filtern", "Spiegeln/Drehen", "Exportieren"}, {}},
+      {1755, {"GIF oder JPEG", "Arbeitsbereich"}, {"und andere", "umkehrbar"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.topic);
+    std::string head;
+    std::vector<std::string> lines;
+    LoadHelpTopicForDisplay(c.topic, head, lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + " ";
+    // A sentence may run over a line end.
+    for (size_t at = text.find("  "); at != std::string::npos; at = text.find("  ")) text.erase(at, 1);
+    for (const char* phrase : c.says) EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+    for (const char* phrase : c.saysNot) EXPECT_EQ(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+  }
+}
+
 }  // namespace
 
 }  // namespace help_texts_test
