@@ -177,7 +177,7 @@ TEST_F(HoldingTabs, TheLayerRunKeepsContoursThatPassOverTheirTab) {
 }
 
 // Method 3 on contours drawn with arcs (a circle of one arc record, a
-// stadium of lines and half circles): each gets its tab over the last 4 mm
+// circle as the circle command draws it, a stadium of lines and half circles): each gets its tab over the last 4 mm
 // of the path it is cut along, ending at its start, as a contour of lines.
 TEST_F(HoldingTabs, TheLayerRunSetsTabsOnContoursWithArcs) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
@@ -187,6 +187,9 @@ TEST_F(HoldingTabs, TheLayerRunSetsTabsOnContoursWithArcs) {
     TRecords contour;
   } cases[] = {
       {"circle", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 2 * pi)}},
+      {"drawn circle (radii, elliptic arc, end point)",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 10, -1), Rec(kRecEllipticArc, 0, 2 * pi),
+        Rec(kRecLinePoint, 10, 0)}},
       {"stadium",
        {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 20, 0), Rec(kRecArc, 5, -pi / 2, pi),
         Rec(kRecLinePoint, 0, 10), Rec(kRecArc, 5, pi / 2, pi)}},
