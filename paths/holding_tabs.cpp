@@ -32,6 +32,7 @@
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/prompt_strip.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -920,6 +921,9 @@ void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, c
     }
   } giveBack;
   if (!ReadVectorRecords(layer, -1, in)) return;
+  // The tab is a stretch of points: contours with arcs or curves get theirs
+  // on the points they are drawn and cut along.
+  if (HoldsCurveRecords(in)) in = DrawingRecordsAsLines(in);
   const TLayerTabsResult result = InsertTabsInLayerRecords(in, out, layerTool, s.width, s.height);
   // Stopped while passes were cut again: the layer stays as it was.
   if (result.stopped) return;

@@ -7,6 +7,7 @@
 
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "model/arcs_to_points.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kBodyFields = 4;
+constexpr int16_t kMsgProfileWriteShort = 8;
 
 // The form runs until OK or cancel; after every change the dependent value
 // is recomputed and shown again. limits(values, low, high) gives each
@@ -42,6 +44,15 @@ bool RunBodyForm(int16_t title, float (&values)[kBodyFields], TLimits limits, co
     for (int i = 0; i < kBodyFields; ++i) next[i] = i == edited ? fields[i].value : values[i];
     if (changed(edited, next)) std::copy(next, next + kBodyFields, values);
   }
+}
+
+// The profile file anew; one that could not be stored whole is removed
+// and the failure told (message 8).
+bool WriteProfileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
+  if (WriteVectorRecords(name, records.data(), records.size(), false)) return true;
+  DeleteFileQuiet(name);
+  ShowMessageNumber(kMsgProfileWriteShort);
+  return false;
 }
 
 }  // namespace
@@ -71,16 +82,16 @@ void RecomputeTorus(TProjectionParams& p, TTorusField edited) {
   }
 }
 
-void WriteConeStumpProfile(const TProjectionParams& p, const std::string& name) {
+bool WriteConeStumpProfile(const TProjectionParams& p, const std::string& name) {
   const float h = p.ConeStumpHeight;
   std::vector<TVectorRecord> r;
   r.push_back({kRecContourStart, 0, h > 0 ? h : 0.0f, 0});
   if (p.ConeStumpSmallDiameter > 0) r.push_back({kRecLinePoint, p.ConeStumpSmallDiameter / 2, h > 0 ? h : 0.0f, 0});
   r.push_back({kRecLinePoint, p.ConeStumpLargeDiameter / 2, h > 0 ? 0.0f : std::fabs(h), 0});
-  WriteVectorRecords(name, r.data(), r.size(), false);
+  return WriteProfileWhole(name, r);
 }
 
-void WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
+bool WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
   const float r0 = p.TorusRingRadius, r = p.TorusProfileRadius, s = p.TorusProfileHeight;
   const float halfWidth = p.TorusProfileWidth / 2;
   std::vector<TVectorRecord> out;
@@ -98,7 +109,7 @@ void WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
     point.type = kRecLinePoint;
     out.push_back(point);
   }
-  WriteVectorRecords(name, out.data(), out.size(), false);
+  return WriteProfileWhole(name, out);
 }
 
 bool RunConeStumpDialog(TProjectionParams& p) {
@@ -132,8 +143,7 @@ bool RunConeStumpDialog(TProjectionParams& p) {
   p.ConeStumpAngle = values[2];
   p.ConeStumpHeight = values[3];
   PutProjectionParams(p);
-  WriteConeStumpProfile(p, kProjectionProfileName);
-  return true;
+  return WriteConeStumpProfile(p, kProjectionProfileName);
 }
 
 bool RunTorusDialog(TProjectionParams& p) {
@@ -163,6 +173,5 @@ bool RunTorusDialog(TProjectionParams& p) {
   p.TorusProfileHeight = values[2];
   p.TorusProfileWidth = values[3];
   PutProjectionParams(p);
-  WriteTorusProfile(p, kProjectionProfileName);
-  return true;
+  return WriteTorusProfile(p, kProjectionProfileName);
 }

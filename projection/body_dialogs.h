@@ -31,12 +31,15 @@ bool RecomputeConeStump(TProjectionParams& p, TConeStumpField edited);
 // After s: w = 2 sqrt(r^2 - (r - |s|)^2); after w: |s| = r - sqrt(r^2 -
 // (w/2)^2), keeping the sign s had. R0 and r change nothing.
 void RecomputeTorus(TProjectionParams& p, TTorusField edited);
-// The profiles into the named file (the dialogs write "ProjAr08.TMP").
-void WriteConeStumpProfile(const TProjectionParams& p, const std::string& name);
-void WriteTorusProfile(const TProjectionParams& p, const std::string& name);
+// The profiles into the named file (the dialogs write "ProjAr08.TMP");
+// false when not all of it was stored: then the file is removed, so that
+// no part or older profile is taken for the body.
+bool WriteConeStumpProfile(const TProjectionParams& p, const std::string& name);
+bool WriteTorusProfile(const TProjectionParams& p, const std::string& name);
 
 // The dialogs on the caller's settings; true on OK (block 5 and the profile
-// written), false on cancel (nothing changed). Their caller is the ring
+// written), false on cancel (nothing changed) or when the profile could not
+// be stored (told; block 5 holds the values). Their caller is the ring
 // surface unit (projection/ring_surface.h).
 bool RunConeStumpDialog(TProjectionParams& p);
 bool RunTorusDialog(TProjectionParams& p);

@@ -560,6 +560,9 @@ bool RunPhotoMillingFromSettings() {
     DeleteObjectReliefCopies();
     loaded = ReadBmp8AsRelief(picture, relief);
   } else {
+    // The run loads PCX and BMP pictures alone; any other is refused in words.
+    ShowTitledMessage(GetMessageLine(kMsgPictureUnreadable) + ":\r\n" + picture + "\r\n" +
+                      GetMessageLine(kMsgAutoRunPictureKinds));
     return false;
   }
   if (!loaded) return false;
@@ -697,6 +700,7 @@ const TPhotoCommand kPhotoCommands[] = {
     {7901, [] {
        if (RunProgramOptionsMenu() != 0) ShowSideMenu(kPhotoMillingSideMenu);
      }},
+    {7940, OpenModeHelpPage},
     {9926, [] { ExportPhotoPaths(false); }},
 };
 

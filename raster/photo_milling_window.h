@@ -22,6 +22,7 @@ constexpr int16_t kPhotoMillingSideMenu = 23;
 // Messages of the window.
 constexpr int16_t kMsgPhotoNothingToWork = 42;
 constexpr int16_t kMsgPhotoNoPictureNamed = 2357;
+constexpr int16_t kMsgAutoRunPictureKinds = 4973;  // the automatic run reads PCX and BMP alone
 // A command of the main window (its icons) that the photo window does not take.
 constexpr int16_t kMsgNotInPhotoWindow = 5111;
 

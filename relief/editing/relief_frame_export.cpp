@@ -86,7 +86,13 @@ void ShowFrameExportMenu() {
   ShowPopupMenu(list);
   if (list.result != 1 && list.result != 2) return;
   int x1 = DrawingArea.x1, y1 = DrawingArea.y1, x2 = DrawingArea.x2, y2 = DrawingArea.y2;
-  if (list.result == 1) WorkAreaOnScreen(x1, y1, x2, y2);
+  if (list.result == 1) {
+    WorkAreaOnScreen(x1, y1, x2, y2);
+    if (x2 - x1 + 1 < kFrameExportMinSide || y2 - y1 + 1 < kFrameExportMinSide) {
+      ShowMessageNumber(kMsgFrameExportWorkAreaHidden);
+      return;
+    }
+  }
   const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, ".BMP", 0, 1);
   if (chosen.empty()) return;
   WriteScreenAreaAsBmp(chosen, x1, y1, x2, y2);

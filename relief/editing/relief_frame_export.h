@@ -9,6 +9,8 @@
 // 0.08466667 mm per pixel: 300 dots per inch.
 constexpr uint32_t kScreenBmpPixelsPerMetre = 11811;
 constexpr int16_t kMsgFrameExportTitle = 3342, kMsgFrameExportWorkArea = 3343, kMsgFrameExportDrawingArea = 3344;
+// The work area shows on less than 2 pixels a side: no picture, said before the file dialog.
+constexpr int16_t kMsgFrameExportWorkAreaHidden = 4974;
 
 // Screen pixels x1..x2, y1..y2 (inclusive, bottom row first in the file)
 // through a whole-file save; a rectangle narrower or lower than 2 pixels

@@ -82,9 +82,9 @@ bool PatternProfileReady(const std::string& profileName, std::string& file) {
   return false;
 }
 
-// A pattern that could not be written: message 1097 and nothing merged.
+// A pattern path file not made: 1097 (too large) or 8 (not written whole), and nothing merged.
 void RefusePattern() {
-  ShowMessageNumber(kMsgPatternTooLarge);
+  ShowMessageNumber(PatternFileFailureMessage());
   ErrorCode = 1;
 }
 
@@ -237,7 +237,7 @@ struct TPatternKind<TGridParams> {
 template <typename TRecord>
 void BuildPatternLines(const TRecord& p) {
   const TStorePaths store = LoadVectorStorePaths();
-  if (!TPatternKind<TRecord>::WritePattern(p, store.box)) ShowMessageNumber(kMsgPatternTooLarge);
+  if (!TPatternKind<TRecord>::WritePattern(p, store.box)) ShowMessageNumber(PatternFileFailureMessage());
 }
 
 template <typename TRecord>

@@ -156,18 +156,24 @@ void FlushStrand(TStrandWriter& w) {
 
 bool WritePatternFile(const std::string& name, const std::vector<TVectorRecord>& records, const TExtentsPair& box,
                       float angle) {
-  if (!WriteVectorRecords(name, records.data(), records.size(), false)) return false;
-  if (angle == 0) return true;
   const TVectorRecord c = BoxCentre(box);
-  return RotatePathFile(name, TPointRecord{kRecLinePoint, c.x, c.y}, double(angle) * M_PI / 180);
+  const bool written = WriteVectorRecords(name, records.data(), records.size(), false) &&
+                       (angle == 0 || RotatePathFile(name, TPointRecord{kRecLinePoint, c.x, c.y}, double(angle) * M_PI / 180));
+  PatternFileWriteFailed = !written;
+  return written;
 }
 
 }  // namespace
+
+bool PatternFileWriteFailed = false;
+
+int16_t PatternFileFailureMessage() { return PatternFileWriteFailed ? kMsgPatternWriteShort : kMsgPatternTooLarge; }
 
 // --- the woven grid ------------------------------------------------------------------------------------------
 
 bool WriteWovenGridPathFile(const std::string& name, TExtentsPair box, uint8_t rounding, float width, float lift,
                             float angle, float spacing) {
+  PatternFileWriteFailed = false;
   double p = std::max(spacing, kPatternLeastSpacing);
   double w = width;
   if (!std::isfinite(p) || !std::isfinite(w) || !std::isfinite(lift) || !std::isfinite(angle) || !(w >= 0))
@@ -241,6 +247,7 @@ bool WriteWovenGridPathFile(const std::string& name, TExtentsPair box, uint8_t r
 
 bool WriteMasonryPathFile(const std::string& name, TExtentsPair box, float angle, float courseHeight,
                           float brickLength) {
+  PatternFileWriteFailed = false;
   const double h = std::max(courseHeight, kPatternLeastSpacing), l = std::max(brickLength, kPatternLeastSpacing);
   if (!std::isfinite(h) || !std::isfinite(l) || !std::isfinite(angle)) return false;
   if (angle != 0) RotateBoxForTurn(box, angle);
@@ -298,7 +305,7 @@ bool GenerateWovenGridReliefFloat(std::vector<TVectorRecord>& contours, int32_t 
                                   int32_t profileCount, const TPointRecord* profile, uint8_t rounding, float width,
                                   float lift, float angle, float spacing) {
   if (!WriteWovenGridPathFile(kPatternPathFile, box, rounding, width, lift, angle, spacing)) {
-    ShowMessageNumber(kMsgPatternTooLarge);
+    ShowMessageNumber(PatternFileFailureMessage());
     return false;
   }
   return StampPatternFileFloat(contours, count, box, showSpans, mode, ends, baseHeight, profileCount, profile);
@@ -308,7 +315,7 @@ bool GenerateMasonryReliefFloat(std::vector<TVectorRecord>& contours, int32_t co
                                 uint8_t showSpans, uint8_t mode, uint8_t ends, float baseHeight, int32_t profileCount,
                                 const TPointRecord* profile, float angle, float courseHeight, float brickLength) {
   if (!WriteMasonryPathFile(kPatternPathFile, box, angle, courseHeight, brickLength)) {
-    ShowMessageNumber(kMsgPatternTooLarge);
+    ShowMessageNumber(PatternFileFailureMessage());
     return false;
   }
   return StampPatternFileFloat(contours, count, box, showSpans, mode, ends, baseHeight, profileCount, profile);

@@ -43,6 +43,13 @@ constexpr float kPatternLeastSpacing = 0.1f;  // spacing, course height and bric
 constexpr int kWovenBendSteps = 10;            // points of a rounded bend
 constexpr const char* kPatternPathFile = "VekAR2.TMP";
 constexpr int16_t kMsgPatternTooLarge = 1097;
+constexpr int16_t kMsgPatternWriteShort = 8;
+
+// Whether the last pattern path file was refused because it could not be
+// written whole (the disk), not because the pattern was too large.
+extern bool PatternFileWriteFailed;
+// The message for a pattern path file that was not made: 8 or 1097.
+int16_t PatternFileFailureMessage();
 
 // The box turned by minus the angle (degrees) about its centre, as the
 // bounding box of its turned corners.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "platform/files.h"
 #include "platform/full_disk.h"
 #include "support/contour_checker.h"
+#include "support/arc_sampler_settings.h"
+#include "view/curves_to_lines.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "ui/paced_script.h"
@@ -348,6 +352,77 @@ TEST(SelectionArrays, AQuarterTurnWithoutAMarkGoesAboutTheMiddle) {
       (std::filesystem::path(TORV_SOURCE_DIR) / "tests/support/check_congruent.py").string(),
       {screen.Path("original.tmp"), screen.Path(kVectorStoreName), "--rotate", "25", "26", "90"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// A selection drawn with curves: an arc from the current point (13), an arc
+// about a centre (19), a Bezier segment (14-16) and a curve through points
+// (17/18). Mirrored or turned it is the same figure mirrored or turned: every
+// line point of the result lies on the transformed lines of the original and
+// every transformed point on the result's lines.
+const std::vector<TVectorRecord> kCurvedSelection = {
+    Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 40, 20), Rec(kRecArc, 5, float(-kPi / 2), float(kPi)),
+    Rec(kRecLinePoint, 20, 30), Rec(kRecLinePoint, 20, 20),
+    Rec(kRecContourStart, 50, 20), Rec(kRecLinePoint, 60, 20), Rec(kRecArcCentre, 60, 25, 1),
+    Rec(kRecLinePoint, 60, 30), Rec(kRecLinePoint, 50, 30), Rec(kRecLinePoint, 50, 20),
+    Rec(kRecContourStart, 70, 20), Rec(kRecBezierControl1, 72, 28), Rec(kRecBezierControl2, 78, 28),
+    Rec(kRecBezierEnd, 80, 20), Rec(kRecLinePoint, 70, 20),
+    Rec(kRecContourStart, 90, 20), Rec(kRecSplineStartEnd, 90, 20), Rec(kRecSplinePoint, 95, 26),
+    Rec(kRecSplinePoint, 100, 22), Rec(kRecSplinePoint, 105, 27), Rec(kRecSplineStartEnd, 105, 27),
+};
+
+double DistanceToLines(double x, double y, const std::vector<TVectorRecord>& lines) {
+  double best = 1e30;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].type != kRecLinePoint && lines[i].type != kRec3DPoint) continue;
+    const double ax = lines[i - 1].x, ay = lines[i - 1].y, bx = lines[i].x, by = lines[i].y;
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return best;
+}
+
+TEST(SelectionArrays, MirrorsAndTurnsTakeCurvesAlongWithTheirFigure) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  struct TCase {
+    const char* name;
+    std::function<void()> run;
+    std::function<void(double&, double&)> map;  // the expected change of a point
+  } cases[] = {
+      {"mirror about the left edge", [] { MirrorStoreAboutEdge(1, true); },
+       [](double& x, double&) { x = 2 * 20 - x; }},
+      {"mirror about the horizontal middle", [] { MirrorStoreAboutEdge(5, true); },
+       [](double&, double& y) { y = 2 * 25 - y; }},
+      {"mirror about the diagonal", [] { MirrorStoreAboutLine(0, 0, 10, 10, true); },
+       [](double& x, double& y) { std::swap(x, y); }},
+      {"quarter turn", [] { TurnSelectionQuarter(1); },
+       [](double& x, double& y) {  // about the middle of the extent
+         const double cx = (20 + 105) / 2.0, cy = (20 + 30) / 2.0;
+         const double dx = x - cx, dy = y - cy;
+         x = cx - dy;
+         y = cy + dx;
+       }},
+  };
+  const std::vector<TVectorRecord> before = ConvertRecordsToLines(kCurvedSelection);
+  ASSERT_GT(before.size(), kCurvedSelection.size());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TArrayScreen screen;
+    TArrayScreen::Select(kCurvedSelection);
+    c.run();
+    const std::vector<TVectorRecord> after = ConvertRecordsToLines(ReadRaw(kVectorStoreName));
+    std::vector<TVectorRecord> expected = before;
+    for (TVectorRecord& r : expected) {
+      double x = r.x, y = r.y;
+      c.map(x, y);
+      r.x = float(x);
+      r.y = float(y);
+    }
+    double worst = 0;
+    for (const TVectorRecord& r : after) worst = std::max(worst, DistanceToLines(r.x, r.y, expected));
+    for (const TVectorRecord& r : expected) worst = std::max(worst, DistanceToLines(r.x, r.y, after));
+    EXPECT_LT(worst, 0.05);
+  }
 }
 
 // A click on entry k of a popup the command opens at the mouse (400, 300).

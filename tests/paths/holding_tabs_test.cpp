@@ -14,6 +14,7 @@
 #include "offset_reference.h"
 #include "paths_test_support.h"
 #include "tab_cut_reference.h"
+#include "support/arc_sampler_settings.h"
 
 namespace holding_tabs_test {
 
@@ -173,6 +174,43 @@ TEST_F(HoldingTabs, TheLayerRunKeepsContoursThatPassOverTheirTab) {
   for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(first[k].type, layer[k].type) << k;
   const TRecords second(after.begin() + 5, after.end());
   EXPECT_NEAR(LengthAt(second, 1.5f), 4.0, 1e-5);
+}
+
+// Method 3 on contours drawn with arcs (a circle of one arc record, a
+// circle as the circle command draws it, a stadium of lines and half circles): each gets its tab over the last 4 mm
+// of the path it is cut along, ending at its start, as a contour of lines.
+TEST_F(HoldingTabs, TheLayerRunSetsTabsOnContoursWithArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  struct TCase {
+    const char* name;
+    TRecords contour;
+  } cases[] = {
+      {"circle", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 2 * pi)}},
+      {"drawn circle (radii, elliptic arc, end point)",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 10, -1), Rec(kRecEllipticArc, 0, 2 * pi),
+        Rec(kRecLinePoint, 10, 0)}},
+      {"stadium",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 20, 0), Rec(kRecArc, 5, -pi / 2, pi),
+        Rec(kRecLinePoint, 0, 10), Rec(kRecArc, 5, pi / 2, pi)}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLayer(c.contour);
+    TTabSettings s;
+    s.width = 2, s.height = 0.5f, s.method = 3;
+    InsertTabsInLayer(GetCurrentLayerFileName(), Tool(1, 2), s);
+    const TRecords after = ReadLayer();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_NEAR(LengthAt(after, 1.5f), 4.0, 0.01);
+    for (const TVectorRecord& r : after) {
+      EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) << int(r.type);
+    }
+    // The tab ends where the contour starts and ends.
+    EXPECT_EQ(after.back().type, kRec3DPoint);
+    EXPECT_NEAR(after.back().x, c.contour[0].x, 1e-4);
+    EXPECT_NEAR(after.back().y, c.contour[0].y, 1e-4);
+  }
 }
 
 TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {

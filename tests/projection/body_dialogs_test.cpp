@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "projection/body_dialogs.h"
 #include "projection/projection_services.h"
 #include "projection/surface_units.h"
@@ -119,6 +120,37 @@ TEST_F(BodyDialogsTest, OkWritesTheProfileAndTheBlockCancelNothing) {
   EXPECT_TRUE(RunConeStumpDialog(p));
   EXPECT_EQ(float{Params().ConeStumpLargeDiameter}, 30);
   EXPECT_EQ(Read(kProjectionProfileName), (std::vector<TRec>{{11, 0, 15, 0}, {10, 15, 0, 0}}));
+}
+
+// A disk that takes only part of the profile: OK says so (8) and leaves no
+// profile behind, neither the part nor the body's older one.
+TEST_F(BodyDialogsTest, AProfileTheDiskCannotHoldIsToldAndLeavesNoProfile) {
+  struct TCase {
+    const char* name;
+    bool (*run)(TProjectionParams&);
+  } cases[] = {{"cone stump", RunConeStumpDialog}, {"torus", RunTorusDialog}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProjectionParams p = Params();
+    p.ConeStumpLargeDiameter = 30;
+    p.ConeStumpAngle = 45;
+    p.ConeStumpHeight = 15;
+    p.TorusRingRadius = 40;
+    p.TorusProfileRadius = 5;
+    p.TorusProfileHeight = 5;
+    p.TorusProfileWidth = 10;
+    const std::vector<TRec> older = {{11, 0, 1, 0}, {10, 2, 0, 0}, {10, 3, 0, 0}};
+    Write(kProjectionProfileName, older);
+    const std::string before = Transcript();
+    plat::gDiskBytesLeft = 13;  // one record
+    uitest::Script(*screen_, "key F1\nwait 20\nkey Enter\n");
+    const bool ok = c.run(p);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(Exists(kProjectionProfileName));
+    const std::string told = Transcript().substr(before.size());
+    EXPECT_NE(told.find("msgbox|Error|Schreibfehler: Daten unvollst"), std::string::npos) << told;
+  }
 }
 
 // The limits of a field follow the values shown: once the profile radius

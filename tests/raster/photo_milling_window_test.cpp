@@ -17,6 +17,7 @@
 #include "frame/param_file.h"
 #include "ui/help_texts.h"
 #include "frame/program_state.h"
+#include "frame/system_services.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "relief_core/relief_test_support.h"
@@ -181,6 +182,51 @@ TEST_F(PhotoWindowTest, MainWindowCommandsItDoesNotTakeAreSaid) {
   EXPECT_NE(Transcript().find("Nicht im Fotofr"), std::string::npos) << Transcript();
   RunPhotoCommand(9923);
   EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
+}
+
+// "Anleitung" of the menu bar (7940) opens the help page of the current
+// mode in the photo window as everywhere, not the "not here" box.
+TEST_F(PhotoWindowTest, TheHelpPageOfTheModeOpensInTheWindow) {
+  const int16_t keptVariant = VariantNumber;
+  VariantNumber = 12;
+  const std::string page = ModeHelpPageName(VariantNumber, VariantCode);
+  ASSERT_FALSE(page.empty());
+  std::filesystem::create_directories(dir_ / "help");
+  torvtest::WriteHostFile(dir_ / "help" / page, "<html></html>");
+  const int boxes = MessageBoxes();
+  RunPhotoCommand(7940);
+  VariantNumber = keptVariant;
+  EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
+  EXPECT_NE(Transcript().find("open|" + (dir_ / "help" / page).string()), std::string::npos) << Transcript();
+}
+
+// The automatic run reads PCX and BMP pictures only: another picture is
+// refused in words (26 with the name, 4973), a missing name with 2357, and
+// the relief stays as it was.
+TEST_F(PhotoWindowTest, TheAutomaticRunRefusesPicturesItCannotLoadInWords) {
+  struct TCase {
+    const char* picture;
+    const char* told;
+  } cases[] = {{"FOTO.GIF", "liest nur PCX und BMP"}, {"FOTO.JPG", "liest nur PCX und BMP"}, {"", "Keine Bilddatei"}};
+  const std::string relief = Get("RELAR0.TMR");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.picture);
+    TPhotoMillingSettings s = Settings(1, 0.5f, 30, 4);
+    const size_t n = std::strlen(c.picture);
+    s.pictureName[0] = uint8_t(n);
+    std::memcpy(s.pictureName + 1, c.picture, n);
+    WritePhotoMillingSettings(s);
+    if (n > 0) Put(c.picture, "GIF89a");
+    const int boxes = MessageBoxes();
+    Script("key Enter\n");
+    EXPECT_FALSE(RunPhotoMillingFromSettings());
+    EXPECT_EQ(MessageBoxes(), boxes + 1) << Transcript();
+    EXPECT_NE(Transcript().rfind(c.told), std::string::npos) << Transcript();
+    if (n > 0) {
+      EXPECT_NE(Transcript().rfind(c.picture), std::string::npos) << Transcript();
+    }
+    EXPECT_EQ(Get("RELAR0.TMR"), relief);
+  }
 }
 
 }  // namespace photo_milling_window_test

@@ -13,10 +13,15 @@
 #include <cstring>
 
 #include "platform/picture_codecs.h"
+#include "frame/main_window.h"
+#include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "relief/editing/relief_frame_export.h"
 #include "relief/editing/relief_picture_files.h"
+#include "frame/messages.h"
+#include "ui/popup_list.h"
 #include "view/relief_palette.h"
+#include "view/view_transform.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_picture_import_test {
@@ -470,6 +475,32 @@ TEST_F(PictureImportTest, TheColourTableHas256LinesOfIndexBlueGreenRed) {
   EXPECT_EQ(std::count(p.begin(), p.end(), '\n'), 256);
   EXPECT_NE(p.find("\r\n 15  15 240   7\r\n 16   0   0   0\r\n"), std::string::npos) << p.substr(0, 400);
   EXPECT_EQ(p.substr(p.size() - 17), "255   0   0   0\r\n");
+}
+
+// The work area lying outside the view shows on no pixels: the frame
+// export says so before it asks for a file name, and writes nothing.
+TEST_F(PictureImportTest, AWorkAreaOutsideTheViewIsSaidBeforeTheFileDialog) {
+  LayoutArea.minCorner = {kRecMinCorner, WorldXMax + 1000, WorldYMax + 1000};
+  LayoutArea.maxCorner = {kRecMaxCorner, WorldXMax + 1100, WorldYMax + 1100};
+  MouseX = 400;
+  MouseY = 300;
+  // A click on entry 1 (the work area) of the menu as it opens at the mouse.
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - 32);
+  list.title = GetMessageLine(kMsgFrameExportTitle);
+  list.captions[0] = GetMessageLine(kMsgFrameExportWorkArea);
+  list.names[0] = "_ARBEITSRAHMEN";
+  list.captions[1] = GetMessageLine(kMsgFrameExportDrawingArea);
+  list.names[1] = "GRENZEN";
+  const TPopupLayout l = LayOutPopupList(list, 21, 2);
+  const std::string at = std::to_string(l.left + 40) + " " + std::to_string(l.top + 28 + 10);
+  const int boxes = MessageBoxes();
+  Script("move " + at + "\nclick " + at + " left\nkey Enter\n");
+  ShowFrameExportMenu();
+  EXPECT_EQ(MessageBoxes(), boxes + 1) << Transcript();
+  EXPECT_NE(Transcript().find("Arbeitsrahmen nicht sichtbar"), std::string::npos) << Transcript();
 }
 
 }  // namespace

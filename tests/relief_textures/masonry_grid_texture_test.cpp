@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "frame/main_window.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/masonry_grid_texture.h"
@@ -103,6 +105,34 @@ TEST_F(Pattern, AMissingProfileOrAPatternTooLargeMergesNothing) {
     EXPECT_EQ(Get("RELAR0.TMR"), before_) << c.what;
   }
   ErrorCode = 0;
+}
+
+// A disk that cannot take the path file: the write failure is told as one
+// (8), not as a pattern too large (1097), and nothing is merged.
+TEST_F(Pattern, APathFileTheDiskCannotHoldIsToldAsAWriteFailure) {
+  PutFlatRelief();
+  // Profiles of the project: nothing is written for them before the path file.
+  const std::string wall = PatternProfileFile(kMasonryDefaultProfile), lattice = PatternProfileFile(kGridDefaultProfile);
+  std::filesystem::create_directories(std::filesystem::path(Project("WALL.PLI")).parent_path());
+  torvtest::WriteHostFile(Project("WALL.PLI"), Get(wall));
+  torvtest::WriteHostFile(Project("GRID.PLI"), Get(lattice));
+  for (const bool masonry : {true, false}) {
+    SCOPED_TRACE(masonry ? "masonry" : "grid");
+    Put("RELAR0.TMR", before_);
+    Put("transcript.txt", "");
+    PutRecords(kVectorStoreName, Rectangle());
+    ErrorCode = 0;
+    Script("key Enter\nkey Enter\n");
+    plat::gDiskBytesLeft = 13 * 4;  // a few records of the pattern
+    if (masonry) ComputeMasonry(Project("WALL.PLI"), TMasonryParams{}, false);
+    else ComputeGrid(Project("GRID.PLI"), TGridParams{}, false);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_NE(ErrorCode, 0);
+    EXPECT_EQ(Get("RELAR0.TMR"), before_);
+    EXPECT_TRUE(Shows(8)) << Transcript();
+    EXPECT_FALSE(Shows(kMsgPatternTooLarge)) << Transcript();
+    ErrorCode = 0;
+  }
 }
 
 TEST_F(Pattern, EscDuringTheStampLeavesTheReliefAsItWas) {

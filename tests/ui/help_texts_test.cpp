@@ -53,6 +53,19 @@ class HelpFolder {
   std::string kept_;
 };
 
+// The lines of the help file of the build, without their line ends.
+std::vector<std::string> BuiltHelpFileLines() {
+  const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < help.size();) {
+    size_t end = help.find("\r\n", pos);
+    if (end == std::string::npos) end = help.size();
+    lines.push_back(help.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
 std::vector<std::string> Topic(int n, const std::string& title, int count, const std::string& stem) {
   char head[32];
   std::snprintf(head, sizeof head, "#%04d %s", n, title.c_str());
@@ -314,15 +327,8 @@ TEST(BuiltHelpFile, EveryFixedNumberTheSourcesAskForIsAFixedTopic) {
 // title and at least three lines of text, not the line made from the menu
 // caption, and a text no other topic of the file shares word for word.
 TEST(BuiltHelpFile, EveryReliefCommandHasATopicOfItsOwn) {
-  const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
-  ASSERT_FALSE(help.empty());
-  std::vector<std::string> fileLines;
-  for (size_t pos = 0; pos < help.size();) {
-    size_t end = help.find("\r\n", pos);
-    if (end == std::string::npos) end = help.size();
-    fileLines.push_back(help.substr(pos, end - pos));
-    pos = end + 2;
-  }
+  std::vector<std::string> fileLines = BuiltHelpFileLines();
+  ASSERT_FALSE(fileLines.empty());
   while (!fileLines.empty() && fileLines.back().empty()) fileLines.pop_back();
   HelpFolder folder(fileLines);
 
@@ -461,6 +467,40 @@ TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
     if (c.never != nullptr) {
       EXPECT_EQ(text.find(c.never), std::string::npos) << c.topic << ":\n" << text;
     }
+  }
+}
+
+// F9 on these commands tells what they do: the question a command asks,
+// the files and outputs it makes, the steps it takes, and no promise it
+// does not keep (phrases in ASCII: the topics are shown in the DOS code page).
+TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
+  const std::vector<std::string> fileLines = BuiltHelpFileLines();
+  ASSERT_FALSE(fileLines.empty());
+  HelpFolder folder(fileLines);
+  const struct {
+    int topic;
+    std::vector<const char*> says, saysNot;
+  } kCases[] = {
+      {60, {"Original entfernen? (J/N)"}, {}},
+      {854, {"Steg am Konturende", "Stegumriss", "Stege an"}, {}},
+      {1703, {"DIN/ISO", "PCX oder BMP", "Automatiklauf liest nur PCX und BMP", "Keine Bilddatei angegeben"},
+       {"Nichts zu bearbeiten"}},
+      {1704, {"Automatiklauf"}, {"Werte gelten"}},
+      {1748, {"direkt nach einer 3D-Ansicht", "ganze Relief"}, {}},
+      {1753, {"Filtern", "Spiegeln/Drehen", "Exportieren"}, {}},
+      {1755, {"GIF oder JPEG", "Arbeitsbereich"}, {"und andere", "umkehrbar"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.topic);
+    std::string head;
+    std::vector<std::string> lines;
+    LoadHelpTopicForDisplay(c.topic, head, lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + " ";
+    // A sentence may run over a line end.
+    for (size_t at = text.find("  "); at != std::string::npos; at = text.find("  ")) text.erase(at, 1);
+    for (const char* phrase : c.says) EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+    for (const char* phrase : c.saysNot) EXPECT_EQ(text.find(phrase), std::string::npos) << phrase << "\n" << text;
   }
 }
 
