@@ -17,6 +17,7 @@
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "view/world_lines.h"
 
 namespace {
@@ -284,4 +285,22 @@ std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord
   rules.frameEndsWalk = false;
   rules.curvesKeep3DDepth = true;  // a curve continuing a 3D path keeps its start's depth
   return RecordsWithCurvesAsPoints(records, rules);
+}
+
+TPointExportRead ReadRecordsForPointExport(const std::string& name, TPointExportForm form,
+                                           std::vector<TVectorRecord>& records) {
+  if (!plat::FileExists(name) || !ReadVectorRecords(name, -1, records)) {
+    records.clear();
+    return TPointExportRead::kUnreadable;
+  }
+  if (!HoldsCurveRecords(records)) return TPointExportRead::kAsItStands;
+  if (form == TPointExportForm::kInPlace) {
+    records = DrawingRecordsAsLines(records);
+    return TPointExportRead::kCurvesAsPoints;
+  }
+  bool stopped = false;
+  records = ConvertRecordsToLines(records.data(), int64_t(records.size()), -1, 0, &stopped);
+  if (!stopped) return TPointExportRead::kCurvesAsPoints;
+  records.clear();
+  return TPointExportRead::kStopped;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/arc_sampler_settings.h"
@@ -56,6 +57,14 @@ TWalked Walk(const std::vector<TVectorRecord>& records, const TRecordWalkRules& 
   out.end = w.ends.walker.current;
   out.points = w.ends.points;
   return out;
+}
+
+// The walks of records with one rule on and with it off, the others as they are by default.
+std::pair<TWalked, TWalked> WalkOnAndOff(const std::vector<TVectorRecord>& records, bool TRecordWalkRules::*rule) {
+  TRecordWalkRules on, off;
+  on.*rule = true;
+  off.*rule = false;
+  return {Walk(records, on), Walk(records, off)};
 }
 
 std::string Types(const std::vector<TVectorRecord>& records) {
@@ -162,30 +171,25 @@ TEST(RecordWalk, EachRuleOnAndOff) {
       EXPECT_TRUE(At(a.seen.points[i], b.seen.points[i].x, b.seen.points[i].y)) << i;
     }
   }
-  on = off = TRecordWalkRules{};
   // A contour start after the first point waits for the reader: unsettled,
   // the quarter arc after it leaves the point before. The first start is
   // current at once.
   {
     const std::vector<TVectorRecord> records = {Rec(11, 0, 0), Rec(10, 4, 0), Rec(11, 8, 0),
                                                 Rec(13, 2, -kPi / 2, kPi / 2)};
-    on.startWaitsForReader = true;
-    off.startWaitsForReader = false;
-    const TWalked a = Walk(records, on), b = Walk(records, off);
+    const auto [a, b] = WalkOnAndOff(records, &TRecordWalkRules::startWaitsForReader);
     EXPECT_TRUE(At(a.end, 6, 2)) << a.end.x << " " << a.end.y;
     EXPECT_TRUE(At(b.end, 10, 2)) << b.end.x << " " << b.end.y;
     EXPECT_EQ(Types(a.seen.records), "11 10 11 ");
-    const TWalked first = Walk({Rec(11, 3, 0), Rec(13, 1, -kPi / 2, kPi / 2)}, on);
+    const TWalked first = WalkOnAndOff({Rec(11, 3, 0), Rec(13, 1, -kPi / 2, kPi / 2)},
+                                       &TRecordWalkRules::startWaitsForReader).first;
     EXPECT_TRUE(At(first.end, 4, 1)) << first.end.x << " " << first.end.y;
   }
-  on = off = TRecordWalkRules{};
   // An arc centre stays a record and the point after it a plain point, or
   // they are the arc's points.
   {
     const std::vector<TVectorRecord> records = {Rec(11, 5, 0), Rec(19, 0, 0, 1), Rec(10, -5, 0)};
-    on.arcCentresStay = true;
-    off.arcCentresStay = false;
-    const TWalked a = Walk(records, on), b = Walk(records, off);
+    const auto [a, b] = WalkOnAndOff(records, &TRecordWalkRules::arcCentresStay);
     EXPECT_EQ(Types(a.seen.all), "11 19 10 ");
     EXPECT_EQ(a.points, 2);
     EXPECT_EQ(Types(b.seen.records), "11 10 ");

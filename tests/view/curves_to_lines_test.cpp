@@ -577,6 +577,64 @@ TEST_F(CurvesToLines, EveryRecordKindConvertsAsTheGoldenSays) {
   EXPECT_EQ(text, want);
 }
 
+// --- the source of a points-only export ---------------------------------------------------
+
+// The two forms differ on purpose: the engraver formats take the points as
+// the conversion writes them (a repeated point merged, a record without a
+// place among points left out, plain line points after a 3D point), a plain
+// vector file keeps every record in its place and a curve after a 3D point
+// at its depth. A file without curves is read as it stands, a missing one
+// is unreadable.
+TEST_F(CurvesToLines, APointExportReadsItsSourceInTheFormItTakes) {
+  const std::vector<TVectorRecord> drawing = {Rec(11, 5, 0), Rec(12, 5, 0, -2), Rec(12, 5, 0, -2), Rec(3, 7, 7, 7),
+                                              Rec(13, 5, 0, float(kPi / 2)), Rec(10, 0, 9)};
+  Write("SRC.LG1", drawing);
+  std::vector<TVectorRecord> converted, inPlace;
+  EXPECT_EQ(ReadRecordsForPointExport("SRC.LG1", TPointExportForm::kConverted, converted),
+            TPointExportRead::kCurvesAsPoints);
+  EXPECT_EQ(ReadRecordsForPointExport("SRC.LG1", TPointExportForm::kInPlace, inPlace),
+            TPointExportRead::kCurvesAsPoints);
+  EXPECT_EQ(torvtest::RecordFileBytes(converted), torvtest::RecordFileBytes(Convert(drawing, 0)));
+  EXPECT_EQ(torvtest::RecordFileBytes(inPlace), torvtest::RecordFileBytes(DrawingRecordsAsLines(drawing)));
+  const auto count = [](const std::vector<TVectorRecord>& r, uint8_t type) {
+    return std::count_if(r.begin(), r.end(), [&](const TVectorRecord& x) { return x.type == type; });
+  };
+  EXPECT_EQ(count(converted, 3), 0);
+  EXPECT_EQ(count(inPlace, 3), 1);
+  EXPECT_EQ(count(converted, 12), 1) << "the repeated 3D point merged, the arc's points plain";
+  EXPECT_GT(count(inPlace, 12), 4) << "both 3D points kept, the arc's points at their depth";
+  EXPECT_EQ(Read("SRC.LG1").size(), drawing.size()) << "the source is left as it was";
+
+  const std::vector<TVectorRecord> plain = {Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1, 0), Rec(22, 7, 7, 7)};
+  Write("PLAIN.LG1", plain);
+  for (const TPointExportForm form : {TPointExportForm::kConverted, TPointExportForm::kInPlace}) {
+    std::vector<TVectorRecord> records;
+    EXPECT_EQ(ReadRecordsForPointExport("PLAIN.LG1", form, records), TPointExportRead::kAsItStands);
+    EXPECT_EQ(torvtest::RecordFileBytes(records), torvtest::RecordFileBytes(plain));
+    records = plain;
+    EXPECT_EQ(ReadRecordsForPointExport("NONE.LG1", form, records), TPointExportRead::kUnreadable);
+    EXPECT_TRUE(records.empty());
+  }
+}
+
+// Esc confirmed in the conversion leaves no records: a part of the drawing
+// is no export. The plain vector file's form asks no Esc.
+TEST_F(CurvesToLines, AStoppedConversionGivesAPointExportNothing) {
+  std::vector<TVectorRecord> large{Rec(11, 0, 0)};
+  for (int i = 1; i <= 12000; ++i) large.push_back(i % 3000 == 0 ? Rec(13, 1, 0, 1) : Rec(10, float(i) * 0.01f, 0));
+  Write("LARGE.LG1", large);
+  const auto kept = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = [] { return uint8_t(1); };
+  std::vector<TVectorRecord> converted, inPlace;
+  const TPointExportRead stopped = ReadRecordsForPointExport("LARGE.LG1", TPointExportForm::kConverted, converted);
+  const TPointExportRead whole = ReadRecordsForPointExport("LARGE.LG1", TPointExportForm::kInPlace, inPlace);
+  ModelUiDoor.checkEscape = kept;
+  EXPECT_EQ(stopped, TPointExportRead::kStopped);
+  EXPECT_TRUE(converted.empty());
+  EXPECT_EQ(whole, TPointExportRead::kCurvesAsPoints);
+  EXPECT_GT(inPlace.size(), large.size());
+}
+
 // --- the space curve -------------------------------------------------------------------
 
 struct TFitCase {
