@@ -376,8 +376,10 @@ TEST(EngraverFiles, AStopInTheCurvesWritesNoPartOfTheDrawing) {
   ModelUiDoor.checkEscape = kept;
   EXPECT_FALSE(dig);
   EXPECT_FALSE(dot3);
-  EXPECT_EQ(torvtest::ReadHostFile(screen.Dir() / "OLD.DIG"), "old");
-  EXPECT_EQ(torvtest::ReadHostFile(screen.Dir() / "OLD.3"), "old");
+  for (const char* name : {"OLD.DIG", "OLD.3"}) {
+    const std::string kept = torvtest::ReadHostFile(screen.Dir() / name);
+    EXPECT_TRUE(kept == "old") << name << " now holds " << kept.size() << " bytes";
+  }
   EXPECT_TRUE(uitest::TranscriptBoxes(Transcript(screen)).empty()) << Transcript(screen);
 }
 
