@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "exchange/export_lines.h"
 #include "exchange/import_records.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -21,6 +20,7 @@
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
+#include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -36,10 +36,8 @@ constexpr char kDigEndLetter = '#';
 // the file system, which at small blocks outweighs the records.
 constexpr size_t kDigWriteRecords = 8 * 2184;
 constexpr uint16_t kDigReadRecords = 8 * 2184;
-constexpr int32_t kDigVectorBlock = 40000;
+constexpr size_t kDigProgressRecords = 40000;
 constexpr double kDigUnitsPerMm = 100.0;
-// The source with its arcs and curves as line points.
-constexpr const char* kDigLinesFile = "DigLines.TMP";
 
 // x * 100 rounded to the nearest (a half to the even neighbour); false when
 // the value is no number or does not fit 32 bits.
@@ -90,37 +88,25 @@ bool ReadDigRecord(const TDigRecord& in, TVectorRecord& out) {
 
 namespace {
 
-bool WriteDigPoints(const std::string& target, const std::string& vectorFile) {
-  TFileRec in;
-  const TErrorCode before = ErrorCode;
-  if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return false;
-  ErrorCode = before;
+bool WriteDigPoints(const std::string& target, const std::vector<TVectorRecord>& records) {
   TWholeFileSave save;
-  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
-  StartProgressBar(GetFileSizeChecked(in));
-  std::vector<TVectorRecord> block(kDigVectorBlock);
+  if (!BeginWholeFileSaveOrTell(save, target)) return false;
+  StartProgressBar(int32_t(std::min<size_t>(records.size(), INT32_MAX)));
   // The records are made where they wait: a record built apart and copied
   // in would be read back before its bytes were all stored.
   std::vector<TDigRecord> waiting(kDigWriteRecords + 1);
   size_t used = 0;
   TDigWriting state;
   bool failed = false;
-  int32_t done = 0;
   auto flush = [&] {
     if (used > 0 && !failed) failed = !PutWholeFileBytes(save, waiting.data(), uint32_t(used * sizeof(TDigRecord)));
     used = 0;
   };
-  for (;;) {
-    const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kDigVectorBlock));
-    done += got;
-    AdvanceProgressBar(done);
-    for (uint16_t i = 0; i < got && !failed; ++i) {
-      if (used >= kDigWriteRecords) flush();
-      if (MakeDigRecord(block[i], state, waiting[used])) ++used;
-    }
-    if (failed || got < kDigVectorBlock) break;
+  for (size_t i = 0; i < records.size() && !failed; ++i) {
+    if (used >= kDigWriteRecords) flush();
+    if (MakeDigRecord(records[i], state, waiting[used])) ++used;
+    if ((i + 1) % kDigProgressRecords == 0 || i + 1 == records.size()) AdvanceProgressBar(int32_t(i + 1));
   }
-  CloseFileChecked(in);
   TDigRecord& end = waiting[used++];
   std::memset(&end, 0, sizeof end);
   end.letter = kDigEndLetter;
@@ -136,16 +122,12 @@ bool WriteDigPoints(const std::string& target, const std::string& vectorFile) {
 }  // namespace
 
 bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
-  // The file holds points only: an arc or curve left out would be a line
-  // the engraver never burns.
-  const std::string source = ExportSourceAsLines(vectorFile, kDigLinesFile);
-  if (source.empty()) {
-    ShowMessageNumber(kMsgDigWriteFailed);
-    return false;
+  std::vector<TVectorRecord> records;
+  switch (ReadRecordsForPointExport(vectorFile, TPointExportForm::kConverted, records)) {
+    case TPointExportRead::kUnreadable: ShowMessageNumber(kMsgDigWriteFailed); return false;
+    case TPointExportRead::kStopped: return false;
+    default: return WriteDigPoints(target, records);
   }
-  const bool saved = WriteDigPoints(target, source);
-  if (source != vectorFile) DeleteFileQuiet(source);
-  return saved;
 }
 
 void ExportDigFile(const std::string& vectorFile) {

@@ -47,5 +47,8 @@ bool ReadDigRecord(const TDigRecord& in, TVectorRecord& out);
 
 void ExportDigFile(const std::string& vectorFile);
 void ImportDigFile(const std::string& target);
+// Without dialogs: true when the target was written whole. A source that
+// cannot be read is said (message 8); a stop by Esc while its curves become
+// points writes nothing, and the target keeps what it held.
 bool WriteDigFile(const std::string& target, const std::string& vectorFile);
 void ReadDigFile(const std::string& source, const std::string& target);

@@ -1,9 +1,9 @@
 // Baublys ".3" command streams.
 #include "exchange/dot3_file.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "exchange/export_lines.h"
 #include "exchange/macro_file.h"
 #include "frame/file_helpers.h"
 #include "frame/checked_files.h"
@@ -17,16 +17,15 @@
 #include "model/drawing_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/popup_list.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
 constexpr int16_t kDot3ExportFolderBlock = 11;
 constexpr int16_t kMsgDot3CannotOpen = 28;
-constexpr int32_t kDot3ReadBlock = 5000;
+constexpr size_t kDot3ProgressRecords = 5000;
 constexpr size_t kDot3OutputBytes = 65536;
 constexpr const char* kDot3Picture = "EXPORTFR";
-// The source with its arcs and curves as line points.
-constexpr const char* kDot3LinesFile = "Dot3Lines.TMP";
 constexpr char kDot3Head[] = "\xC2" "3 ";
 constexpr char kDot3Lead[] = "\x1C\xC7";
 constexpr char kDot3Trailer[] = "\x1C\xA3" "0" "\x1C\xFF\x1A\r\n";
@@ -117,39 +116,23 @@ std::string Dot3StreamOf(const std::vector<TVectorRecord>& records, int flavour,
 
 namespace {
 
-bool WriteDot3Points(const std::string& target, const std::string& vectorFile, int flavour) {
-  TFileRec in;
-  const TErrorCode before = ErrorCode;
-  if (!FileExistsPlain(vectorFile) || !OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) {
-    ErrorCode = before;
-    ShowMessageNumber(kMsgDot3CannotOpen);
-    return false;
-  }
-  ErrorCode = before;
+bool WriteDot3Points(const std::string& target, const std::vector<TVectorRecord>& records, int flavour) {
   TWholeFileSave save;
-  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
+  if (!BeginWholeFileSaveOrTell(save, target)) return false;
   TDot3Writer w;
   w.flavour = flavour;
   w.out = Dot3Head(target);
   w.out.reserve(kDot3OutputBytes + 256);
-  StartProgressBar(GetFileSizeChecked(in));
-  std::vector<TVectorRecord> block(kDot3ReadBlock);
+  StartProgressBar(int32_t(std::min<size_t>(records.size(), INT32_MAX)));
   bool failed = false;
-  int32_t done = 0;
-  for (;;) {
-    const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kDot3ReadBlock));
-    done += got;
-    UpdateProgressBar(done);
-    for (uint16_t i = 0; i < got && !failed; ++i) {
-      WriteDot3Record(w, block[i]);
-      if (w.out.size() >= kDot3OutputBytes) {
-        failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));
-        w.out.clear();
-      }
+  for (size_t i = 0; i < records.size() && !failed; ++i) {
+    WriteDot3Record(w, records[i]);
+    if (w.out.size() >= kDot3OutputBytes) {
+      failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));
+      w.out.clear();
     }
-    if (failed || got < kDot3ReadBlock) break;
+    if ((i + 1) % kDot3ProgressRecords == 0 || i + 1 == records.size()) UpdateProgressBar(int32_t(i + 1));
   }
-  CloseFileChecked(in);
   if (!failed) {
     w.out.append(kDot3Trailer, sizeof kDot3Trailer - 1);
     failed = !PutWholeFileBytes(save, w.out.data(), uint32_t(w.out.size()));
@@ -162,16 +145,16 @@ bool WriteDot3Points(const std::string& target, const std::string& vectorFile, i
 }  // namespace
 
 bool WriteDot3File(const std::string& target, const std::string& vectorFile, int flavour) {
-  // The stream holds points only: an arc or curve left out would be a line
-  // the engraver never burns.
-  const std::string source = ExportSourceAsLines(vectorFile, kDot3LinesFile);
-  if (source.empty()) {
-    ShowMessageNumber(kMsgDot3CannotOpen);
-    return false;
+  std::vector<TVectorRecord> records;
+  const TErrorCode before = ErrorCode;
+  switch (ReadRecordsForPointExport(vectorFile, TPointExportForm::kConverted, records)) {
+    case TPointExportRead::kUnreadable:
+      ErrorCode = before;  // said in the box
+      ShowMessageNumber(kMsgDot3CannotOpen);
+      return false;
+    case TPointExportRead::kStopped: return false;
+    default: return WriteDot3Points(target, records, flavour);
   }
-  const bool saved = WriteDot3Points(target, source, flavour);
-  if (source != vectorFile) DeleteFileQuiet(source);
-  return saved;
 }
 
 void ExportDot3File(const std::string& vectorFile) {

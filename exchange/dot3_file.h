@@ -31,5 +31,7 @@ constexpr int kDot3FlavourSmat = 2;
 std::string Dot3StreamOf(const std::vector<TVectorRecord>& records, int flavour, const std::string& name);
 
 void ExportDot3File(const std::string& vectorFile);
-// Without dialogs: true when the target was written whole.
+// Without dialogs: true when the target was written whole. A source that
+// cannot be read is said (message 28); a stop by Esc while its curves become
+// points writes nothing, and the target keeps what it held.
 bool WriteDot3File(const std::string& target, const std::string& vectorFile, int flavour);

@@ -11,15 +11,26 @@ struct TWalkStep {
   const TRecordWalkSink& out;
 };
 
-// The walk's curve sink: each point along a curve becomes current and is
-// counted, then handed on.
-void TakeWalkedPoints(void* context, const TVectorRecord* p, int32_t n, bool) {
+// The walk's curve sink: each point along a curve (an arc's end where the
+// reader places it) becomes current and is counted, then handed on.
+void TakeWalkedPoints(void* context, const TVectorRecord* p, int32_t n, bool arc) {
   TWalkStep& s = *static_cast<TWalkStep*>(context);
   for (int32_t i = 0; i < n; ++i) {
-    s.ends.walker.current = p[i];
+    TVectorRecord point = p[i];
+    if (arc && i == n - 1 && s.out.placeArcEnd != nullptr) s.out.placeArcEnd(s.out.context, point);
+    s.ends.walker.current = point;
     ++s.ends.points;
-    if (s.out.point != nullptr) s.out.point(s.out.context, p[i]);
+    if (s.out.point != nullptr) s.out.point(s.out.context, point);
   }
+}
+
+void SettleWalkedStart(void* context, const TVectorRecord* end) {
+  const TRecordWalkSink& out = static_cast<TWalkStep*>(context)->out;
+  out.settleStart(out.context, end);
+}
+
+TCurveSink WalkCurveSink(TWalkStep& step) {
+  return TCurveSink{&step, step.out.settleStart != nullptr ? SettleWalkedStart : nullptr, TakeWalkedPoints};
 }
 
 void PutWalkedRecord(const TRecordWalkSink& out, const TVectorRecord& r) {
@@ -31,9 +42,13 @@ void PutWalkedRecord(const TRecordWalkSink& out, const TVectorRecord& r) {
 void StepRecordWalk(TEndTracker& t, const TRecordWalkRules& rules, const TRecordWalkSink& out, bool& afterControl,
                     const TVectorRecord& r) {
   TWalkStep step{t, out};
-  const TCurveSink sink{&step, nullptr, TakeWalkedPoints};
+  const TCurveSink sink = WalkCurveSink(step);
   const bool plainPoint = rules.bareBezierEndIsPoint && r.type == kRecBezierEnd && !afterControl;
   afterControl = r.type == kRecBezierControl1 || r.type == kRecBezierControl2;
+  if (rules.arcCentresStay && r.type == kRecArcCentre) {
+    PutWalkedRecord(out, r);
+    return;
+  }
   if (rules.frameEndsWalk && IsPathBlockFrameType(r.type)) {
     FinishCurveWalk(t.walker, sink);
     ResetCurveWalker(t.walker);
@@ -44,7 +59,8 @@ void StepRecordWalk(TEndTracker& t, const TRecordWalkRules& rules, const TRecord
   if (!plainPoint && WalkRecordAsLines(t.walker, r, sink, false)) return;
   if (plainPoint || IsLineOr3DPointType(r.type) || r.type == kRecContourStart ||
       (rules.altStartIsPoint && r.type == kRecAltContourStart)) {
-    t.walker.current = r;
+    const bool held = rules.startWaitsForReader && r.type == kRecContourStart && HasCurveStart(t.walker);
+    if (!held) t.walker.current = r;
     ++t.points;
   }
   PutWalkedRecord(out, r);
@@ -52,7 +68,7 @@ void StepRecordWalk(TEndTracker& t, const TRecordWalkRules& rules, const TRecord
 
 void FinishWalk(TEndTracker& t, const TRecordWalkSink& out) {
   TWalkStep step{t, out};
-  FinishCurveWalk(t.walker, TCurveSink{&step, nullptr, TakeWalkedPoints});
+  FinishCurveWalk(t.walker, WalkCurveSink(step));
 }
 
 constexpr TRecordWalkRules kEndRules{};

@@ -45,6 +45,14 @@ struct TRecordWalkRules {
   bool bareBezierEndIsPoint = false;
   // After a 3D point the points along curves are 3D points at its depth.
   bool curvesKeep3DDepth = false;
+  // A contour start (11) after the walk's first point waits for the reader:
+  // it becomes current when the reader settles it (the conversion leaves out
+  // a start on the pen, and its curve then leaves the pen).
+  bool startWaitsForReader = false;
+  // An arc centre (19) is no arc of points: it reaches the reader as a
+  // record, and the point after it as a plain point (a machine's job, which
+  // cuts it as an arc).
+  bool arcCentresStay = false;
 };
 
 // What becomes of what the walk reaches; context is the caller's.
@@ -55,6 +63,11 @@ struct TRecordWalkSink {
   // Each record the walk does not take as a curve record or an arc centre,
   // after current has moved onto it where it is a point. May be null.
   void (*record)(void* context, const TVectorRecord& record) = nullptr;
+  // Before a curve leaves the current point (TCurveSink::settleStart). May be null.
+  void (*settleStart)(void* context, const TVectorRecord* end) = nullptr;
+  // The end of an arc (13, 21) before it becomes current: the reader may
+  // move it. May be null.
+  void (*placeArcEnd)(void* context, TVectorRecord& end) = nullptr;
 };
 
 struct TRecordWalk {

@@ -67,10 +67,12 @@ bool SavePiece(const std::string& target, const std::vector<TVectorRecord>& reco
 // vector file is read by other programs and by our own plain-file loader
 // as starts and line points, which would drop or misread curve records.
 bool WriteCurvesAsPoints(const std::string& name) {
-  if (!FileHoldsCurveRecords(name)) return true;
   std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(name, -1, records)) return false;
-  return ReplaceVectorFileWhole(name, DrawingRecordsAsLines(records));
+  switch (ReadRecordsForPointExport(name, TPointExportForm::kInPlace, records)) {
+    case TPointExportRead::kAsItStands: return true;
+    case TPointExportRead::kCurvesAsPoints: return ReplaceVectorFileWhole(name, records);
+    default: return false;
+  }
 }
 
 }  // namespace

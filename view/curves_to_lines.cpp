@@ -17,6 +17,7 @@
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "view/world_lines.h"
 
 namespace {
@@ -37,8 +38,8 @@ struct TCurveConversion {
   bool startPending = false;
   TVectorRecord snapStart = kNoCurvePoint;
   bool snapValid = false;
-  bool draw = true;   // a negative colour converts without drawing
-  TCurveWalker walk;  // its current point is the start of the next curve
+  bool draw = true;  // a negative colour converts without drawing
+  TRecordWalk walk;  // its walker's current point is the start of the next curve
 };
 
 // Within the merge tolerance in XY. Either difference alone above it decides
@@ -73,7 +74,7 @@ void PutOutput(TCurveConversion& c, const TVectorRecord& r) {
 void AddPoint(TCurveConversion& c, const TVectorRecord& r) {
   const TVectorRecord& last = c.lastWritten;
   if (r.type == last.type && r.z == last.z && WithinMergeTolerance(r, last)) {
-    c.walk.current = r;
+    c.walk.ends.walker.current = r;
     return;
   }
   PutOutput(c, r);
@@ -82,7 +83,7 @@ void AddPoint(TCurveConversion& c, const TVectorRecord& r) {
   if (c.draw && line) DrawLineToWorldPoint(r.x, r.y);
   else if (c.draw && start) MovePenToWorldPoint(r.x, r.y);
   c.lastWritten = r;
-  c.walk.current = r;
+  c.walk.ends.walker.current = r;
 }
 
 // The pending contour start before a point of height z: written unless it
@@ -96,7 +97,7 @@ void SettleStart(TCurveConversion& c, float z) {
   AddPoint(c, s);
 }
 
-// --- the walker's sink ---
+// --- the walk's sink ---
 
 void SettleBeforeCurve(void* context, const TVectorRecord* end) {
   TCurveConversion& c = *static_cast<TCurveConversion*>(context);
@@ -104,19 +105,15 @@ void SettleBeforeCurve(void* context, const TVectorRecord* end) {
   SettleStart(c, z);
 }
 
-// Curve points; with snapping, an arc end within kArcEndSnapDistance of the
-// contour start is replaced by the start itself.
-void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool arc) {
-  TCurveConversion& c = *static_cast<TCurveConversion*>(context);
-  if (!arc || !(c.options & kCurvesSnapArcEnds) || !c.snapValid) {
-    for (int32_t i = 0; i < n; ++i) AddPoint(c, p[i]);
-    return;
-  }
-  for (int32_t i = 0; i < n - 1; ++i) AddPoint(c, p[i]);
-  TVectorRecord end = p[n - 1];
+void TakeCurvePoint(void* context, const TVectorRecord& p) { AddPoint(*static_cast<TCurveConversion*>(context), p); }
+
+// With snapping: an arc end within kArcEndSnapDistance of the contour start
+// is replaced by the start itself.
+void SnapArcEnd(void* context, TVectorRecord& end) {
+  const TCurveConversion& c = *static_cast<const TCurveConversion*>(context);
+  if (!c.snapValid) return;
   const double d = std::hypot(double(c.snapStart.x) - end.x, double(c.snapStart.y) - end.y);
   if (d > 0.0 && d < kArcEndSnapDistance) end.x = c.snapStart.x, end.y = c.snapStart.y;
-  AddPoint(c, end);
 }
 
 // x to the nearest integer, then to an existing layer (non-numbers to 0).
@@ -127,16 +124,17 @@ float WrapLayerRecordNumber(float x) {
   return static_cast<float>(WrapLayerNumber(n));
 }
 
-void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRecord& r) {
+// Each record the walk leaves to the conversion: all but curve records and,
+// outside a job, arc centres, which the walk makes points of.
+void ConvertRecord(void* context, const TVectorRecord& r) {
+  TCurveConversion& c = *static_cast<TCurveConversion*>(context);
   const bool job = (c.options & kCurvesKeepJobRecords) != 0;
-  if (job && r.type == kRecArcCentre) {
-    SettleStart(c, c.pendingStart.z);
-    PutOutput(c, r);
-    c.lastWritten = r;  // the arc's end point is never merged away (a whole circle ends where it began)
-    return;
-  }
-  if (WalkRecordAsLines(c.walk, r, sink, false)) return;
   switch (r.type) {
+    case kRecArcCentre:  // a job's: the machine cuts it as an arc
+      SettleStart(c, c.pendingStart.z);
+      PutOutput(c, r);
+      c.lastWritten = r;  // the arc's end point is never merged away (a whole circle ends where it began)
+      break;
     case kRecMinCorner: case kRecMaxCorner: case kRecPathFactor: case kRecPathLayer: case kRecPathEnd:
     case kRecPassThrough: case kRecTool1: case kRecToolColour: case kRecToolName1: case kRecToolName2:
     case kRecTool5: case kRecTool6: case kRecToolFeed: case kRecTool8: case kRecAngles: case kRecPathLead:
@@ -146,12 +144,9 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
       SettleStart(c, r.z);
       AddPoint(c, r);
       break;
-    case kRecContourStart:
+    case kRecContourStart:  // current when it is the first point, else when it is settled
       c.pendingStart = r;
       c.startPending = true;
-      // The first start is where a curve right after it begins (a later one
-      // becomes current when it is settled).
-      if (!HasCurveStart(c.walk)) c.walk.current = r;
       if (c.options & kCurvesSnapArcEnds) c.snapStart = r, c.snapValid = true;
       break;
     case kRecAltContourStart: AddPoint(c, r); break;
@@ -168,11 +163,17 @@ void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRec
   }
 }
 
-// The settings of one conversion; the pen set up when it draws.
+// The settings of one conversion; the pen set up when it draws. The walk
+// runs on through frame records (they pass as they stand).
 void StartConversion(TCurveConversion& c, int16_t colour, uint8_t options) {
   c.options = options;
   c.draw = colour >= 0;
-  c.walk.pointsAs3D = (options & kCurvesAs3DPoints) != 0;
+  c.walk.rules.frameEndsWalk = false;
+  c.walk.rules.startWaitsForReader = true;
+  c.walk.rules.arcCentresStay = (options & kCurvesKeepJobRecords) != 0;
+  c.walk.ends.walker.pointsAs3D = (options & kCurvesAs3DPoints) != 0;
+  c.walk.sink = TRecordWalkSink{&c, TakeCurvePoint, ConvertRecord, SettleBeforeCurve,
+                                (options & kCurvesSnapArcEnds) != 0 ? SnapArcEnd : nullptr};
   if (c.draw) {
     SetLinePenMode(kCopyMode, colour);
     MovePenToWorldPoint(0.0f, 0.0f);
@@ -192,7 +193,6 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   OpenDataFileSlot(inputFile, 1, inSlot, 0);
   if (inSlot == 0) return 0;
   TCurveConversion c;
-  const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
   OpenDataFileSlot(outputFile, 2, c.outSlot, 0);
   if (c.outSlot == 0) {
     CloseDataFileSlot(inSlot);
@@ -210,10 +210,10 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
     for (int32_t i = 0; i < read && !c.writeFailed; ++i) {
       TVectorRecord r;
       std::memcpy(&r, &in.bytes[size_t(i) * kVectorRecordSize], kVectorRecordSize);
-      ConvertRecord(c, sink, r);
+      WalkRecord(c.walk, r);
     }
   } while (read == kSlotBlockRecords && !c.writeFailed && ModelUiDoor.checkEscape() == 0);
-  FinishCurveWalk(c.walk, sink);
+  FinishRecordWalk(c.walk);
   FlushOutput(c);
   AllocRecordBuffer(1, in, 0);
   AllocRecordBuffer(2, c.out, 0);
@@ -249,20 +249,19 @@ std::vector<TVectorRecord> ConvertRecordsToLines(const TVectorRecord* records, i
   std::vector<TVectorRecord> out;
   TCurveConversion c;
   c.memory = &out;
-  const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
   StartConversion(c, colour, options);
   out.reserve(size_t(std::max<int64_t>(count, 0)));
   if (stopped != nullptr) *stopped = false;
   for (int64_t begin = 0; begin < count; begin += kSlotBlockRecords) {
     const int64_t end = std::min<int64_t>(count, begin + kSlotBlockRecords);
-    for (int64_t i = begin; i < end; ++i) ConvertRecord(c, sink, records[i]);
+    for (int64_t i = begin; i < end; ++i) WalkRecord(c.walk, records[i]);
     // Esc is asked after every whole block, as the file's conversion asks it.
     if (end - begin == kSlotBlockRecords && ModelUiDoor.checkEscape() != 0) {
       if (stopped != nullptr) *stopped = end < count;
       break;
     }
   }
-  FinishCurveWalk(c.walk, sink);
+  FinishRecordWalk(c.walk);
   return out;
 }
 
@@ -286,4 +285,22 @@ std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord
   rules.frameEndsWalk = false;
   rules.curvesKeep3DDepth = true;  // a curve continuing a 3D path keeps its start's depth
   return RecordsWithCurvesAsPoints(records, rules);
+}
+
+TPointExportRead ReadRecordsForPointExport(const std::string& name, TPointExportForm form,
+                                           std::vector<TVectorRecord>& records) {
+  if (!plat::FileExists(name) || !ReadVectorRecords(name, -1, records)) {
+    records.clear();
+    return TPointExportRead::kUnreadable;
+  }
+  if (!HoldsCurveRecords(records)) return TPointExportRead::kAsItStands;
+  if (form == TPointExportForm::kInPlace) {
+    records = DrawingRecordsAsLines(records);
+    return TPointExportRead::kCurvesAsPoints;
+  }
+  bool stopped = false;
+  records = ConvertRecordsToLines(records.data(), int64_t(records.size()), -1, 0, &stopped);
+  if (!stopped) return TPointExportRead::kCurvesAsPoints;
+  records.clear();
+  return TPointExportRead::kStopped;
 }

@@ -8,9 +8,10 @@
 // 150-157), angle and path lead records (131, 132) and layer records (128,
 // x wrapped to an existing layer) pass unchanged; points that repeat the point written
 // before (same type and z, within kCurveMergeTolerance) are dropped; other
-// types are dropped. Lines and moves are drawn through the world pen as they
-// are written. Reading stops after a block when Esc is confirmed; the output
-// then holds what was converted.
+// types are dropped. The records are read through the one walk of records
+// (model/record_walk.h) by the conversion's rules. Lines and moves are drawn
+// through the world pen as they are written. Reading stops after a block
+// when Esc is confirmed; the output then holds what was converted.
 #pragma once
 
 #include <cstdint>
@@ -89,3 +90,17 @@ bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t co
 // record stays as it is, in its place, and nothing is merged. A curve
 // before any point has no start and is left out.
 std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records);
+
+// How an export whose format holds points only takes the curves of its
+// source (an arc or curve left out would be a line the machine never cuts).
+enum class TPointExportForm : uint8_t {
+  kConverted,  // as ConvertRecordsToLines converts them, Esc asked (the engraver formats)
+  kInPlace,    // as DrawingRecordsAsLines gives them (a plain vector file)
+};
+// A vector file read whole for such an export: its arcs and curves as the
+// points along them in the form given, a file without them as it stands.
+// A file that is missing or cannot be read, or a conversion Esc stopped,
+// leaves records empty: a part of a drawing is no export.
+enum class TPointExportRead : uint8_t { kAsItStands, kCurvesAsPoints, kUnreadable, kStopped };
+TPointExportRead ReadRecordsForPointExport(const std::string& name, TPointExportForm form,
+                                           std::vector<TVectorRecord>& records);

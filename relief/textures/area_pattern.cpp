@@ -324,6 +324,12 @@ bool PictureMissesReliefFrame(const TReliefHeader& relief, double x, double y, d
 
 namespace {
 
+// The positions from `from` to `to` (inclusive) a step apart, at least one:
+// how often a regular grid's placing loop runs along one axis.
+double GridPositionsWithin(double from, double to, double step) {
+  return std::floor(std::max(0.0, (to - from) / step)) + 1;
+}
+
 // One copy of the insert centred at (x, y) at the base height, unless its
 // footprint lies wholly outside the relief frame.
 void PlaceAreaPicture(TReliefGrid& g, int& rowIndex, const TInsertRelief& insert, const TVectorRecord& low,
@@ -368,15 +374,18 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
     ShowMessageNumber(kMsgPatternTooLarge);
     ErrorCode = 1;
   };
-  if (fx == 1 && fy == 1) {
-    const double columns = std::floor((double(box.maxCorner.x) + sx / 2 - box.minCorner.x - offX) / sx) + 1;
-    const double rows = std::floor((double(box.maxCorner.y) - sy / 2 - offY - box.minCorner.y + sy) / sy) + 1;
-    if (std::max(columns, 1.0) * std::max(rows, 1.0) > double(kPatternRecordLimit)) tooLarge();
-  }
+  // A column runs while it is not beyond the box by more than a step, a
+  // row likewise below it: one reading for the count and the loop.
+  const double firstX = sx / 2 + box.minCorner.x + offX, lastX = box.maxCorner.x;
+  const double firstY = box.maxCorner.y - sy / 2 - offY, lastY = box.minCorner.y;
+  if (fx == 1 && fy == 1 &&
+      GridPositionsWithin(firstX, lastX + sx, sx) * GridPositionsWithin(lastY - sy, firstY, sy) >
+          double(kPatternRecordLimit))
+    tooLarge();
   int64_t placed = 0;
-  double rowStep = sy, y = box.maxCorner.y - sy / 2 - offY;
+  double rowStep = sy, y = firstY;
   while (ErrorCode == 0) {
-    double step = sx, x = sx / 2 + box.minCorner.x + offX;
+    double step = sx, x = firstX;
     do {
       float px = float(x), py = float(y);
       if (angle != 0) RotatePointAroundCentre(px, py, centre, angle);
@@ -384,11 +393,11 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
       x += step;
       step *= fx;
       if (++placed > kPatternRecordLimit) tooLarge();
-    } while (ErrorCode == 0 && x <= box.maxCorner.x + step);
+    } while (ErrorCode == 0 && x <= lastX + step);
     y -= rowStep;
     rowStep *= fy;
     if (CheckEscapeAbort() != 0) ErrorCode = 1;
-    if (y < box.minCorner.y - rowStep) break;
+    if (y < lastY - rowStep) break;
   }
   if (ErrorCode == 0) {
     ComputeBoundingBoxWarn(records.data(), count, box);

@@ -20,6 +20,7 @@
 
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
+#include "model/model_hooks.h"
 #include "platform/files.h"
 #include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
@@ -354,6 +355,32 @@ TEST(EngraverFiles, ArcsGoOutAsPointsOnTheArc) {
     EXPECT_TRUE(farRight) << "the arc reaches x = 15";
     EXPECT_GT(points, onArc);
   }
+}
+
+// Esc confirmed while the arcs of a large drawing become points: neither
+// format writes a part of the drawing as if it were the whole; the file
+// chosen keeps what it held, and no box says more.
+TEST(EngraverFiles, AStopInTheCurvesWritesNoPartOfTheDrawing) {
+  uitest::TScreen screen;
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  std::vector<TVectorRecord> drawing{{kRecContourStart, 0, 0, 0}};
+  for (int i = 1; i <= 12000; ++i)
+    drawing.push_back(i % 3000 == 0 ? TVectorRecord{kRecArc, 1, 0, 1} : TVectorRecord{kRecLinePoint, i * 0.01f, 0, 0});
+  WriteRecordFile("VekAR1.TMP", drawing);
+  torvtest::WriteHostFile(screen.Dir() / "OLD.DIG", "old");
+  torvtest::WriteHostFile(screen.Dir() / "OLD.3", "old");
+  const auto kept = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = [] { return uint8_t(1); };
+  const bool dig = WriteDigFile("OLD.DIG", "VekAR1.TMP");
+  const bool dot3 = WriteDot3File("OLD.3", "VekAR1.TMP", kDot3FlavourDc);
+  ModelUiDoor.checkEscape = kept;
+  EXPECT_FALSE(dig);
+  EXPECT_FALSE(dot3);
+  for (const char* name : {"OLD.DIG", "OLD.3"}) {
+    const std::string kept = torvtest::ReadHostFile(screen.Dir() / name);
+    EXPECT_TRUE(kept == "old") << name << " now holds " << kept.size() << " bytes";
+  }
+  EXPECT_TRUE(uitest::TranscriptBoxes(Transcript(screen)).empty()) << Transcript(screen);
 }
 
 TEST(EngraverFiles, Dot3FlavoursAsBytes) {

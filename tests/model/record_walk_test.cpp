@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/arc_sampler_settings.h"
@@ -56,6 +57,14 @@ TWalked Walk(const std::vector<TVectorRecord>& records, const TRecordWalkRules& 
   out.end = w.ends.walker.current;
   out.points = w.ends.points;
   return out;
+}
+
+// The walks of records with one rule on and with it off, the others as they are by default.
+std::pair<TWalked, TWalked> WalkOnAndOff(const std::vector<TVectorRecord>& records, bool TRecordWalkRules::*rule) {
+  TRecordWalkRules on, off;
+  on.*rule = true;
+  off.*rule = false;
+  return {Walk(records, on), Walk(records, off)};
 }
 
 std::string Types(const std::vector<TVectorRecord>& records) {
@@ -162,6 +171,78 @@ TEST(RecordWalk, EachRuleOnAndOff) {
       EXPECT_TRUE(At(a.seen.points[i], b.seen.points[i].x, b.seen.points[i].y)) << i;
     }
   }
+  // A contour start after the first point waits for the reader: unsettled,
+  // the quarter arc after it leaves the point before. The first start is
+  // current at once.
+  {
+    const std::vector<TVectorRecord> records = {Rec(11, 0, 0), Rec(10, 4, 0), Rec(11, 8, 0),
+                                                Rec(13, 2, -kPi / 2, kPi / 2)};
+    const auto [a, b] = WalkOnAndOff(records, &TRecordWalkRules::startWaitsForReader);
+    EXPECT_TRUE(At(a.end, 6, 2)) << a.end.x << " " << a.end.y;
+    EXPECT_TRUE(At(b.end, 10, 2)) << b.end.x << " " << b.end.y;
+    EXPECT_EQ(Types(a.seen.records), "11 10 11 ");
+    const TWalked first = WalkOnAndOff({Rec(11, 3, 0), Rec(13, 1, -kPi / 2, kPi / 2)},
+                                       &TRecordWalkRules::startWaitsForReader).first;
+    EXPECT_TRUE(At(first.end, 4, 1)) << first.end.x << " " << first.end.y;
+  }
+  // An arc centre stays a record and the point after it a plain point, or
+  // they are the arc's points.
+  {
+    const std::vector<TVectorRecord> records = {Rec(11, 5, 0), Rec(19, 0, 0, 1), Rec(10, -5, 0)};
+    const auto [a, b] = WalkOnAndOff(records, &TRecordWalkRules::arcCentresStay);
+    EXPECT_EQ(Types(a.seen.all), "11 19 10 ");
+    EXPECT_EQ(a.points, 2);
+    EXPECT_EQ(Types(b.seen.records), "11 10 ");
+    ASSERT_GT(b.seen.points.size(), 4u);
+    EXPECT_GT(b.seen.points[b.seen.points.size() / 2].y, 4.0f) << "counter-clockwise over the top";
+    for (const TWalked& w : {a, b}) EXPECT_TRUE(At(w.end, -5, 0));
+  }
+}
+
+// The reader's hooks: before a curve leaves, the reader settles its held
+// start (told the end record of a Bezier segment, none for an arc) and may
+// make it current; an arc's end goes where the reader places it, and is
+// current there.
+TEST(RecordWalk, TheReaderSettlesStartsAndPlacesArcEnds) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  struct TReader {
+    TRecordWalk* walk = nullptr;
+    TVectorRecord held{};
+    std::vector<float> settledWith;  // the end's z, or NaN without one
+    std::vector<TVectorRecord> points;
+  } reader;
+  TRecordWalk w;
+  reader.walk = &w;
+  w.rules.startWaitsForReader = true;
+  w.sink.context = &reader;
+  w.sink.record = [](void* context, const TVectorRecord& r) {
+    if (r.type == kRecContourStart) static_cast<TReader*>(context)->held = r;
+  };
+  w.sink.point = [](void* context, const TVectorRecord& p) { static_cast<TReader*>(context)->points.push_back(p); };
+  w.sink.settleStart = [](void* context, const TVectorRecord* end) {
+    TReader& r = *static_cast<TReader*>(context);
+    r.settledWith.push_back(end != nullptr ? float(end->z) : std::nanf(""));
+    r.walk->ends.walker.current = r.held;
+  };
+  w.sink.placeArcEnd = [](void*, TVectorRecord& end) { end.x = 100, end.y = 100; };
+  for (const TVectorRecord& r : {Rec(11, 0, 0), Rec(10, 4, 0), Rec(11, 8, 0), Rec(14, 8, 4), Rec(15, 12, 4),
+                                 Rec(16, 12, 0, 3), Rec(11, 20, 0), Rec(13, 2, -kPi / 2, kPi / 2)})
+    WalkRecord(w, r);
+  FinishRecordWalk(w);
+  ASSERT_EQ(reader.settledWith.size(), 2u);
+  EXPECT_FLOAT_EQ(reader.settledWith[0], 3.0f);
+  EXPECT_TRUE(std::isnan(reader.settledWith[1]));
+  ASSERT_GT(reader.points.size(), 4u);
+  const auto bezierEnd = std::find_if(reader.points.begin(), reader.points.end(),
+                                      [](const TVectorRecord& p) { return At(p, 12, 0); });
+  ASSERT_NE(bezierEnd, reader.points.end());
+  EXPECT_GT(reader.points.front().y, 0.0f) << "the Bezier segment leaves the settled start (8, 0) upwards";
+  EXPECT_LT(reader.points.front().x, 9.0f);
+  // The arc leaves (20, 0) about (20, 2); its end (22, 2) is placed at (100, 100).
+  const TVectorRecord beforeEnd = reader.points[reader.points.size() - 2];
+  EXPECT_NEAR(std::hypot(beforeEnd.x - 20, beforeEnd.y - 2), 2.0, 1e-3);
+  EXPECT_TRUE(At(reader.points.back(), 100, 100));
+  EXPECT_TRUE(At(w.ends.walker.current, 100, 100));
 }
 
 // The copy of records keeps every other record in its place among the

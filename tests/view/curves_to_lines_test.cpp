@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -487,6 +492,147 @@ TEST_F(CurvesToLines, BlocksJoinWithoutLosingRecords) {
   const std::vector<TVectorRecord> out = Convert(input, 0);
   ASSERT_EQ(out.size(), 6002u);
   for (size_t i = 1; i < out.size(); ++i) EXPECT_NEAR(double(out[i].x), 0.02 * double(i - 1), 1e-3) << i;
+}
+
+// --- the conversion's output, byte for byte -----------------------------------------------
+
+// Drawings of every record kind the walk reads (points 10-12, arcs 13,
+// Bezier segments 14-16, curves through points 17 and 18, arc centres 19,
+// elliptic arcs 20 and 21, builder curves 25 and 26, alternative starts 27)
+// beside the records that pass or go (frames, layers, tools, leads, an
+// unknown kind).
+const std::vector<std::pair<const char*, std::vector<TVectorRecord>>> kKindDrawings = {
+    {"points and starts",
+     {Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1.0004f, 0), Rec(12, 1, 0, -1), Rec(11, 1, 0, -1), Rec(10, 2, 0, -1),
+      Rec(11, 2.0005f, 0), Rec(10, 2, 3), Rec(27, 4, 4), Rec(27, 4, 4), Rec(10, 5, 4), Rec(11, 9, 9)}},
+    {"arcs from the current point",
+     {Rec(11, 0, 0), Rec(13, 5, float(-kPi / 2), float(kShortSweep)), Rec(11, 20, 0), Rec(10, 25, 0),
+      Rec(13, 3, 0, float(-kPi / 3)), Rec(12, 30, 0, -2), Rec(13, 2, float(kPi), float(kPi / 2))}},
+    {"held start before a curve",
+     {Rec(11, 0, 0), Rec(10, 4, 0), Rec(11, 4.0004f, 0), Rec(13, 2, float(-kPi / 2), float(kPi / 2)), Rec(11, 9, 9, 1),
+      Rec(13, 1, 0, 1), Rec(11, 12, 0), Rec(14, 12, 4), Rec(15, 16, 4), Rec(16, 16, 0, 2)}},
+    {"Bezier segments",
+     {Rec(11, 0, 0), Rec(14, 0, 4), Rec(15, 4, 4), Rec(16, 4, 0), Rec(16, 8, 2), Rec(12, 8, 2, -1), Rec(14, 9, 5),
+      Rec(15, 12, 5), Rec(16, 13, 2, -1)}},
+    {"curves through points",
+     {Rec(11, 0, 0), Rec(17, -3, 0), Rec(18, 5, 5), Rec(18, 10, 0), Rec(18, 15, 5), Rec(17, 18, 5), Rec(10, 20, 0),
+      Rec(17, 21, 1), Rec(18, 22, 4), Rec(17, 23, 5), Rec(17, 24, 4), Rec(18, 25, 6), Rec(18, 28, 2)}},
+    {"arc centres",
+     {Rec(11, 5, 0), Rec(19, 0, 0, 1), Rec(10, 0, 5), Rec(19, 0, 0, 0), Rec(12, 5, 0, -1), Rec(19, 0, 0, float(kPi)),
+      Rec(10, -5, 0), Rec(19, 1, 1, 1), Rec(131, 0, 0, 0), Rec(10, 1, 1), Rec(19, -5, 5, 1), Rec(10, -5, 0)}},
+    {"elliptic arcs",
+     {Rec(11, 0, 0), Rec(21, 0, float(kPi)), Rec(20, 3, 1), Rec(21, 0, float(kPi)), Rec(21, float(kPi), 1),
+      Rec(12, 1, 1, -3), Rec(20, 1, 2), Rec(21, 1, -2)}},
+    {"builder curves",
+     {Rec(11, 0, 0), Rec(25, 3, 6), Rec(26, 6, 0), Rec(10, 8, 0), Rec(25, 9, 2), Rec(25, 11, 3), Rec(25, 13, 1),
+      Rec(26, 14, 0, 1), Rec(26, 16, 0), Rec(27, 16, 5), Rec(25, 18, 7), Rec(26, 20, 5)}},
+    {"curves before any point",
+     {Rec(13, 5, 0, float(kPi)), Rec(14, 1, 1), Rec(15, 2, 2), Rec(16, 3, 3), Rec(17, -3, 0), Rec(18, 5, 5),
+      Rec(17, 1, 1), Rec(20, 1, 1), Rec(21, 0, 1), Rec(25, 1, 1), Rec(26, 2, 2), Rec(19, 0, 0, 1), Rec(10, 1, 1)}},
+    {"records around the points",
+     {Rec(132, 1, 2, 3), Rec(1, 0, 0, 7), Rec(5, 9, 9), Rec(6, 1, 0), Rec(7, 1, 0, 2), Rec(150, 1, 2, 3),
+      Rec(151, 4, 0, 5), Rec(152, 6, 7, 8), Rec(153, 1, 1), Rec(154, 0, 0), Rec(155, 3, 0, 1), Rec(156, 9, 1, 5),
+      Rec(157, 2, 2, 2), Rec(158, 0, 0, 0.25f), Rec(128, 7, 0), Rec(11, 0, 0), Rec(13, 1, 0, 1), Rec(9, 0, 0),
+      Rec(22, 5, 5, 5), Rec(131, 1, 1, 1), Rec(3, 4, 4), Rec(128, 2.5f, 0), Rec(10, 2, 2), Rec(19, 0, 0, 1),
+      Rec(9, 0, 0), Rec(10, 0, 2), Rec(0, 0, 0)}},
+};
+
+// One record a line: type and the three floats, exact.
+std::string RecordLines(const std::vector<TVectorRecord>& records) {
+  std::string text;
+  char line[96];
+  for (const TVectorRecord& r : records) {
+    std::snprintf(line, sizeof line, "%d %.9g %.9g %.9g\n", int(r.type), double(r.x), double(r.y), double(r.z));
+    text += line;
+  }
+  return text;
+}
+
+// The file conversion of every drawing under each option, and the drawing
+// records as lines, against the reviewed golden text; the conversion in
+// memory writes the same bytes. TORV_RECORD_GOLDENS=1 writes the golden.
+TEST_F(CurvesToLines, EveryRecordKindConvertsAsTheGoldenSays) {
+  std::string text;
+  for (const auto& [name, drawing] : kKindDrawings) {
+    for (const uint8_t options : {uint8_t(0), kCurvesAs3DPoints, kCurvesSnapArcEnds, kCurvesKeepJobRecords,
+                                  uint8_t(kCurvesAs3DPoints | kCurvesSnapArcEnds | kCurvesKeepJobRecords)}) {
+      SCOPED_TRACE(std::string(name) + " options " + std::to_string(options));
+      const std::vector<TVectorRecord> file = Convert(drawing, options);
+      EXPECT_EQ(ErrorCode, 0);
+      EXPECT_EQ(torvtest::RecordFileBytes(ConvertRecordsToLines(drawing, -1, options)),
+                torvtest::RecordFileBytes(file));
+      text += std::string("# ") + name + " options " + std::to_string(options) + "\n" + RecordLines(file);
+    }
+    text += std::string("# ") + name + " drawing records\n" + RecordLines(DrawingRecordsAsLines(drawing));
+  }
+  const std::filesystem::path golden = std::filesystem::path(TORV_FIXTURES_DIR) / "view" / "curve_conversion.txt";
+  const char* record = std::getenv("TORV_RECORD_GOLDENS");
+  if (record != nullptr && std::string(record) == "1") {
+    std::ofstream(golden, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in.good()) << golden << " is missing (record with TORV_RECORD_GOLDENS=1)";
+  const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, want);
+}
+
+// --- the source of a points-only export ---------------------------------------------------
+
+// The two forms differ on purpose: the engraver formats take the points as
+// the conversion writes them (a repeated point merged, a record without a
+// place among points left out, plain line points after a 3D point), a plain
+// vector file keeps every record in its place and a curve after a 3D point
+// at its depth. A file without curves is read as it stands, a missing one
+// is unreadable.
+TEST_F(CurvesToLines, APointExportReadsItsSourceInTheFormItTakes) {
+  const std::vector<TVectorRecord> drawing = {Rec(11, 5, 0), Rec(12, 5, 0, -2), Rec(12, 5, 0, -2), Rec(3, 7, 7, 7),
+                                              Rec(13, 5, 0, float(kPi / 2)), Rec(10, 0, 9)};
+  Write("SRC.LG1", drawing);
+  std::vector<TVectorRecord> converted, inPlace;
+  EXPECT_EQ(ReadRecordsForPointExport("SRC.LG1", TPointExportForm::kConverted, converted),
+            TPointExportRead::kCurvesAsPoints);
+  EXPECT_EQ(ReadRecordsForPointExport("SRC.LG1", TPointExportForm::kInPlace, inPlace),
+            TPointExportRead::kCurvesAsPoints);
+  EXPECT_EQ(torvtest::RecordFileBytes(converted), torvtest::RecordFileBytes(Convert(drawing, 0)));
+  EXPECT_EQ(torvtest::RecordFileBytes(inPlace), torvtest::RecordFileBytes(DrawingRecordsAsLines(drawing)));
+  const auto count = [](const std::vector<TVectorRecord>& r, uint8_t type) {
+    return std::count_if(r.begin(), r.end(), [&](const TVectorRecord& x) { return x.type == type; });
+  };
+  EXPECT_EQ(count(converted, 3), 0);
+  EXPECT_EQ(count(inPlace, 3), 1);
+  EXPECT_EQ(count(converted, 12), 1) << "the repeated 3D point merged, the arc's points plain";
+  EXPECT_GT(count(inPlace, 12), 4) << "both 3D points kept, the arc's points at their depth";
+  EXPECT_EQ(Read("SRC.LG1").size(), drawing.size()) << "the source is left as it was";
+
+  const std::vector<TVectorRecord> plain = {Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1, 0), Rec(22, 7, 7, 7)};
+  Write("PLAIN.LG1", plain);
+  for (const TPointExportForm form : {TPointExportForm::kConverted, TPointExportForm::kInPlace}) {
+    std::vector<TVectorRecord> records;
+    EXPECT_EQ(ReadRecordsForPointExport("PLAIN.LG1", form, records), TPointExportRead::kAsItStands);
+    EXPECT_EQ(torvtest::RecordFileBytes(records), torvtest::RecordFileBytes(plain));
+    records = plain;
+    EXPECT_EQ(ReadRecordsForPointExport("NONE.LG1", form, records), TPointExportRead::kUnreadable);
+    EXPECT_TRUE(records.empty());
+  }
+}
+
+// Esc confirmed in the conversion leaves no records: a part of the drawing
+// is no export. The plain vector file's form asks no Esc.
+TEST_F(CurvesToLines, AStoppedConversionGivesAPointExportNothing) {
+  std::vector<TVectorRecord> large{Rec(11, 0, 0)};
+  for (int i = 1; i <= 12000; ++i) large.push_back(i % 3000 == 0 ? Rec(13, 1, 0, 1) : Rec(10, float(i) * 0.01f, 0));
+  Write("LARGE.LG1", large);
+  const auto kept = ModelUiDoor.checkEscape;
+  ModelUiDoor.checkEscape = [] { return uint8_t(1); };
+  std::vector<TVectorRecord> converted, inPlace;
+  const TPointExportRead stopped = ReadRecordsForPointExport("LARGE.LG1", TPointExportForm::kConverted, converted);
+  const TPointExportRead whole = ReadRecordsForPointExport("LARGE.LG1", TPointExportForm::kInPlace, inPlace);
+  ModelUiDoor.checkEscape = kept;
+  EXPECT_EQ(stopped, TPointExportRead::kStopped);
+  EXPECT_TRUE(converted.empty());
+  EXPECT_EQ(whole, TPointExportRead::kCurvesAsPoints);
+  EXPECT_GT(inPlace.size(), large.size());
 }
 
 // --- the space curve -------------------------------------------------------------------
