@@ -88,7 +88,9 @@ struct TPathTravel {
       const double dz = spatial && r.type == 12 ? double(r.z) - previous.z : 0.0;
       length = std::sqrt(plane * plane + dz * dz);
     }
-    if (IsPathRecord(r.type)) {
+    // An alternative start (27) is a contour start like 11: the tool moves
+    // there, and an arc centre waiting before it is left uncut.
+    if (IsPathRecord(r.type) || r.type == kRecAltContourStart) {
       previous = r;
       centrePending = false;
     }
@@ -416,6 +418,7 @@ void StartAtDistance(TStartWindow& w, float distance) {
         case 150: contours = 0; continue;  // a new element counts its own contours
         case 156: plunge = r.y; continue;
         case 11:
+        case kRecAltContourStart:
           travel.Take(r, true);
           ++contours;
           plungeDue = true;
@@ -498,7 +501,7 @@ void FindNearestJobPosition(const std::string& file, float px, float py, int32_t
     const bool arc = travel.centrePending;
     const TVectorRecord centre = travel.centre;
     travel.Take(b, false);
-    if (b.type == 11) {
+    if (IsContourStartType(b.type)) {
       contourStart = index;
       ++count;
     } else if (IsLineRecord(b.type)) {
