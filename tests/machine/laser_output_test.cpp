@@ -59,6 +59,12 @@ class LaserOutputTest : public HpglTest {
     WriteLaserJob("JOB.TMP", "OUT.TXT", model);
     return ReadAll(screen_.Dir() / "OUT.TXT");
   }
+  // The run with a fresh transcript and the answer for a refusal's box.
+  std::string RunLaserAnswered(const TPlotterSettings& s, const std::vector<TVectorRecord>& job) {
+    fs::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\n");
+    return RunLaser(1, s, job);
+  }
   TExtentsPair savedArea_{};
 };
 
@@ -324,9 +330,7 @@ TEST_F(LaserOutputTest, AnArcBowingPastTheAreaIsRefused) {
     SetArcFitTolerance(tolerance);
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", arc tolerance " << tolerance);
-      fs::remove(screen_.Dir() / "transcript.txt");
-      uitest::Script(screen_, "key Enter\n");
-      const std::string text = RunLaser(1, Settings(c.clampX, c.clampY), c.job);
+      const std::string text = RunLaserAnswered(Settings(c.clampX, c.clampY), c.job);
       EXPECT_EQ(!text.empty(), c.sent) << text;
       EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben.") != std::string::npos, !c.sent) << Transcript();
       double farX = 0, farY = 0;
@@ -374,9 +378,7 @@ TEST_F(LaserOutputTest, AnArcBowingLeftOrUpIsPlacedByItsDrawnShape) {
     SetArcFitTolerance(tolerance);
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", arc tolerance " << tolerance);
-      fs::remove(screen_.Dir() / "transcript.txt");
-      uitest::Script(screen_, "key Enter\n");
-      const std::string text = RunLaser(1, Settings(c.clampX, c.clampY), c.job);
+      const std::string text = RunLaserAnswered(Settings(c.clampX, c.clampY), c.job);
       ASSERT_FALSE(text.empty()) << Transcript();
       EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben."), std::string::npos) << Transcript();
       // Every point the laser passes, along its arcs too.
