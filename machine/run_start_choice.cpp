@@ -252,10 +252,11 @@ void RecountStartContour(TStartWindow& w) {
   int32_t contours = 0;
   bool afterStart = false;
   for (const TVectorRecord& r : records) {
-    if (!IsPathWalkRecord(r.type)) break;
+    if (!IsPathWalkRecord(r.type) && r.type != kRecAltContourStart) break;
     // A contour counts with the first move after its start (a line, or an
-    // arc: its centre waits for the point that ends it).
-    if (r.type == 11) {
+    // arc: its centre waits for the point that ends it), an alternative
+    // start (27) as one of 11.
+    if (IsContourStartType(r.type)) {
       afterStart = true;
     } else if (afterStart && r.type != kRecArcCentre) {
       ++contours;

@@ -429,6 +429,10 @@ TEST_F(StartTest, AnAlternativeStartBeginsTheTravelAfterALineOrAnArcCentre) {
       PickStartNear(w, TPointRecord{10, 30.1f, 20.0f}, p.position);
       EXPECT_EQ(job.StartRecord, p.record);
       EXPECT_EQ(job.StartContour, p.contour);
+      // Confirming the window counts the contours again, the same way.
+      job.StartContour = 0;
+      RecountStartContour(w);
+      EXPECT_EQ(job.StartContour, p.contour);
     }
   }
 }
