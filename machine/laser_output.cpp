@@ -238,6 +238,10 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
       st.out.jobY = r.y;
       break;
     case 11:
+    case 27:
+      // A contour start: the laser moves there with the beam off, and an
+      // arc centre waiting before it is left uncut (as the area check reads it).
+      st.out.pendingArc = TVectorRecord{};
       MoveToWorldPoint(r.x, r.y);
       WriteLaserMove(st, 11, r.x, r.y);
       st.out.jobX = r.x;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -420,6 +421,47 @@ TEST_F(LaserOutputTest, AnArcBowingLeftOrUpIsPlacedByItsDrawnShape) {
       EXPECT_NEAR(highY - lowY, c.height, 2 * unit + 0.01) << text;
       ErrorCode = 0;
     }
+  }
+}
+
+// A contour start, 11 or the alternative 27, moves the laser with the beam
+// off, and an arc centre waiting before it is left uncut: the laser cuts
+// the line from (0, 0) to (10, 0) and the one from (50, 50) to (60, 50),
+// nothing else (no line across to the second contour, no arc about the
+// abandoned centre).
+TEST_F(LaserOutputTest, AContourStartMovesTheLaserAndEndsAnArcCentresWait) {
+  SetArcFitTolerance(0.0f);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+  } cases[] = {
+      {"27 after a line", {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(27, 50, 50, 0), Rec(10, 60, 50, 0)}},
+      {"11 after a centre", {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(19, 10, 5, 1), Rec(11, 50, 50, 0), Rec(10, 60, 50, 0)}},
+      {"27 after a centre", {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(19, 10, 5, 1), Rec(27, 50, 50, 0), Rec(10, 60, 50, 0)}},
+  };
+  const double unit = kUnit[1];
+  // Placed by the points: x + 10, 50 + 10 - y.
+  const std::vector<std::array<double, 4>> drawn = {{10, 60, 20, 60}, {60, 10, 70, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = RunLaserAnswered(Settings(10, 10), c.job);
+    ASSERT_FALSE(text.empty()) << Transcript();
+    std::vector<std::array<double, 4>> cut;
+    bool down = false;
+    double x = 0, y = 0;
+    static const std::regex kPa(R"(^PA(-?\d+),(-?\d+)$)");
+    for (const std::string& line : Lines(text)) {
+      std::smatch m;
+      EXPECT_NE(line.rfind("AA", 0), 0u) << text;
+      if (line == "PD" || line == "PU") down = line == "PD";
+      if (!std::regex_match(line, m, kPa)) continue;
+      const double nx = std::stod(m[1]) * unit, ny = std::stod(m[2]) * unit;
+      if (down) cut.push_back({x, y, nx, ny});
+      x = nx, y = ny;
+    }
+    ASSERT_EQ(cut.size(), drawn.size()) << text;
+    for (size_t i = 0; i < cut.size(); ++i)
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(cut[i][k], drawn[i][k], unit) << text;
   }
 }
 
