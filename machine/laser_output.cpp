@@ -238,6 +238,10 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
       st.out.jobY = r.y;
       break;
     case 11:
+    case 27:
+      // A contour start: the laser moves there with the beam off, and an
+      // arc centre waiting before it is left uncut (as the area check reads it).
+      st.out.pendingArc = TVectorRecord{};
       MoveToWorldPoint(r.x, r.y);
       WriteLaserMove(st, 11, r.x, r.y);
       st.out.jobX = r.x;
@@ -496,11 +500,18 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
     return false;
   }
   // The job's own top-left corner lands on the clamping position (the
-  // corner of the empty extents as far as the job stays within them).
+  // corner of the empty extents as far as the job stays within them). Where
+  // an arc about a centre bows left of or above the points, the corner is
+  // that of the drawn shape: placed by its points alone, the bow would be
+  // cut beyond the clamping position. A job whose arcs stay within its
+  // points is placed by them as ever.
   const float lowX = e.lowX, highX = e.highX, lowY = e.lowY, highY = e.highY;
   const bool points = e.points, notFinite = e.notFinite;
-  placement.dx = double(settings.LaserClampX) - double(Lesser(kEmptyExtentsMin, lowX));
-  placement.top = double(Greater(kEmptyExtentsMax, highY)) + double(settings.LaserClampY);
+  double left = double(Lesser(kEmptyExtentsMin, lowX)), top = double(Greater(kEmptyExtentsMax, highY));
+  if (bows.any && bows.lowX < left) left = bows.lowX;
+  if (bows.any && bows.highY > top) top = bows.highY;
+  placement.dx = double(settings.LaserClampX) - left;
+  placement.top = top + double(settings.LaserClampY);
   const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
   const double height = std::trunc(double(LayoutArea.maxCorner.y) - double(LayoutArea.minCorner.y));
   auto inside = [&](double x, double y) { return x >= 0.0 && x <= width && y >= 0.0 && y <= height; };

@@ -88,7 +88,9 @@ struct TPathTravel {
       const double dz = spatial && r.type == 12 ? double(r.z) - previous.z : 0.0;
       length = std::sqrt(plane * plane + dz * dz);
     }
-    if (IsPathRecord(r.type)) {
+    // An alternative start (27) is a contour start like 11: the tool moves
+    // there, and an arc centre waiting before it is left uncut.
+    if (IsPathRecord(r.type) || r.type == kRecAltContourStart) {
       previous = r;
       centrePending = false;
     }
@@ -250,10 +252,11 @@ void RecountStartContour(TStartWindow& w) {
   int32_t contours = 0;
   bool afterStart = false;
   for (const TVectorRecord& r : records) {
-    if (!IsPathWalkRecord(r.type)) break;
+    if (!IsPathWalkRecord(r.type) && r.type != kRecAltContourStart) break;
     // A contour counts with the first move after its start (a line, or an
-    // arc: its centre waits for the point that ends it).
-    if (r.type == 11) {
+    // arc: its centre waits for the point that ends it), an alternative
+    // start (27) as one of 11.
+    if (IsContourStartType(r.type)) {
       afterStart = true;
     } else if (afterStart && r.type != kRecArcCentre) {
       ++contours;
@@ -416,6 +419,7 @@ void StartAtDistance(TStartWindow& w, float distance) {
         case 150: contours = 0; continue;  // a new element counts its own contours
         case 156: plunge = r.y; continue;
         case 11:
+        case kRecAltContourStart:
           travel.Take(r, true);
           ++contours;
           plungeDue = true;
@@ -498,7 +502,7 @@ void FindNearestJobPosition(const std::string& file, float px, float py, int32_t
     const bool arc = travel.centrePending;
     const TVectorRecord centre = travel.centre;
     travel.Take(b, false);
-    if (b.type == 11) {
+    if (IsContourStartType(b.type)) {
       contourStart = index;
       ++count;
     } else if (IsLineRecord(b.type)) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -58,6 +59,12 @@ class LaserOutputTest : public HpglTest {
     fs::remove(screen_.Dir() / "OUT.TXT");
     WriteLaserJob("JOB.TMP", "OUT.TXT", model);
     return ReadAll(screen_.Dir() / "OUT.TXT");
+  }
+  // The run with a fresh transcript and the answer for a refusal's box.
+  std::string RunLaserAnswered(const TPlotterSettings& s, const std::vector<TVectorRecord>& job) {
+    fs::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\n");
+    return RunLaser(1, s, job);
   }
   TExtentsPair savedArea_{};
 };
@@ -213,19 +220,19 @@ TEST_F(LaserOutputTest, ArcsHoldingOnlyTheirTurnAreCutFromStartToEnd) {
   static const std::regex kAa(R"(^AA(-?\d+),(-?\d+),(-?\d+)$)");
   const struct {
     float turn, endX, endY;
-    int hundredths;  // on the table, Y down
-  } cases[] = {{1, 60, 20, -18000}, {0, 60, 20, 18000}, {1, 70, 30, -9000},
-               {0, 70, 30, 27000},  {1, 80, 20, -36000}, {0, 80, 20, 36000}};
+    int hundredths;      // on the table, Y down
+    double lowX, highY;  // the drawn arc's left and top about (70, 20), radius 10
+  } cases[] = {{1, 60, 20, -18000, 60, 30}, {0, 60, 20, 18000, 60, 20}, {1, 70, 30, -9000, 70, 30},
+               {0, 70, 30, 27000, 60, 30},  {1, 80, 20, -36000, 60, 30}, {0, 80, 20, 36000, 60, 30}};
   const double unit = kUnit[1];
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "turn " << c.turn << " to " << c.endX << " " << c.endY);
     const std::vector<TVectorRecord> job = {Rec(11, 80, 20, 0), Rec(kRecArcCentre, 70, 20, c.turn),
                                             Rec(10, c.endX, c.endY, 0)};
     const std::string text = RunLaser(1, Settings(100, 100), job);
-    // Placed by the job's points: x - lowest x + 100, highest y + 100 - y.
-    const double lowX = std::min(80.0f, c.endX), highY = std::max(20.0f, c.endY);
-    const auto placedX = [&](double x) { return x - lowX + 100; };
-    const auto placedY = [&](double y) { return highY + 100 - y; };
+    // Placed by the drawn shape: x - lowest x + 100, highest y + 100 - y.
+    const auto placedX = [&](double x) { return x - c.lowX + 100; };
+    const auto placedY = [&](double y) { return c.highY + 100 - y; };
     int arcs = 0;
     for (const std::string& line : Lines(text)) {
       std::smatch m;
@@ -324,9 +331,7 @@ TEST_F(LaserOutputTest, AnArcBowingPastTheAreaIsRefused) {
     SetArcFitTolerance(tolerance);
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", arc tolerance " << tolerance);
-      fs::remove(screen_.Dir() / "transcript.txt");
-      uitest::Script(screen_, "key Enter\n");
-      const std::string text = RunLaser(1, Settings(c.clampX, c.clampY), c.job);
+      const std::string text = RunLaserAnswered(Settings(c.clampX, c.clampY), c.job);
       EXPECT_EQ(!text.empty(), c.sent) << text;
       EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben.") != std::string::npos, !c.sent) << Transcript();
       double farX = 0, farY = 0;
@@ -343,6 +348,120 @@ TEST_F(LaserOutputTest, AnArcBowingPastTheAreaIsRefused) {
       }
       ErrorCode = 0;
     }
+  }
+}
+
+// An arc about its centre that bows left of or above the job's points: the
+// job is placed by its drawn shape, so that the bow's far side lands on the
+// clamping position and the whole cut stays inside the area (placed by the
+// points the bow ran past the area's edge and the job was refused). The
+// cut is read back from the stream: AA arcs integrated, their course walked.
+TEST_F(LaserOutputTest, AnArcBowingLeftOrUpIsPlacedByItsDrawnShape) {
+  // Half circles of radius 50 about (100, 50): from (100, 0) to (100, 100)
+  // bowing left to x 50; from (0, 900) to (100, 900) bowing up to y 950.
+  const std::vector<TVectorRecord> left = {Rec(11, 100, 0, 0), Rec(10, 200, 0, 0), Rec(10, 200, 100, 0),
+                                           Rec(10, 100, 100, 0), Rec(19, 100, 50, 1), Rec(10, 100, 0, 0)};
+  const std::vector<TVectorRecord> up = {Rec(11, 0, 900, 0), Rec(10, 0, 800, 0), Rec(10, 100, 800, 0),
+                                         Rec(10, 100, 900, 0), Rec(19, 50, 900, 1), Rec(10, 0, 900, 0)};
+  const struct {
+    const char* what;
+    const std::vector<TVectorRecord>& job;
+    float clampX, clampY;
+    double width, height;  // of the drawn shape
+  } cases[] = {
+      {"bow left, clamped at x 10", left, 10, 5, 150, 100},
+      {"bow left, clamped at x 0", left, 0, 0, 150, 100},
+      {"bow up, clamped at y 10", up, 5, 10, 100, 150},
+      {"bow up, clamped at y 0", up, 0, 0, 100, 150},
+  };
+  const double unit = kUnit[1];
+  for (const float tolerance : {0.0f, 0.05f}) {
+    SetArcFitTolerance(tolerance);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", arc tolerance " << tolerance);
+      const std::string text = RunLaserAnswered(Settings(c.clampX, c.clampY), c.job);
+      ASSERT_FALSE(text.empty()) << Transcript();
+      EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben."), std::string::npos) << Transcript();
+      // Every point the laser passes, along its arcs too.
+      static const std::regex kAa(R"(^AA(-?\d+),(-?\d+),(-?\d+)$)");
+      static const std::regex kPa(R"(^PA(-?\d+),(-?\d+)$)");
+      double x = 0, y = 0, lowX = 1e9, lowY = 1e9, highX = -1e9, highY = -1e9;
+      int arcs = 0;
+      auto reach = [&](double px, double py) {
+        lowX = std::min(lowX, px), highX = std::max(highX, px);
+        lowY = std::min(lowY, py), highY = std::max(highY, py);
+      };
+      for (const std::string& line : Lines(text)) {
+        std::smatch m;
+        if (std::regex_match(line, m, kPa)) {
+          x = std::stod(m[1]) * unit, y = std::stod(m[2]) * unit;
+          if (x != 0 || y != 0) reach(x, y);  // the home position is no part of the job
+        } else if (std::regex_match(line, m, kAa)) {
+          ++arcs;
+          const double cx = std::stod(m[1]) * unit, cy = std::stod(m[2]) * unit;
+          const double r = std::hypot(x - cx, y - cy), a0 = std::atan2(y - cy, x - cx);
+          const double sweep = std::stod(m[3]) / 100.0 * std::numbers::pi / 180.0;
+          for (int k = 1; k <= 180; ++k) {
+            x = cx + r * std::cos(a0 + sweep * k / 180), y = cy + r * std::sin(a0 + sweep * k / 180);
+            reach(x, y);
+          }
+        }
+      }
+      // Fitted or not, the half circle goes out as an arc about its centre.
+      EXPECT_EQ(arcs, 1) << text;
+      // The shape's top-left corner on the clamping position, the rest inside.
+      EXPECT_NEAR(lowX, c.clampX, unit + 0.01) << text;
+      EXPECT_NEAR(lowY, c.clampY, unit + 0.01) << text;
+      EXPECT_GE(lowX, -unit);
+      EXPECT_GE(lowY, -unit);
+      EXPECT_LE(highX, 3000.0);
+      EXPECT_LE(highY, 1000.0);
+      // The shape is moved whole: its size is kept.
+      EXPECT_NEAR(highX - lowX, c.width, 2 * unit + 0.01) << text;
+      EXPECT_NEAR(highY - lowY, c.height, 2 * unit + 0.01) << text;
+      ErrorCode = 0;
+    }
+  }
+}
+
+// A contour start, 11 or the alternative 27, moves the laser with the beam
+// off, and an arc centre waiting before it is left uncut: the laser cuts
+// the line from (0, 0) to (10, 0) and the one from (50, 50) to (60, 50),
+// nothing else (no line across to the second contour, no arc about the
+// abandoned centre).
+TEST_F(LaserOutputTest, AContourStartMovesTheLaserAndEndsAnArcCentresWait) {
+  SetArcFitTolerance(0.0f);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+  } cases[] = {
+      {"27 after a line", {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(27, 50, 50, 0), Rec(10, 60, 50, 0)}},
+      {"11 after a centre", {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(19, 10, 5, 1), Rec(11, 50, 50, 0), Rec(10, 60, 50, 0)}},
+      {"27 after a centre", {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(19, 10, 5, 1), Rec(27, 50, 50, 0), Rec(10, 60, 50, 0)}},
+  };
+  const double unit = kUnit[1];
+  // Placed by the points: x + 10, 50 + 10 - y.
+  const std::vector<std::array<double, 4>> drawn = {{10, 60, 20, 60}, {60, 10, 70, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = RunLaserAnswered(Settings(10, 10), c.job);
+    ASSERT_FALSE(text.empty()) << Transcript();
+    std::vector<std::array<double, 4>> cut;
+    bool down = false;
+    double x = 0, y = 0;
+    static const std::regex kPa(R"(^PA(-?\d+),(-?\d+)$)");
+    for (const std::string& line : Lines(text)) {
+      std::smatch m;
+      EXPECT_NE(line.rfind("AA", 0), 0u) << text;
+      if (line == "PD" || line == "PU") down = line == "PD";
+      if (!std::regex_match(line, m, kPa)) continue;
+      const double nx = std::stod(m[1]) * unit, ny = std::stod(m[2]) * unit;
+      if (down) cut.push_back({x, y, nx, ny});
+      x = nx, y = ny;
+    }
+    ASSERT_EQ(cut.size(), drawn.size()) << text;
+    for (size_t i = 0; i < cut.size(); ++i)
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(cut[i][k], drawn[i][k], unit) << text;
   }
 }
 

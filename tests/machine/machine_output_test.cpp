@@ -385,6 +385,58 @@ TEST_F(StartTest, TheStartByDistanceGoesOverAnArcFromTheCurrentPoint) {
   }
 }
 
+// A contour begun by an alternative start (27) after a line, and after an
+// arc centre (19) whose arc it leaves uncut: the machine goes to the 27 and
+// cuts from there, so the start by distance and the picked point measure the
+// next line from the 27 (not from the point before it, nor as the arc about
+// the abandoned centre). A second contour along x = 35 lies beside the line.
+TEST_F(StartTest, AnAlternativeStartBeginsTheTravelAfterALineOrAnArcCentre) {
+  const struct {
+    const char* what;
+    bool centre;  // a centre waits before the 27
+  } cases[] = {{"a line before the 27", false}, {"an arc centre before the 27", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{});  // plunge 1 mm
+    r.push_back(Rec(11, 0, 0, 0));                    // 12
+    r.push_back(Rec(10, 10, 0, 0));                   // 13
+    if (c.centre) r.push_back(Rec(19, 10, 5, 1));     // counter-clockwise about (10, 5)
+    const int32_t alt = int32_t(r.size());
+    r.push_back(Rec(27, 30, 0, 0));                   // the machine goes here
+    r.push_back(Rec(10, 30, 40, 0));                  // alt + 1: cut from (30, 0)
+    r.push_back(Rec(10, 30, 50, 0));                  // alt + 2
+    r.push_back(Rec(11, 35, 0, 0));                   // alt + 3
+    r.push_back(Rec(10, 35, 40, 0));                  // alt + 4
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    // Plunge 1 and 10 mm to record 13 (11), plunge 1 and 40 mm to alt + 1
+    // (52), 10 mm to alt + 2 (62).
+    const struct { float distance; int32_t record, contour; } distances[] = {
+        {11.0f, 13, 1}, {45.0f, alt + 1, 2}, {52.0f, alt + 1, 2}, {53.0f, alt + 2, 2}};
+    for (const auto& d : distances) {
+      SCOPED_TRACE(d.distance);
+      StartAtElement(job, 0);
+      StartAtDistance(w, d.distance);
+      EXPECT_EQ(job.StartRecord, d.record);
+      EXPECT_EQ(job.StartContour, d.contour);
+    }
+    // 0.1 mm beside the line from the 27, 4.9 mm from the second contour.
+    const struct { bool position; int32_t record, contour; } picks[] = {{true, alt + 1, 2}, {false, alt, 2}};
+    for (const auto& p : picks) {
+      SCOPED_TRACE(p.position ? "position" : "contour");
+      StartAtElement(job, 0);
+      PickStartNear(w, TPointRecord{10, 30.1f, 20.0f}, p.position);
+      EXPECT_EQ(job.StartRecord, p.record);
+      EXPECT_EQ(job.StartContour, p.contour);
+      // Confirming the window counts the contours again, the same way.
+      job.StartContour = 0;
+      RecountStartContour(w);
+      EXPECT_EQ(job.StartContour, p.contour);
+    }
+  }
+}
+
 TEST_F(StartTest, CancellingTheWindowAfterStepsRestoresEveryStartField) {
   Prepare(ThreeElementJob());
   job.StartRecord = job.SavedStartRecord = 13;
