@@ -265,6 +265,8 @@ void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r) {
       WriteHpglMove(st, 10, r.x, r.y, PenDownZ(st));
       break;
     case 11:
+      // A new contour ends a centre's wait: no arc about it from here.
+      st.pendingArc = TVectorRecord{};
       if (!st.plungePending && st.variant != 14) WriteHpglMove(st, 11, st.lastX, st.lastY, PenUpZ(st));
       MoveToWorldPoint(r.x, r.y);
       SelectHpglTool(st, st.penNumber);
@@ -301,6 +303,7 @@ void HandleHpglMoveRecord(THpglJobState& st, const TVectorRecord& r) {
       st.pendingArc = r;
       break;
     case 27:
+      st.pendingArc = TVectorRecord{};
       // A change of pen or knife lifts it first, as at a contour start.
       if (st.penNumber != st.currentTool && !st.plungePending && st.variant != 14)
         WriteHpglMove(st, 11, st.lastX, st.lastY, PenUpZ(st));

@@ -107,6 +107,29 @@ TEST_F(HpglWriterTest, ArcsHoldingOnlyTheirTurnAreCutFromStartToEnd) {
     }
 }
 
+// A contour start (11) or an alternative start (27) after an arc centre
+// ends the centre's wait: the arc variants cut no arc about the abandoned
+// centre from the new start, only the line drawn there.
+TEST_F(HpglWriterTest, AContourStartEndsAnArcCentresWait) {
+  SetArcFitTolerance(0.0f);
+  for (const THpglVariant v : {4, 9, 14})
+    for (const uint8_t start : {uint8_t(11), uint8_t(27)}) {
+      SCOPED_TRACE(testing::Message() << "variant " << v << " start " << int(start));
+      std::vector<TVectorRecord> job;
+      AddTool(job, "T", 0.5f, 2.0f, 0.3f, 1.0f, 18000.0f, 1.0f);
+      job.push_back(Rec(11, 0, 0, 0));
+      job.push_back(Rec(10, 10, 0, 0));
+      job.push_back(Rec(kRecArcCentre, 10, 5, 1));
+      job.push_back(Rec(start, 50, 50, 0));
+      job.push_back(Rec(10, 60, 50, 0));
+      const std::string text = Run(v, VariantSettings(v), job);
+      EXPECT_EQ(text.find("AA"), std::string::npos) << text;
+      const double unit = VariantSettings(v).PlotterUnit;
+      const std::string end = std::to_string(int(std::lround(60 / unit))) + " " + std::to_string(int(std::lround(50 / unit)));
+      EXPECT_NE(text.find(end), std::string::npos) << "the line after the start is cut\n" << text;
+    }
+}
+
 // Circles and arcs of the job are cut along them by every variant: a
 // circle in record form about (30, 20) of radius 10 and an arc about its
 // centre (70, 20) from (80, 20) over the top to (60, 20). The pen's points
