@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/window.h"
 
 struct SDL_Window;
@@ -132,6 +133,16 @@ struct TSystemState {
   int64_t startMonotonicUs = 0;
   int64_t startWallUs = 0;
   uint64_t virtualUs = 0;
+  // The last whole second turned into local time and the zone it was turned
+  // in (the zone globals tzset sets): localtime_r takes a lock and walks the
+  // zone's rules on each call, and the delay loops read the time of day
+  // hundreds of thousands of times in a run.
+  bool localSecondKnown = false;
+  int64_t localSecond = 0;
+  long localZoneOffset = 0;
+  int localZoneDaylight = 0;
+  const char* localZoneNames[2] = {};
+  TLocalTime localParts{};
   // Sound: the audio device is tried once; 0 when none could be opened.
   bool audioTried = false;
   uint32_t audioDevice = 0;

@@ -92,17 +92,30 @@ TLocalTime LocalTimeNow() {
   } else {
     us = WallUs();
   }
-  time_t seconds = time_t(us / 1000000);
-  tm parts{};
-  localtime_r(&seconds, &parts);
-  TLocalTime t{};
-  t.year = parts.tm_year + 1900;
-  t.month = parts.tm_mon + 1;
-  t.day = parts.tm_mday;
-  t.weekday = parts.tm_wday;
-  t.hour = parts.tm_hour;
-  t.minute = parts.tm_min;
-  t.second = parts.tm_sec;
+  const int64_t second = us / 1000000;
+  TSystemState& s = SystemState;
+  if (!s.localSecondKnown || s.localSecond != second || s.localZoneOffset != timezone ||
+      s.localZoneDaylight != daylight || s.localZoneNames[0] != tzname[0] || s.localZoneNames[1] != tzname[1]) {
+    time_t seconds = time_t(second);
+    tm parts{};
+    localtime_r(&seconds, &parts);
+    TLocalTime& t = s.localParts;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.weekday = parts.tm_wday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec;
+    // The zone as localtime_r left it (its first call reads it).
+    s.localSecondKnown = true;
+    s.localSecond = second;
+    s.localZoneOffset = timezone;
+    s.localZoneDaylight = daylight;
+    s.localZoneNames[0] = tzname[0];
+    s.localZoneNames[1] = tzname[1];
+  }
+  TLocalTime t = s.localParts;
   t.millisecond = int((us / 1000) % 1000);
   return t;
 }

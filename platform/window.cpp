@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/large_pages.h"
 #include "platform/script.h"
 #include "platform/system.h"
 
@@ -80,6 +81,8 @@ bool OpenWindow(int x, int y, int width, int height, int showMode) {
   }
   MainWindow.frame.width = clientWidth;
   MainWindow.frame.height = clientHeight;
+  // The frame's megabytes faulted in at once, not page by page as it is filled.
+  ReserveEmptyForWriting(MainWindow.frame.pixels, size_t(clientWidth) * size_t(clientHeight));
   MainWindow.frame.pixels.assign(size_t(clientWidth) * size_t(clientHeight), kWindowBackgroundPixel);
   DcReset(MainWindow.dc, &MainWindow.frame);
   MainWindow.open = true;

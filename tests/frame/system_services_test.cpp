@@ -294,6 +294,52 @@ TEST_F(SystemServicesTest, PicturesOfOneRunTakeTheTableTheRunFoundAndTheNextRunL
   EXPECT_EQ(PixelAt(4, 6), 0x010203u);
 }
 
+// A table cut short, or whose count or offsets point past its end, draws
+// only the pictures it holds whole: nothing is read past the end.
+TEST_F(SystemServicesTest, ATableCutShortDrawsOnlyThePicturesItHoldsWhole) {
+  OpenWindowWithDc();
+  const std::string whole =
+      MakeResourceTable({{"First", MakeBmp(1, 1, {0x010203})}, {"Last", MakeBmp(1, 1, {0x040506})}});
+  auto withCount = [&](uint32_t n) {
+    std::string t = whole;
+    for (int i = 0; i < 4; ++i) t[size_t(7 + i)] = char((n >> (8 * i)) & 0xFF);
+    return t;
+  };
+  auto withLastEnd = [&](uint32_t end) {  // the end entry's offset
+    std::string t = whole;
+    for (int i = 0; i < 4; ++i) t[size_t(11 + 2 * 44 + 40 + i)] = char((end >> (8 * i)) & 0xFF);
+    return t;
+  };
+  struct TTable {
+    const char* what;
+    std::string bytes;
+    int first, last;  // what DrawResourceBitmap answers for each
+  };
+  const TTable tables[] = {
+      {"whole", whole, 1, 1},
+      {"the last byte missing", whole.substr(0, whole.size() - 1), 1, 0},
+      {"the directory cut short", whole.substr(0, 11 + 44 + 20), 0, 0},
+      {"only the head", whole.substr(0, 11), 0, 0},
+      {"shorter than the head", whole.substr(0, 5), 0, 0},
+      {"empty", "", 0, 0},
+      {"a count past the end", withCount(0x7FFFFFFF), 0, 0},
+      {"a negative count", withCount(0xFFFFFFFF), 0, 0},
+      {"the end offset past the end", withLastEnd(0x7FFFFFF0), 1, 0},
+  };
+  for (const TTable& t : tables) {
+    // No table between two: each is read afresh.
+    std::filesystem::remove(dir / "Resourc1.DAT");
+    EXPECT_EQ(DrawResourceBitmap(4, 4, 1, 1, kRopSrcCopy, "First"), 0) << t.what;
+    WriteHostFile(dir / "Resourc1.DAT", t.bytes);
+    FillColorRect(0, 0, 20, 20, plat::Rgb(10, 20, 30));
+    const uint32_t back = PixelAt(4, 4);
+    EXPECT_EQ(DrawResourceBitmap(4, 4, 1, 1, kRopSrcCopy, "First"), t.first) << t.what;
+    EXPECT_EQ(DrawResourceBitmap(6, 4, 1, 1, kRopSrcCopy, "Last"), t.last) << t.what;
+    EXPECT_EQ(PixelAt(4, 4), t.first ? 0x010203u : back) << t.what;
+    EXPECT_EQ(PixelAt(6, 4), t.last ? 0x040506u : back) << t.what;
+  }
+}
+
 // --- files and folders by name --------------------------------------------------------------
 
 TEST(FileNameParts, PartsOfAPath) {

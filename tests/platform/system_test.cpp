@@ -64,6 +64,52 @@ TEST_F(SystemServices, BusyWaitingOnTheClockEnds) {
   }
 }
 
+// The time of day read again and again (the delay loops) is the local time
+// of each instant: across the turn of a second, a minute, a day and a year,
+// back in time, and after the zone changed within the same second.
+TEST_F(SystemServices, TheTimeOfDayFollowsEachSecondAndTheZone) {
+  const char* keptZone = std::getenv("TZ");
+  const std::string kept = keptZone ? keptZone : "";
+  const int64_t keptStart = plat::SystemState.startWallUs;
+  struct TZoneCase {
+    const char* zone;
+    int64_t seconds;  // since 1970 UTC
+    int hour, minute, second, day, year;
+  };
+  const TZoneCase cases[] = {
+      {"UTC0", 1796963415, 4, 30, 15, 11, 2026},       // 11.12.2026 04:30:15
+      {"UTC0", 1796963416, 4, 30, 16, 11, 2026},       // the next second
+      {"UTC0", 1796963459, 4, 30, 59, 11, 2026},
+      {"UTC0", 1796963460, 4, 31, 0, 11, 2026},        // a new minute
+      {"UTC0", 1796947199, 23, 59, 59, 10, 2026},      // back: the day before
+      {"UTC0", 1798761599, 23, 59, 59, 31, 2026},      // the year's last second
+      {"UTC0", 1798761600, 0, 0, 0, 1, 2027},          // and the next year
+      {"XYZ-2", 1798761600, 2, 0, 0, 1, 2027},         // the same second two hours east
+      {"ABC+5", 1798761600, 19, 0, 0, 31, 2026},       // and five hours west
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1782000000, 2, 0, 0, 21, 2026},  // summer time
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1798761600, 1, 0, 0, 1, 2027},   // winter time
+  };
+  for (const TZoneCase& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    for (int ms : {0, 1, 999}) {
+      plat::SystemState.startWallUs = c.seconds * 1000000 + ms * 1000 - int64_t(plat::SystemState.virtualUs) - 5;
+      const plat::TLocalTime t = plat::LocalTimeNow();
+      const std::string where = std::string(c.zone) + " " + std::to_string(c.seconds) + " ms " + std::to_string(ms);
+      EXPECT_EQ(t.hour, c.hour) << where;
+      EXPECT_EQ(t.minute, c.minute) << where;
+      EXPECT_EQ(t.second, c.second) << where;
+      EXPECT_EQ(t.day, c.day) << where;
+      EXPECT_EQ(t.year, c.year) << where;
+      EXPECT_EQ(t.millisecond, ms) << where;
+    }
+  }
+  plat::SystemState.startWallUs = keptStart;
+  if (keptZone) setenv("TZ", kept.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
 TEST_F(SystemServices, LocalTimeIsAPlausibleDate) {
   plat::TLocalTime t = plat::LocalTimeNow();
   EXPECT_GE(t.year, 2024);

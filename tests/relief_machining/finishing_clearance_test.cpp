@@ -112,11 +112,13 @@ class FinishingClearance : public ReliefScreenTest {
     points_ = ballclearanceref::MeasureBallClearance(r, kHeader, relief, kBall, kInside, cells, surface);
   }
   // Every letter (or those given) and direction, after roughing (one
-  // layer) and alone (two layers and the outline pass).
-  void FinishEveryWay(const char* relief, bool smoothing = false, std::string letters = "") {
+  // layer) and alone (two layers and the outline pass), or the one of
+  // these given.
+  void FinishEveryWay(const char* relief, bool smoothing = false, std::string letters = "",
+                      std::vector<bool> ways = {false, true}) {
     const std::string name = (screen_->Dir() / "RELAR0.TMR").string();
     if (letters.empty()) letters = std::string(kRegionStrategyLetters) + kContourStrategyLetters;
-    for (bool alone : {false, true})
+    for (bool alone : ways)
       for (char direction : {'A', 'I'})
         for (char letter : letters) {
           SCOPED_TRACE(std::string(relief) + " " + letter + direction + (alone ? " alone" : ""));
@@ -140,13 +142,29 @@ class FinishingClearance : public ReliefScreenTest {
   mutable int points_ = 0;
 };
 
-// Cells of half the ball's radius and of the ball's radius.
-TEST_F(FinishingClearance, TheBallKeepsOffTheBarsWalls) {
-  for (double step : {0.25, 0.5}) {
-    MakeRelief(Bar, step);
-    FinishEveryWay(step == 0.25 ? "bar" : "bar, 0.5 mm cells");
-  }
+// Cells of half the ball's radius and of the ball's radius, finished after
+// roughing and alone: one case each, as for the ridges below.
+struct TBarCells {
+  const char* name;
+  double step;
+  bool alone;
+};
+
+class FinishingClearanceBar : public FinishingClearance, public ::testing::WithParamInterface<TBarCells> {};
+
+TEST_P(FinishingClearanceBar, TheBallKeepsOffTheBarsWalls) {
+  MakeRelief(Bar, GetParam().step);
+  FinishEveryWay(GetParam().name, false, "", {GetParam().alone});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cells, FinishingClearanceBar,
+                         ::testing::Values(TBarCells{"bar", 0.25, false}, TBarCells{"bar", 0.25, true},
+                                           TBarCells{"bar, 0.5 mm cells", 0.5, false},
+                                           TBarCells{"bar, 0.5 mm cells", 0.5, true}),
+                         [](const ::testing::TestParamInfo<TBarCells>& info) {
+                           const TBarCells& c = info.param;
+                           return std::string(c.step < 0.5 ? "Quarter" : "Half") + (c.alone ? "Alone" : "AfterRoughing");
+                         });
 
 // The ridges' cells, one case each: every strategy over them takes long
 // enough under the sanitizers that one case for all would hold a shard.

@@ -4,9 +4,11 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,17 +108,29 @@ inline TRunResult RunProgram(const std::vector<std::string>& argv, const std::ma
   const rlimit cpu{rlim_t(limitSeconds), rlim_t(limitSeconds) + 1};
   prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds) * kWallFactor;
+  // The child's process file descriptor becomes readable when it ends: the
+  // wait sleeps until then or the deadline, where a sleep between looks cost
+  // each of the thousand sessions half of the interval after its end.
+  const int ended = int(syscall(SYS_pidfd_open, pid, 0));
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) {
       kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
+      if (ended >= 0) close(ended);
       return result;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended >= 0) {
+      pollfd child{ended, POLLIN, 0};
+      poll(&child, 1, int(std::min<int64_t>(left.count() + 1, 1000)));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
+  if (ended >= 0) close(ended);
   // Ended by the processor-time limit: as killed after the time limit.
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) return result;
   result.finished = true;
