@@ -225,7 +225,7 @@ void ReadFileExtents(const std::string& name, TVectorExtentsPair& pair) {
 // --- copy and append -------------------------------------------------------------------------
 
 // Whether a record goes into the target, and in which form.
-static bool KeepForTarget(TVectorRecord& record, bool vectorTarget, int flags) {
+bool KeepForTarget(TVectorRecord& record, bool vectorTarget, int flags) {
   const uint8_t type = record.type;
   if (type == kRecEmpty) return false;
   if (type == kRecLayer && (flags & kCopyDropLayers)) return false;
