@@ -30,7 +30,7 @@ bool WritePointFile(const std::string& source, const std::string& target, bool d
   points.reserve(static_cast<size_t>(job.count));
   for (int32_t i = 0; i < job.count; ++i) {
     TVectorRecord r = job.records[i];
-    if (!KeepForTarget(r, false, dropLayers ? kCopyDropLayers : 0)) continue;
+    if (!KeepRecordForCopyTarget(r, false, dropLayers ? kCopyDropLayers : 0)) continue;
     points.push_back(TPointRecord{r.type, r.x, r.y});
   }
   FreeRecordArray(job);

@@ -39,7 +39,7 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
 // Whether the copy keeps record for a vector or a point target with these
 // flags; a tool record 157 for a point file becomes the layer record that
 // carries its change station.
-bool KeepForTarget(TVectorRecord& record, bool vectorTarget, int flags);
+bool KeepRecordForCopyTarget(TVectorRecord& record, bool vectorTarget, int flags);
 // Appends source to the current layer file, drawn in the layer's colour.
 void AppendToCurrentLayer(const std::string& source);
 // Copies the records from .. to (0-based, both included) of an open vector
