@@ -193,7 +193,8 @@ void RunAptStatement(TAptReader& rd, const std::string& s) {
   } else if (StartsWith(s, "FEDRAT/")) {
     at = 7;
     const float f = ReadAptValue(s, at) / 1000.0f;
-    if (f < rd.feed) rd.feed = f;
+    // A feed of 0 or below would stop the machine on the path: not taken.
+    if (f > 0 && f < rd.feed) rd.feed = f;
   } else if (StartsWith(s, "CUTTER/")) {
     ShowAptText(rd, s.substr(7));
   } else if (StartsWith(s, "SPINDL/")) {

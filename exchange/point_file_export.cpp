@@ -7,9 +7,11 @@
 #include "frame/point_records.h"
 #include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
+#include "model/record_files.h"
 #include "model/vector_records.h"
 #include "paths/path_export.h"
 #include "ui/file_dialogs.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 constexpr int kH2rDialogKind = 3;  // "H2R|*.h2r|"
@@ -17,14 +19,18 @@ constexpr int16_t kFolderBlock = 9;
 }
 
 bool WritePointFile(const std::string& source, const std::string& target, bool dropLayers) {
+  // A point record has no z: an arc's sweep or direction would be lost, so
+  // curves go out as the line points along them.
   TVectorArray job;
-  LoadRecordArray(source, job);
-  if (job.records == nullptr) return false;  // nothing whole to export; the target stays
+  if (!LoadRecordsAsLines(source, job) || job.records == nullptr) {
+    FreeRecordArray(job);
+    return false;  // nothing whole to export; the target stays
+  }
   std::vector<TPointRecord> points;
   points.reserve(static_cast<size_t>(job.count));
   for (int32_t i = 0; i < job.count; ++i) {
-    const TVectorRecord& r = job.records[i];
-    if (dropLayers && r.type == kRecLayer) continue;
+    TVectorRecord r = job.records[i];
+    if (!KeepRecordForCopyTarget(r, false, dropLayers ? kCopyDropLayers : 0)) continue;
     points.push_back(TPointRecord{r.type, r.x, r.y});
   }
   FreeRecordArray(job);

@@ -225,7 +225,7 @@ void ReadFileExtents(const std::string& name, TVectorExtentsPair& pair) {
 // --- copy and append -------------------------------------------------------------------------
 
 // Whether a record goes into the target, and in which form.
-static bool KeepForTarget(TVectorRecord& record, bool vectorTarget, int flags) {
+bool KeepRecordForCopyTarget(TVectorRecord& record, bool vectorTarget, int flags) {
   const uint8_t type = record.type;
   if (type == kRecEmpty) return false;
   if (type == kRecLayer && (flags & kCopyDropLayers)) return false;
@@ -329,7 +329,7 @@ int32_t KeepPart(TRecordCopy& c, int32_t from, int32_t count, int32_t kept) {
   for (int32_t i = from; i < from + count; ++i) {
     TVectorRecord record = RecordAt(c.input, c.sourceSize, i);
     if (c.drawing) ModelViewDoor.drawVectorRecord(record);
-    if (KeepForTarget(record, c.vectorTarget, c.flags)) PutRecordAt(c.output, c.targetSize, kept++, record);
+    if (KeepRecordForCopyTarget(record, c.vectorTarget, c.flags)) PutRecordAt(c.output, c.targetSize, kept++, record);
   }
   return kept;
 }
@@ -580,7 +580,7 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   for (int type = 0; type < 256; ++type) {
     TVectorRecord probe{};
     probe.type = static_cast<uint8_t>(type);
-    c.keepType[type] = KeepForTarget(probe, true, flags);
+    c.keepType[type] = KeepRecordForCopyTarget(probe, true, flags);
   }
   // Each file keeps its own position from block to block, unless source and
   // target are one file or one slot (a file appended to itself): then every

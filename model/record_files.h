@@ -36,6 +36,10 @@ constexpr int kCopyDraw = 4;            // draw the records in the colour, no pr
 constexpr int kCopyDropAttributes = 8;  // vector target: drop 1, 5, 6, 7, 9, 150-157
 constexpr int kCopyDropLayers = 16;     // drop layer records (128)
 void CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour);
+// Whether the copy keeps record for a vector or a point target with these
+// flags; a tool record 157 for a point file becomes the layer record that
+// carries its change station.
+bool KeepRecordForCopyTarget(TVectorRecord& record, bool vectorTarget, int flags);
 // Appends source to the current layer file, drawn in the layer's colour.
 void AppendToCurrentLayer(const std::string& source);
 // Copies the records from .. to (0-based, both included) of an open vector

@@ -617,24 +617,35 @@ void ScaleRelief16ToMaximum(TReliefGrid& g, float h) {
 
 namespace {
 
+// The cells of the two kinds: a 16-bit cell holds a height from
+// kLowestStoredCell up and rounds its means; a float cell holds one above
+// kNoHeightFloat and keeps them.
 bool Has(int16_t v) { return v >= kLowestStoredCell; }
+bool Has(float v) { return v > kNoHeightFloat; }
+int16_t MeanWithDiagonals(int16_t cell, double mean) { return int16_t(std::nearbyint((cell + mean) / 2)); }
+float MeanWithDiagonals(float cell, double mean) { return float((cell + mean) / 2); }
+int16_t MeanWithPair(int16_t cell, int16_t a, int16_t b) {
+  return int16_t((int32_t(cell) + int32_t(std::nearbyint((double(a) + b) / 2))) / 2);
+}
+float MeanWithPair(float cell, float a, float b) { return float((double(cell) + (double(a) + b) / 2) / 2); }
 
-void FilterRow(std::vector<int16_t>& out, const std::vector<std::vector<int16_t>>& b, int level) {
+template <typename T>
+void FilterRow(std::vector<T>& out, const std::vector<std::vector<T>>& b, int level) {
   const int n = int(out.size());
   const auto& centre = b[3];
   auto diagonal = [&](int d) {
     const auto& up = b[size_t(3 - d)];
     const auto& down = b[size_t(3 + d)];
     for (int c = d; c < n - d; ++c) {
-      const int16_t ul = up[size_t(c - d)], ur = up[size_t(c + d)], lr = down[size_t(c + d)], ll = down[size_t(c - d)];
+      const T ul = up[size_t(c - d)], ur = up[size_t(c + d)], lr = down[size_t(c + d)], ll = down[size_t(c - d)];
       if (!Has(ul) || !Has(ur) || !Has(lr) || !Has(ll) || !Has(centre[size_t(c)])) continue;
       const double mean = ((double(ul) + ur) / 2 + (double(ll) + lr) / 2) / 2;
-      out[size_t(c)] = int16_t(std::nearbyint((out[size_t(c)] + mean) / 2));
+      out[size_t(c)] = MeanWithDiagonals(out[size_t(c)], mean);
     }
   };
-  auto pair = [&](int16_t a, int16_t m, int16_t bb, int16_t& cell) {
+  auto pair = [&](T a, T m, T bb, T& cell) {
     if (!Has(a) || !Has(m) || !Has(bb)) return;
-    cell = int16_t((int32_t(cell) + int32_t(std::nearbyint((double(a) + bb) / 2))) / 2);
+    cell = MeanWithPair(cell, a, bb);
   };
   auto horizontal = [&](int d) {
     for (int c = d; c < n - d; ++c) pair(centre[size_t(c - d)], centre[size_t(c)], centre[size_t(c + d)], out[size_t(c)]);
@@ -658,22 +669,29 @@ void FilterRow(std::vector<int16_t>& out, const std::vector<std::vector<int16_t>
   if (level > 3) horizontal(4);
 }
 
-}  // namespace
-
-void FilterReliefRowWindow(TReliefGrid& g, int level) {
-  if (ErrorCode > 0 || g.rows16.size() < 7) return;
-  std::vector<std::vector<int16_t>> buffers(g.rows16.begin(), g.rows16.begin() + 7);
-  const int rows = int(g.rows16.size());
-  StartProgressBar(rows);
+template <typename T>
+void FilterRowWindow(std::vector<std::vector<T>>& rows, int level) {
+  if (rows.size() < 7) return;
+  std::vector<std::vector<T>> buffers(rows.begin(), rows.begin() + 7);
+  const int count = int(rows.size());
+  StartProgressBar(count);
   int r = 3;
-  FilterRow(g.rows16[size_t(r)], buffers, level);
+  FilterRow(rows[size_t(r)], buffers, level);
   ++r;
-  for (int i = 7; i < rows; ++i) {
+  for (int i = 7; i < count; ++i) {
     std::rotate(buffers.begin(), buffers.begin() + 1, buffers.end());
-    buffers[6] = g.rows16[size_t(i)];
-    FilterRow(g.rows16[size_t(r)], buffers, level);
+    buffers[6] = rows[size_t(i)];
+    FilterRow(rows[size_t(r)], buffers, level);
     ++r;
     ShowProgressStep(i);
   }
   ClearProgressBox();
+}
+
+}  // namespace
+
+void FilterReliefRowWindow(TReliefGrid& g, int level) {
+  if (ErrorCode > 0) return;
+  if (!g.rows16.empty()) FilterRowWindow(g.rows16, level);
+  else FilterRowWindow(g.rowsFloat, level);
 }

@@ -129,6 +129,7 @@ void ScaleReliefToMaximum(TReliefGrid& g, float h);
 // The same on the 16-bit rows with the target h / Z unit: each cell with a
 // height rounded (halves to even) and limited to -32766..32767.
 void ScaleRelief16ToMaximum(TReliefGrid& g, float h);
-// The seven-row smoothing window, level 1-4; rows 0-2 and the last three
-// stay. A grid of fewer than seven rows is left as it is.
+// The seven-row smoothing window, level 1-4, over the 16-bit rows or else
+// the float rows; rows 0-2 and the last three stay. A grid of fewer than
+// seven rows is left as it is.
 void FilterReliefRowWindow(TReliefGrid& g, int level);

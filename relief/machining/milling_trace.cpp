@@ -24,6 +24,7 @@
 #include "ui/popup_list.h"
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -250,7 +251,6 @@ void PlayRecord(TTraceRun& run, const TVectorRecord& r, bool showRapids) {
       AnimateToolMove(run, kRec3DPoint, run.wide, run.colour, speed, r.z, r.x, r.y);
       break;
     case kRecContourStart:
-    case kRecArc:
     case kRecAltContourStart:
       if (run.firstMove) {
         run.firstMove = false;
@@ -329,8 +329,10 @@ void RunMillingTrace(const std::string& fileName, int colour, bool wideTrack, bo
   }
   if (withRelief) RunPathFileVolumePreview(fileName, lighting, reliefMode);
   else ClearGraphicWindow();
+  // Arcs and curves are played along the line points on them, as the
+  // machine cuts them: neither as a chord nor as a move to the record's x, y.
   TVectorArray records;
-  LoadRecordArray(fileName, records);
+  if (!LoadRecordsAsLines(fileName, records)) FreeRecordArray(records);
   if (records.records == nullptr) {
     ErrorCode = 4;
     return;

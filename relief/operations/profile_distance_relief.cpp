@@ -417,6 +417,8 @@ void GenerateProfileContourReliefFloat(const TDistanceReliefParams& p, bool draw
     FillReliefRowGaps(g, p.columnStep);
     FillReliefColumnGaps(g, p.columnStep);
   }
+  // The smoothing passes, as on a 16-bit relief.
+  for (int i = 0; i < p.smoothing && ErrorCode == 0; ++i) FilterReliefRowWindow(g, p.smoothing);
   if (ErrorCode != 0 || QuietFileError != 0) {
     FreeFloatReliefRows(g);
     return;

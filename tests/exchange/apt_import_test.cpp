@@ -70,6 +70,10 @@ TEST(AptImport, StatementsGiveTheToolPath) {
        {{11, 1, 2, 0}}, 1, 2, 1, 2, 2, 18000},
       {"a feed above 10 and a speed below 1000 are not taken", "FEDRAT/50000\nSPINDL/500\nGOTO/1,2,0\n",
        {{11, 1, 2, 0}}, 1, 2, 1, 2, 10, 1000},
+      // A machine never runs a path at feed 0: a zero or negative feed, or a
+      // FEDRAT/ without a number, is not taken.
+      {"a feed of 0 or below is not taken", "FEDRAT/0\nFEDRAT/-300\nFEDRAT/IPM\nFEDRAT/4000\nGOTO/1,2,0\n",
+       {{11, 1, 2, 0}}, 1, 2, 1, 2, 4, 1000},
       {"small letters", "from/0,0,10\r\n\tgoto/1,1,5\r\n", {{11, 0, 0, 0}, {12, 1, 1, -5}}, 0, 0, 1, 1, 10, 1000},
       {"no GOTO/ and no FROM/", "$$ NUR TEXT\nCUTTER/6\n", {}, 10000, 10000, -10000, -10000, 10, 1000},
   };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <vector>
 
 #include "frame/main_window.h"
@@ -14,6 +15,7 @@
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
 #include "relief/machining/milling_trace.h"
+#include "support/arc_sampler_settings.h"
 #include "support/host_files.h"
 #include "support/journal_folder.h"
 #include "support/transcript_checks.h"
@@ -140,6 +142,29 @@ TEST_F(MillingTracePlayback, AnEmptyOrMissingPathFileSaysThereIsNothingToPlay) {
     const std::string t = torvtest::ReadHostFile(transcript);
     ASSERT_EQ(torvtest::MessageBoxCount(t), boxesBefore + 1) << name << "\n" << t;
     EXPECT_TRUE(torvtest::TranscriptShows(t.substr(t.rfind("msgbox|")), said)) << name << "\n" << t;
+  }
+}
+
+// An arc is played along its curve, as the machine cuts it: by its centre
+// (19, ended by the point after it) or from the current point (13: radius,
+// start angle, sweep). Neither is a straight line nor a move to the record's
+// x, y: a 20 mm line, a half turn of radius 20 (62.83 mm, chord 40) and a
+// 10 mm line take their length at feed 1 (waits are whole milliseconds).
+TEST_F(MillingTracePlayback, AnArcIsPlayedAlongItsCurve) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::numbers::pi);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> moves;
+  } cases[] = {
+      {"by its centre", {Rec(11, 0, 40), Rec(10, 20, 40), Rec(19, 40, 40, 1), Rec(10, 60, 40), Rec(10, 60, 50)}},
+      {"from the current point", {Rec(11, 0, 40), Rec(10, 20, 40), Rec(13, 20, pi, pi), Rec(10, 60, 50)}},
+  };
+  const double expected = (20 + 20 * std::numbers::pi + 10) * 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePath(1, c.moves);
+    EXPECT_NEAR(Play(1, false), expected, expected * 0.02);
   }
 }
 

@@ -64,6 +64,36 @@ TEST_F(ProfileDistanceOperation, TheFloatOperationEqualsTheSixteenBitOne) {
   EXPECT_GT(r.changed, 300);
 }
 
+// The smoothing passes act on a float relief as on a 16-bit one: the float
+// result follows the smoothed 16-bit one (within the rounding of its cells,
+// a few units over the passes) and is not the unsmoothed result.
+TEST_F(ProfileDistanceOperation, TheFloatOperationIsSmoothedAsTheSixteenBitOne) {
+  PutRecords(kDistanceProfileName, {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
+  PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
+  const std::string relief16 = Get("RELAR0.TMR");
+  const std::string floatBefore = replaytest::FloatReliefOf(relief16);
+  TDistanceReliefParams p;
+  p.mode = kRelCopy;
+  p.heightScale = 2;
+  p.distanceScale = 1.5f;
+  Put("SRELAR0.TMR", floatBefore);
+  GenerateProfileContourReliefFloat(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string unsmoothed = Get("SRELAR0.TMR");
+  p.smoothing = 3;
+  BuildProfileDistanceRelief(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  Put("SRELAR0.TMR", floatBefore);
+  GenerateProfileContourReliefFloat(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const replaytest::TFloatComparison r =
+      replaytest::CompareFloatWith16(Get("RELAR0.TMR"), Get("SRELAR0.TMR"), floatBefore, 4 * replaytest::kZUnit);
+  EXPECT_EQ(r.apart, 0);
+  const replaytest::TFloatComparison same =
+      replaytest::CompareFloatWith16(Get("RELAR0.TMR"), unsmoothed, floatBefore, 4 * replaytest::kZUnit);
+  EXPECT_GT(same.apart, 20) << "the unsmoothed float result is not the smoothed one";
+}
+
 TEST_F(ProfileDistanceOperation, TheReplayComputesKeepsItsCopyOrNamesAMissingProfile) {
   PutRecords("PROJECT/RAMPE.TMP", {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
   PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
