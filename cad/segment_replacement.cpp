@@ -1,4 +1,5 @@
 // Segment replacement; see segment_replacement.h.
+// Sections: the contour as drawn; the replacement arc and stretch; the command.
 #include "cad/segment_replacement.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
+
+// --- the contour as drawn -------------------------------------------------------------------
 
 namespace {
 
@@ -140,6 +143,8 @@ bool IsContourClosedAsDrawn(const std::vector<TVectorRecord>& contour) {
 }
 
 }  // namespace
+
+// --- the replacement arc and stretch -----------------------------------------------------------
 
 void ComputeReplacementArc(const TVectorRecord& start, const TVectorRecord& k, const TVectorRecord& end,
                            double& startAngle, double& sweep, double& radius) {
