@@ -216,13 +216,11 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
 
 namespace {
 
-// Whether the records hold a curve the format has no code for: an arc about
-// its centre, an ellipse or circle in record form, a builder curve.
-bool HoldsCurvesWithoutACode(const std::vector<TVectorRecord>& records) {
-  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
-    return r.type == kRecArcCentre || r.type == kRecEllipseRadii || r.type == kRecEllipticArc ||
-           r.type == kRecCurveListPoint || r.type == kRecCurvePieceEnd;
-  });
+// A curve the format has no code for: an arc about its centre, an ellipse
+// or circle in record form, a builder curve.
+bool HasNoAsciiCode(const TVectorRecord& r) {
+  return r.type == kRecArcCentre || r.type == kRecEllipseRadii || r.type == kRecEllipticArc ||
+         r.type == kRecCurveListPoint || r.type == kRecCurvePieceEnd;
 }
 
 }  // namespace
@@ -231,20 +229,14 @@ void ExportAsciiVectors(const std::string& fileName) {
   if (!ExportSourceHoldsRecords(fileName, 2)) return;
   const std::string name = ChooseFileInKeptFolder(kAsciiOutputFolderBlock, ".TXT", kAsciiOwnExtensionKind, 1);
   if (name.empty()) return;
-  std::string source = fileName;
-  bool scratch = false;
-  std::vector<TVectorRecord> records;
-  if (ReadVectorRecords(fileName, -1, records) && HoldsCurvesWithoutACode(records)) {
-    // Written as the points along them, not left out: the text read back
-    // draws them. The user's file stays as it is.
-    records = DrawingRecordsAsLines(records);
-    if (!WriteVectorRecords(kAsciiRecordFile, records.data(), records.size(), false)) {
-      CreateEmptyFile(kAsciiRecordFile);
-      return;
-    }
-    source = kAsciiRecordFile;
-    scratch = true;
+  // Curves without a code are written as the points along them, not left
+  // out: the text read back draws them.
+  std::string source = DrawingWithCurvesAsLines(fileName, kAsciiRecordFile, HasNoAsciiCode);
+  if (source.empty()) {
+    CreateEmptyFile(kAsciiRecordFile);
+    return;
   }
+  bool scratch = source != fileName;
   const float tolerance = GetArcFitTolerance();
   if (tolerance > 0.0f) {
     // A copy or fit that could not read its file whole is no drawing to

@@ -213,28 +213,18 @@ namespace {
 // cuts an arc from the current point (13); an arc about its centre, a
 // Bezier segment, a curve through points, an ellipse in record form or a
 // builder curve has none.
-bool HoldsCurvesWithoutAStatement(const std::vector<TVectorRecord>& records) {
-  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
-    return IsLineWalkRecordType(r.type) && r.type != kRecArc;
-  });
-}
+bool HasNoSorStatement(const TVectorRecord& r) { return IsLineWalkRecordType(r.type) && r.type != kRecArc; }
 
 }  // namespace
 
 void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, bool option, int& mode,
                      int zDirection) {
   const bool threeD = mode == kSorMode3D && zDirection != 0;
-  std::string source = vectorFile;
   mode = 1;  // stopped, until the program is saved whole
-  std::vector<TVectorRecord> held;
-  if (ReadVectorRecords(vectorFile, -1, held) && HoldsCurvesWithoutAStatement(held)) {
-    // Cut along the points on them (after a 3D point at its depth), not as
-    // the chord to the point after them; the drawing stays as it is.
-    held = DrawingRecordsAsLines(held);
-    if (!WriteVectorRecords(kSorLinesFile, held.data(), held.size(), false)) return;
-    source = kSorLinesFile;
-  }
-  held = {};
+  // Curves without a statement are cut along the points on them (after a 3D
+  // point at its depth), not as the chord to the point after them.
+  std::string source = DrawingWithCurvesAsLines(vectorFile, kSorLinesFile, HasNoSorStatement);
+  if (source.empty()) return;
   const float tolerance = GetArcFitTolerance();
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
     // A drawing not read whole is none to save (the loop tells the failure),

@@ -287,6 +287,16 @@ std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord
   return RecordsWithCurvesAsPoints(records, rules);
 }
 
+std::string DrawingWithCurvesAsLines(const std::string& source, const std::string& scratch,
+                                     bool (*unsaid)(const TVectorRecord&)) {
+  if (!VectorFileHoldsRecord(source, unsaid)) return source;
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(source, -1, records)) return source;
+  records = DrawingRecordsAsLines(records);
+  if (!WriteVectorRecords(scratch, records.data(), records.size(), false)) return {};
+  return scratch;
+}
+
 TPointExportRead ReadRecordsForPointExport(const std::string& name, TPointExportForm form,
                                            std::vector<TVectorRecord>& records) {
   if (!plat::FileExists(name) || !ReadVectorRecords(name, -1, records)) {

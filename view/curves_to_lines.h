@@ -91,6 +91,14 @@ bool LoadRecordsAsLines(const std::string& name, TVectorArray& array, int16_t co
 // before any point has no start and is left out.
 std::vector<TVectorRecord> DrawingRecordsAsLines(const std::vector<TVectorRecord>& records);
 
+// The file a command reads when it cannot say some curves of a drawing:
+// the source itself when no record answers unsaid, else the scratch file
+// holding the drawing as DrawingRecordsAsLines gives it (the user's file
+// stays as it is). Empty when that copy could not be written. A source that
+// cannot be read is given back as it is: its own reader meets the failure.
+std::string DrawingWithCurvesAsLines(const std::string& source, const std::string& scratch,
+                                     bool (*unsaid)(const TVectorRecord&));
+
 // How an export whose format holds points only takes the curves of its
 // source (an arc or curve left out would be a line the machine never cuts).
 enum class TPointExportForm : uint8_t {

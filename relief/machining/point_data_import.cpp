@@ -347,15 +347,11 @@ namespace {
 // source itself (a user's file) stays as it is. Empty when the copy
 // cannot be made.
 std::string PointFileAsLines(const std::string& vectorFile) {
-  if (!FileHoldsCurveRecords(vectorFile)) return vectorFile;
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(vectorFile, -1, records)) return {};
-  const std::vector<TVectorRecord> lines = DrawingRecordsAsLines(records);
-  if (!WriteVectorRecords(kPointCurveLines, lines.data(), lines.size(), false)) {
-    DeleteFileQuiet(kPointCurveLines);
-    return {};
-  }
-  return kPointCurveLines;
+  const std::string lines = DrawingWithCurvesAsLines(vectorFile, kPointCurveLines, [](const TVectorRecord& r) {
+    return HoldsCurveRecords(&r, 1);
+  });
+  if (lines.empty()) DeleteFileQuiet(kPointCurveLines);
+  return lines;
 }
 
 }  // namespace
