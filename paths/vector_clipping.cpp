@@ -20,6 +20,7 @@
 #include "frame/checked_files.h"
 #include "frame/text_records.h"
 #include "model/drawing_file.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
 #include "model/undo.h"
@@ -125,6 +126,12 @@ void ClipLineRecord(TClipState& s, const TVectorRecord& r) {
   PutClipRecord(s, TVectorRecord{r.type, x1, y1, z1});
 }
 
+// The points of an arc or curve, clipped as the line points they are.
+void ClipCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TClipState& s = *static_cast<TClipState*>(context);
+  for (int32_t i = 0; i < count; ++i) ClipLineRecord(s, points[i]);
+}
+
 bool PassesClipUnchanged(uint8_t type) {
   return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
          type == kRecPathEnd || (type >= kRecTool1 && type <= kRecTool8);
@@ -167,16 +174,24 @@ void ClipVectorFileToRectangle(const std::string& source, const std::string& tar
   const bool sound = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
   if (sound && ReadVectorRecords(source, -1, in)) {
     if (s.draw) SetDrawColorAndMode(kCopyMode, kClipColour);
+    // Arcs and curves are cut as the points along them: dropped, the next
+    // point would be reached by a straight cut across the plate.
+    TCurveWalker walker;
+    const TCurveSink sink{&s, nullptr, ClipCurvePoints};
     for (const TVectorRecord& r : in) {
+      if (WalkRecordAsLines(walker, r, sink, false)) continue;
       if (PassesClipUnchanged(r.type)) {
         PutClipRecord(s, r);
-      } else if (r.type == kRecContourStart) {
+      } else if (r.type == kRecContourStart || r.type == kRecAltContourStart) {
         s.x = r.x, s.y = r.y, s.z = 0.0f;
         s.pendingMove = true;
+        walker.current = r;
       } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
         ClipLineRecord(s, r);
+        walker.current = r;
       }
     }
+    FinishCurveWalk(walker, sink);
   }
   WriteVectorRecords(target, s.out.data(), s.out.size(), false);
   DropEmptyPathBlocks(target);

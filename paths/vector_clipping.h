@@ -25,7 +25,8 @@ constexpr uint8_t kArrayWithTextLines = 0x10;
 
 // Copies source into target clipped to [minX, maxX] x [minY, maxY], the kept
 // coordinates of points (10, 11, 12) shifted by -(shiftX, shiftY); draw 1
-// draws the records. Types 27, 128 and every type not listed are dropped.
+// draws the records. Arcs and curves become the line points along them, a
+// type-27 start a move (11); 128 and every type not listed are dropped.
 void ClipVectorFileToRectangle(const std::string& source, const std::string& target, uint8_t draw, float shiftY,
                                float shiftX, float maxY, float maxX, float minY, float minX);
 // Rewrites the file without the path blocks (type 1 .. type 9) that hold no

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -420,7 +421,7 @@ TEST_F(PathsTest, ClippingSplitsReenteringPathsAndDropsOtherRecords) {
       Rec(10, 5, 15),                  // leaves at y 10
       Rec(10, 8, 15),                  // wholly outside
       Rec(10, 8, 5),                   // re-enters at y 10
-      Rec(27, 1, 1), Rec(128, 3, 0), Rec(13, 1, 0, 90),
+      Rec(27, 1, 1), Rec(128, 3, 0),
   };
   WriteVectorRecords("SRC.TMP", source.data(), source.size(), false);
   ClipVectorFileToRectangle("SRC.TMP", "CLIP.TMP", 0, 1.0f, 2.0f, 10, 10, 0, 0);
@@ -433,6 +434,54 @@ TEST_F(PathsTest, ClippingSplitsReenteringPathsAndDropsOtherRecords) {
     EXPECT_NEAR(out[i].x, want[i].x, 1e-4) << i;
     EXPECT_NEAR(out[i].y, want[i].y, 1e-4) << i;
   }
+}
+
+// A plate cell of a job with arcs: the arcs are cut along their circles
+// inside the cell, and a contour begun by a type-27 start begins there; a
+// dropped record would leave a straight cut across the plate.
+TEST_F(PathsTest, ClippingFollowsArcsAndStartsContoursAtEveryStart) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = std::numbers::pi_v<float>;
+  const TRecords source = {
+      // Half a circle about (25, 25), radius 3, from (22, 25) through (25, 22) to (28, 25).
+      Rec(11, 22, 25), Rec(13, 3, pi, pi), Rec(10, 28, 29),
+      // A whole circle about (25, 25), radius 4, around its centre (19).
+      Rec(11, 25, 21), Rec(19, 25, 25, 1), Rec(10, 25, 21),
+      // A contour of its own, begun by a type-27 start.
+      Rec(27, 21, 21), Rec(10, 21, 28),
+  };
+  WriteVectorRecords("SRC.TMP", source.data(), source.size(), false);
+  ClipVectorFileToRectangle("SRC.TMP", "CLIP.TMP", 0, 20.0f, 20.0f, 30, 30, 20, 20);
+  const TRecords out = ReadAllVectorRecords("CLIP.TMP");
+  ASSERT_GT(out.size(), 12u);
+  // Every point lies on one of the circles (shifted to (5, 5)) or on the last segments.
+  size_t start = 0;
+  bool bottomOfHalf = false, topOfWhole = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double d = std::hypot(out[i].x - 5.0, out[i].y - 5.0);
+    if (out[i].type == kRecContourStart) ++start;
+    if (start == 1 && out[i].type == kRecLinePoint && out[i].y < 8.5f) {
+      EXPECT_NEAR(d, 3.0, 0.01) << "point " << i << " of the half circle";
+      bottomOfHalf = bottomOfHalf || (std::fabs(out[i].x - 5.0f) < 0.2f && std::fabs(out[i].y - 2.0f) < 0.01f);
+    }
+    if (start == 2 && out[i].type == kRecLinePoint) {
+      EXPECT_NEAR(d, 4.0, 0.01) << "point " << i << " of the whole circle";
+      topOfWhole = topOfWhole || (std::fabs(out[i].x - 5.0f) < 0.3f && std::fabs(out[i].y - 9.0f) < 0.01f);
+    }
+  }
+  EXPECT_TRUE(bottomOfHalf);
+  EXPECT_TRUE(topOfWhole);
+  EXPECT_EQ(start, 3u);
+  // The type-27 contour begins at its own start, not where the circle ended.
+  ASSERT_GE(out.size(), 2u);
+  const TVectorRecord& last = out.back();
+  const TVectorRecord& beforeLast = out[out.size() - 2];
+  EXPECT_EQ(+beforeLast.type, +kRecContourStart);
+  EXPECT_NEAR(beforeLast.x, 1.0f, 1e-4);
+  EXPECT_NEAR(beforeLast.y, 1.0f, 1e-4);
+  EXPECT_EQ(+last.type, +kRecLinePoint);
+  EXPECT_NEAR(last.x, 1.0f, 1e-4);
+  EXPECT_NEAR(last.y, 8.0f, 1e-4);
 }
 
 TEST_F(PathsTest, APathBlockWithoutPointsDisappearsWithItsHeader) {
