@@ -138,6 +138,9 @@ TObjectSelection ClassifyObjectSelection() {
   s.bits = ClassifyContoursInFile(kVectorStoreName, 0, number);
   std::vector<TVectorRecord> first;
   ReadVectorRecords(kVectorStoreName, kSlotBlockRecords, first);
+  // Counted as the points the operations cut along: a circle drawn as an arc
+  // record and its end (three records) is one contour, not several objects.
+  if (HoldsCurveRecords(first)) first = ConvertRecordsToLines(first);
   const auto starts = std::count_if(first.begin(), first.end(), [](const TVectorRecord& r) {
     return r.type == kRecContourStart || r.type == kRecAltContourStart;
   });

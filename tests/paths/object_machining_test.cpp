@@ -367,12 +367,21 @@ TEST_F(ObjectMachining, TheSelectionClasses) {
     int bits, single;
     bool flag;
   };
+  const pathstest::TProgramArcSampling sampling;
+  const float pi = float(M_PI);
   auto twoCircles = Circle(10, 10, 3);
   const auto other = Circle(30, 10, 3);
   twoCircles.insert(twoCircles.end(), other.begin(), other.end());
+  auto twoArcCircles = std::vector<TVectorRecord>{Rec(11, 40, 20), Rec(13, 10, 0, 2 * pi), Rec(10, 40, 20)};
+  twoArcCircles.insert(twoArcCircles.end(), {Rec(11, 80, 20), Rec(13, 10, 0, 2 * pi), Rec(10, 80, 20)});
   const TCase cases[] = {
       {"one closed contour", Rectangle(10, 10), 1, 1, true},
       {"two circles", twoCircles, 1, 0, false},
+      // Circles as the circle commands write them are one closed contour each.
+      {"a circle of one arc and its end", {Rec(11, 40, 20), Rec(13, 10, 0, 2 * pi), Rec(10, 40, 20)}, 1, 1, true},
+      {"a circle of one bare arc", {Rec(11, 40, 20), Rec(13, 10, 0, 2 * pi)}, 1, 1, true},
+      {"a circle about its centre", {Rec(11, 40, 20), Rec(19, 30, 20, 1), Rec(10, 40, 20)}, 1, 1, true},
+      {"two circles of arcs", twoArcCircles, 1, 0, false},
       {"a point object", {Rec(11, 5, 5), Rec(10, 5, 5)}, 2, 2, true},
       {"a segment of two points", {Rec(11, 5, 5), Rec(10, 8, 5)}, 4, 2, true},
   };
