@@ -272,6 +272,66 @@ TEST_F(IconPanelShownStyle2, TabClicksSwitchGroupsOrGiveTheReliefLoop) {
   EXPECT_EQ(Item(7).code, 3011);
 }
 
+// Who has the mouse over the side panel: with style 2 and the panel shown
+// the text list never takes it; with style 3 the one the mouse enters comes
+// to the front, and a point both cover goes to the one in front.
+TEST_F(IconPanel, TheListYieldsToTheShownPanelInStyle2AndTakesTurnsInStyle3) {
+  Start({{4, 1, "Linie", ' ', 106}, {4, 2, "Kopieren", ' ', 68}});
+  IconPanelShown = 1;
+  FillIconPanel(4, 0);
+  const int8_t keepLastItem = LastSideItem;
+  LastSideItem = 20;
+  const int16_t bottom = SideTextListBottom();
+  // The panel over the lower part of the list and below it.
+  const TButtonRect keepBox = IconPanelState.box;
+  const int16_t panelTop = int16_t(SidePanelY1() + 17 * 6);
+  IconPanelState.box = TButtonRect{1, int16_t(SidePanelX1()), panelTop, int16_t(SidePanelX2()), int16_t(bottom + 300)};
+  const auto inList = [&](int x, int y) {
+    return x >= SidePanelX1() && x <= SidePanelX2() && y >= SidePanelY1() + 17 && y <= bottom;
+  };
+  const auto inPanel = [](int x, int y) { return IsPointInButton(IconPanelState.box, int16_t(x), int16_t(y)); };
+  // A point of the list outside the panel, one of the panel outside the list.
+  int listX = -1, listY = -1, panelX = -1, panelY = -1;
+  for (int y = 0; y < 2000 && (listX < 0 || panelX < 0); ++y)
+    for (int x = 0; x < 2000; ++x) {
+      if (listX < 0 && inList(x, y) && !inPanel(x, y)) listX = x, listY = y;
+      if (panelX < 0 && inPanel(x, y) && !inList(x, y)) panelX = x, panelY = y;
+    }
+  ASSERT_GE(listX, 0) << "the list reaches beyond the panel";
+  ASSERT_GE(panelX, 0) << "the panel reaches beyond the list";
+  const auto handle = [&](int x, int y) {
+    MouseX = int16_t(x);
+    MouseY = int16_t(y);
+    int16_t listBottom = bottom;
+    bool overlap = false;
+    return HandleSideMenuArea(listBottom, overlap);
+  };
+
+  SetMenuStyle(2);
+  IconPanelInFront = 0;
+  EXPECT_FALSE(handle(listX, listY)) << "style 2: the list does not take the mouse";
+  EXPECT_TRUE(handle(panelX, panelY));
+  EXPECT_EQ(IconPanelInFront, 1);
+  EXPECT_FALSE(handle(listX, listY)) << "style 2: nor with the panel in front";
+  EXPECT_EQ(IconPanelInFront, 1);
+
+  SetMenuStyle(3);
+  EXPECT_TRUE(handle(listX, listY)) << "style 3: the list takes it";
+  EXPECT_EQ(IconPanelInFront, 0) << "and comes to the front";
+  EXPECT_TRUE(handle(panelX, panelY));
+  EXPECT_EQ(IconPanelInFront, 1) << "the panel comes to the front when the mouse enters it";
+  EXPECT_TRUE(handle(listX, listY));
+  EXPECT_EQ(IconPanelInFront, 0);
+
+  SetMenuStyle(1);
+  IconPanelInFront = 1;
+  handle(listX, listY);
+  EXPECT_EQ(IconPanelInFront, 0) << "style 1 has no panel in front";
+  MouseX = MouseY = 0;
+  LastSideItem = keepLastItem;
+  IconPanelState.box = keepBox;
+}
+
 }  // namespace
 
 }  // namespace icon_panel_test
