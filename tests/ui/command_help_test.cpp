@@ -362,26 +362,7 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
       {606, {"Endpunkt des Abschnitts"}},
       // The multi-axis set-ups: the warning that withholds the output.
       {8850, {"Leerbewegungen können zur Kollision führen. Erhöhen Sie die Flughöhe!"}},
-  };
-  for (const auto& c : cases) {
-    const auto topic = topics.find(c.topic);
-    ASSERT_NE(topic, topics.end()) << c.topic;
-    std::string text;
-    for (const std::string& l : topic->second) text += plat::Utf8FromDos(l) + " ";
-    for (const std::string& t : c.texts)
-      EXPECT_NE(text.find(t), std::string::npos) << "topic " << c.topic << " does not name \"" << t << "\":\n" << text;
-  }
-}
-
-// A topic says what its command does to the data beyond its obvious effect.
-TEST(CommandHelp, TopicsSayHowTheirCommandChangesTheData) {
-  const std::map<int, std::vector<std::string>> topics = ReadTopics();
-  const struct {
-    int topic;
-    std::vector<std::string> texts;
-  } cases[] = {
-      // The height limits keep the heights between the limit and the other
-      // end and move them down: the lowest one kept ends on the relief floor.
+      // The height limits: the kept heights move down, the lowest one onto the relief floor.
       {1762, {"rückt das Relief nach unten", "tiefste bleibende Höhe auf dem Reliefboden"}},
   };
   for (const auto& c : cases) {
@@ -390,7 +371,7 @@ TEST(CommandHelp, TopicsSayHowTheirCommandChangesTheData) {
     std::string text;
     for (const std::string& l : topic->second) text += plat::Utf8FromDos(l) + " ";
     for (const std::string& t : c.texts)
-      EXPECT_NE(text.find(t), std::string::npos) << "topic " << c.topic << " does not say \"" << t << "\":\n" << text;
+      EXPECT_NE(text.find(t), std::string::npos) << "topic " << c.topic << " does not name \"" << t << "\":\n" << text;
   }
 }
 
