@@ -288,6 +288,8 @@ std::vector<TPenStop> WalkPenStops(const TVectorRecord* records, int32_t n) {
       walker.current = r;
       stop.moves = true;
       stop.line = r.type == kRecLinePoint && !endsArc;
+    } else if (r.type == kRec3DPoint || r.type == kRecAltContourStart) {
+      walker.current = r;  // the pen moves there, though no corner is made of it
     }
     stop.at = walker.current;
   }
