@@ -17,6 +17,7 @@
 #include "frame/layer_colours.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/nearest_search.h"
 #include "model/record_files.h"
@@ -47,16 +48,12 @@ constexpr int16_t kMsgToolsTitle = 1990;
 constexpr int16_t kMsgNoCrossing = 437;         // parallel lines
 constexpr int16_t kMsgNeighbourSegments = 4978;  // the same or neighbouring segments
 constexpr int16_t kMsgNoCornerInBox = 4979;      // fewer than two points of a contour in the box
+constexpr int16_t kMsgCornerMeetsArc = 4991;     // an arc or curve enters or leaves the box
 constexpr int kEditFlags = 7;
 constexpr int16_t kSettingsBlock = 32;
 constexpr int kDistanceOffset = 33;  // float: the last parallel distance
 constexpr int kSpinRow = 6;
 constexpr const char* kRebuildName = "VekAR2.TMP";
-
-bool Inside(const TVectorRecord& r, double xmin, double ymin, double xmax, double ymax) {
-  return (r.type == kRecLinePoint || r.type == kRecContourStart) && r.x >= xmin && r.x <= xmax && r.y >= ymin &&
-         r.y <= ymax;
-}
 
 bool IsExtent(const TVectorRecord& r) { return r.type == kRecMinCorner || r.type == kRecMaxCorner; }
 
@@ -258,6 +255,49 @@ bool TrimContourAtCrossing(const std::vector<TVectorRecord>& contour, int32_t i1
   return true;
 }
 
+namespace {
+
+// Where the pen stands after each record of a contour (a curve: at its end;
+// an arc centre or another record that draws nothing: where it stood) and
+// whether the record is a straight line to there.
+struct TPenStop {
+  TVectorRecord at{};
+  bool moves = false;  // a start, a line point, a curve or an arc centre: a record a run may hold
+  bool line = false;   // a line point that ends no arc
+};
+
+std::vector<TPenStop> WalkPenStops(const TVectorRecord* records, int32_t n) {
+  std::vector<TPenStop> stops(size_t(std::max(n, 0)));
+  TCurveWalker walker;
+  ResetCurveWalker(walker);
+  TVectorRecord last = walker.current;
+  TCurveSink sink;
+  sink.context = &last;
+  sink.takePoints = [](void* context, const TVectorRecord* points, int32_t count, bool) {
+    if (count > 0) *static_cast<TVectorRecord*>(context) = points[count - 1];
+  };
+  for (int32_t k = 0; k < n; ++k) {
+    const TVectorRecord& r = records[k];
+    const bool endsArc = walker.centrePending;
+    last = walker.current;
+    TPenStop& stop = stops[size_t(k)];
+    if (WalkRecordAsLines(walker, r, sink, false)) {
+      walker.current = last;
+      stop.moves = true;  // an arc centre stays where the pen stands
+    } else if (r.type == kRecLinePoint || r.type == kRecContourStart) {
+      walker.current = r;
+      stop.moves = true;
+      stop.line = r.type == kRecLinePoint && !endsArc;
+    } else if (r.type == kRec3DPoint || r.type == kRecAltContourStart) {
+      walker.current = r;  // the pen moves there, though no corner is made of it
+    }
+    stop.at = walker.current;
+  }
+  return stops;
+}
+
+}  // namespace
+
 bool FindCornerRun(const std::vector<TVectorRecord>& records, double xmin, double ymin, double xmax, double ymax,
                    TCornerRun& run) {
   const auto total = int32_t(records.size());
@@ -272,7 +312,13 @@ bool FindCornerRun(const std::vector<TVectorRecord>& records, double xmin, doubl
     int32_t end = i + 1;
     while (end < total && records[size_t(end)].type != kRecContourStart && !IsExtent(records[size_t(end)])) ++end;
     const int32_t n = end - i;
-    const auto in = [&](int32_t k) { return Inside(records[size_t(i + k)], xmin, ymin, xmax, ymax); };
+    // Arcs and curves count with their end point: a rounded corner drawn
+    // as an arc lies in the box as its points would.
+    const std::vector<TPenStop> stops = WalkPenStops(records.data() + i, n);
+    const auto in = [&](int32_t k) {
+      const TPenStop& s = stops[size_t(k)];
+      return s.moves && s.at.x >= xmin && s.at.x <= xmax && s.at.y >= ymin && s.at.y <= ymax;
+    };
     int32_t first = -1;
     for (int32_t k = 0; k < n && first < 0; ++k)
       if (in(k)) first = k;
@@ -296,6 +342,14 @@ bool FindCornerRun(const std::vector<TVectorRecord>& records, double xmin, doubl
   return false;
 }
 
+bool CornerRunMeetsCurve(const std::vector<TVectorRecord>& contour, const TCornerRun& run) {
+  const auto n = int32_t(contour.size());
+  const int32_t f = run.firstInside, e = run.exit;
+  if (f < 1 || f >= n || e < 1 || e >= n) return false;
+  const std::vector<TPenStop> stops = WalkPenStops(contour.data(), n);
+  return !stops[size_t(f)].line || !stops[size_t(e)].line;
+}
+
 bool MakeSharpCorner(const std::vector<TVectorRecord>& contour, const TCornerRun& run, TVectorRecord& corner,
                      std::vector<TVectorRecord>& out) {
   const auto n = int32_t(contour.size());
@@ -303,8 +357,12 @@ bool MakeSharpCorner(const std::vector<TVectorRecord>& contour, const TCornerRun
   // Both the entering and the leaving segment must exist.
   if (f < 1 || f >= n || e < 1 || e >= n) return false;
   if (run.throughStart ? n + e - f <= 2 : e - f <= 1) return false;
-  const TSegment entering = {contour[size_t(f - 1)], contour[size_t(f)]};
-  const TSegment leaving = {contour[size_t(e - 1)], contour[size_t(e)]};
+  // The corner joins two straight segments; a curve entering or leaving the
+  // box has no line to meet (its records are no points on it).
+  const std::vector<TPenStop> stops = WalkPenStops(contour.data(), n);
+  if (!stops[size_t(f)].line || !stops[size_t(e)].line) return false;
+  const TSegment entering = {stops[size_t(f - 1)].at, stops[size_t(f)].at};
+  const TSegment leaving = {stops[size_t(e - 1)].at, stops[size_t(e)].at};
   if (!IntersectSegmentLines(entering, leaving, corner)) return false;
   out.clear();
   if (!run.throughStart) {
@@ -569,7 +627,8 @@ void RunCornerInWindowCommand() {
   TVectorRecord corner{};
   std::vector<TVectorRecord> rebuilt;
   bool made = MakeSharpCorner(contour, run, corner, rebuilt);
-  if (!made) ShowErrorText(GetMessageText(kMsgNoCornerInBox, -39));
+  if (!made)
+    ShowErrorText(GetMessageText(CornerRunMeetsCurve(contour, run) ? kMsgCornerMeetsArc : kMsgNoCornerInBox, -39));
   if (made && std::hypot(double(corner.x) - point.x, double(corner.y) - point.y) > 3 * hh) {
     // Far outside the box: shown by a line from the centre and asked.
     ShowInputPrompt(GetMessageText(kMsgTakeOverPoint, -39));

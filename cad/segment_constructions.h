@@ -99,6 +99,10 @@ bool FindCornerRun(const std::vector<TVectorRecord>& records, double xmin, doubl
 // The sharp corner of the run: the crossing of the entering and the leaving
 // segment in corner, and the contour rebuilt round it in out. False when the
 // run holds fewer than two records, when a segment is missing (an open
-// contour ending in the box) or the lines are parallel.
+// contour ending in the box), when a segment is curved or the lines are
+// parallel. Arcs and curves in the run count with their end points.
 bool MakeSharpCorner(const std::vector<TVectorRecord>& contour, const TCornerRun& run, TVectorRecord& corner,
                      std::vector<TVectorRecord>& out);
+// Whether the run's entering or leaving segment is an arc or curve (or the
+// line point that ends an arc about a centre): such a run makes no corner.
+bool CornerRunMeetsCurve(const std::vector<TVectorRecord>& contour, const TCornerRun& run);

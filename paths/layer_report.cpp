@@ -28,6 +28,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/info_window.h"
 #include "ui/text_files.h"
+#include "view/curves_to_lines.h"
 #include "view/extents.h"
 
 const uint8_t kLayerListFlags[kLayerReportFlagCount] = {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -194,6 +195,14 @@ void WriteToolDescription(TLayerReportRun& run, int16_t title, const TToolRecord
 
 // --- layer files ---------------------------------------------------------------------------
 
+void ReplaceCurvesByLines(TVectorArray& records) {
+  const std::vector<TVectorRecord> lines =
+      DrawingRecordsAsLines(std::vector<TVectorRecord>(records.records, records.records + records.count));
+  FreeRecordArray(records);
+  if (lines.size() > size_t(INT32_MAX) || !AllocRecordArray(records, int32_t(lines.size()))) return;
+  std::copy(lines.begin(), lines.end(), records.records);
+}
+
 void ReportToolBlocks(TLayerReportRun& run, const TVectorArray& records) {
   std::vector<TToolRecord> tools(kToolCount);
   for (int i = 0; i < kToolCount; ++i) SetToolRecordDefaults(tools[size_t(i)], MapLayerToColorIndex(i));
@@ -251,6 +260,9 @@ void ReportLayerFile(TLayerReportRun& run, const std::string& name) {
     if (!empty) {
       LoadRecordArray(name, records);
       if (records.count == 0 && ErrorCode == 1011) ErrorCode = 0;
+      // Arcs and curves count along their length (and start a filled
+      // contour), not as the bare positions of their records.
+      if (HoldsCurveRecords(records.records, records.count)) ReplaceCurvesByLines(records);
     }
     TVectorExtentsPair extents{};
     if (ReportFlag(run, kReportExtents) || ReportFlag(run, kReportToolValues)) {

@@ -18,6 +18,7 @@
 #include "frame/projection_params.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
+#include "model/curve_records.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
@@ -182,15 +183,39 @@ TContourCounts CountFileContours(const std::string& name) {
       ++counts.open;
     }
   };
+  // Arcs and curves end where their last point lies: a circle drawn as one
+  // arc record is a closed contour, an arc after a line ends it elsewhere.
+  TCurveWalker walker;
+  ResetCurveWalker(walker);
+  TVectorRecord curveEnd{};
+  bool curvePoints = false;
+  TCurveSink sink;
+  sink.takePoints = [](void* context, const TVectorRecord* points, int32_t n, bool) {
+    auto* end = static_cast<std::pair<TVectorRecord*, bool*>*>(context);
+    if (n <= 0) return;
+    *end->first = points[n - 1];
+    *end->second = true;
+  };
+  std::pair<TVectorRecord*, bool*> endContext{&curveEnd, &curvePoints};
+  sink.context = &endContext;
   for (;;) {
     const uint16_t got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
     for (uint16_t i = 0; i < got; ++i) {
       const TVectorRecord& r = buffer[i];
-      if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
+      curvePoints = false;
+      if (WalkRecordAsLines(walker, r, sink, false)) {
+        if (curvePoints) {
+          walker.current = curveEnd;
+          last = curveEnd;
+          haveLast = true;
+        }
+      } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
+        walker.current = r;
         last = r;
         haveLast = true;
       } else if (r.type == kRecContourStart) {
         judge();
+        walker.current = r;
         start = r;
         haveStart = true;
         haveLast = false;

@@ -218,6 +218,49 @@ TEST(CornerRecords, RunsInTheBoxAndTheirSharpCorners) {
   }
 }
 
+// A rounded corner drawn as an arc lies in the box with its end point and
+// becomes the sharp corner of the lines round it; an arc that leaves the box
+// has no line to meet, and its records are no points: no corner is made.
+TEST(CornerRecords, ArcsCountWithTheirEndsAndAreNoSegments) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float quarter = 1.5707963f;
+  const TRecords sharp = {Rec(11, 0, 0), Rec(10, 20, 0), Rec(10, 20, 10), Rec(10, 0, 10), Rec(10, 0, 0)};
+  struct TCase {
+    const char* name;
+    TRecords records;
+    double cx, cy, half;
+    int32_t firstInside, exit;
+    bool made;
+    TRecords want;
+  } cases[] = {
+      {"arc from the current point",
+       {Rec(11, 0, 0), Rec(10, 18, 0), Rz(13, 2, -quarter, quarter), Rec(10, 20, 10), Rec(10, 0, 10), Rec(10, 0, 0)},
+       19.5, 0.5, 2, 1, 3, true, sharp},
+      {"arc about its centre",
+       {Rec(11, 0, 0), Rec(10, 18, 0), Rz(19, 18, 2, 1), Rec(10, 20, 2), Rec(10, 20, 10), Rec(10, 0, 10),
+        Rec(10, 0, 0)},
+       19.5, 0.5, 2, 1, 4, true, sharp},
+      {"an arc leaves the box",
+       {Rec(11, 0, 0), Rec(10, 17, 0), Rec(10, 18, 0), Rz(13, 10, -quarter, quarter), Rec(10, 28, 30)},
+       17.5, 0, 1, 1, 3, false, {}},
+      {"a line point ending an arc enters the box",
+       {Rec(11, 30, 0), Rz(19, 20, 0, 1), Rec(10, 20, 10), Rec(10, 20, 11), Rec(10, 0, 11)},
+       20, 10.5, 1, 2, 4, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCornerRun run;
+    ASSERT_TRUE(FindCornerRun(c.records, c.cx - c.half, c.cy - c.half, c.cx + c.half, c.cy + c.half, run));
+    EXPECT_EQ(run.firstInside, c.firstInside);
+    EXPECT_EQ(run.exit, c.exit);
+    TVectorRecord corner{};
+    TRecords out;
+    EXPECT_EQ(MakeSharpCorner(c.records, run, corner, out), c.made);
+    EXPECT_EQ(CornerRunMeetsCurve(c.records, run), !c.made) << "the reason the command names";
+    if (c.made) ExpectRecords(out, c.want);
+  }
+}
+
 TEST(CornerRecords, ExtentsAndContoursWithoutPointsInsideAreSkipped) {
   // An extent corner inside the box, a contour elsewhere, then the chamfer;
   // a corner of the box's bounds counts as inside.

@@ -499,6 +499,27 @@ TEST_F(RunTest, AManualChangeAsksForTheToolAndTakesItsPlaceLength) {
   EXPECT_EQ(driver.ops[begin - 1], "R 10 0 0");
 }
 
+// A vhf machine without tool places never stops for a change: no change
+// block, no tool number, no question; its spindle still starts at the
+// elements' speed.
+TEST_F(RunTest, AVhfMachineWithoutPlacesRunsOnWithItsSpindleStarted) {
+  Prepare(ToolsJob({3, 5}));
+  TMachineRecord m = PlainMachine(4);
+  m.spindleTool = 3;
+  m.toolPlaceCount = 0;
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(driver.Count("begin change"), 0u);
+  EXPECT_EQ(driver.Count("tool 5"), 0u);
+  EXPECT_EQ(Transcript().find(GetMessageText(822, -39)), std::string::npos);
+  EXPECT_GE(driver.Count("spindle on"), 1u);
+  EXPECT_GE(driver.Count("speed 12000"), 1u);
+  size_t firstCut = driver.ops.size();
+  for (size_t i = 0; i < driver.ops.size() && firstCut == driver.ops.size(); ++i)
+    if (driver.ops[i].rfind("C ", 0) == 0) firstCut = i;
+  EXPECT_LT(Index(driver.ops, "spindle on"), firstCut) << "the spindle turns before the first cut";
+}
+
 // With a second spindle 80 mm beside the first no one is asked: every new
 // tool shifts the moves by another 80 mm.
 TEST_F(RunTest, ASecondSpindleShiftsInsteadOfChanging) {

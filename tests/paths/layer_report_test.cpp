@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/layer_files.h"
 #include "paths/layer_report.h"
 #include "paths/tool_table.h"
+#include "support/arc_sampler_settings.h"
 #include "support/host_files.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
@@ -157,6 +159,38 @@ TEST_F(LayerReportFolder, APathFileWithThreeToolBlocksGivesThreeSectionsAndTheir
   EXPECT_NE(report.find(cut + "    201.000 mm   Zeit: 00:00:20"), std::string::npos) << report;
   // The block total: 101 + 201 + 301 mm cut.
   EXPECT_NE(report.find(cut + "    603.000 mm"), std::string::npos) << report;
+}
+
+// A drawn layer measures its arcs and curves along their length, not as
+// the records' bare positions: a half circle of radius 10 is about 10 pi,
+// and a contour that starts with an arc counts as filled.
+TEST_F(LayerReportFolder, ArcsOfADrawnLayerAreMeasuredAlongTheirCurve) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+  } kCases[] = {
+      {"arc from the current point", {Rec(11, 10, 0), Rec(13, 10, 0, pi)}},
+      {"arc about a centre", {Rec(11, 10, 0), Rec(19, 0, 0, 1), Rec(10, -10, 0)}},
+      {"half circle and line", {Rec(11, 10, 0), Rec(13, 10, 0, pi), Rec(10, -10, -10)}},
+  };
+  const double kExpected[] = {10 * pi, 10 * pi, 10 * pi + 10};
+  for (size_t c = 0; c < sizeof kCases / sizeof kCases[0]; ++c) {
+    std::string bytes;
+    for (const TVectorRecord& r : kCases[c].records) bytes += torvtest::Records({r});
+    torvtest::WriteHostFile(screen_.Dir() / "Layer2.TMP", bytes);
+    WriteToolRecord(Tool("Fraeser", 0, 0.6f, 0.6f), 2);  // 10 mm/s, no plunge
+    WriteLayerReport(1, kLayerListFlags, false);
+    const std::string report = Report();
+    const std::string cut = GetMessageText(1768, -20);
+    const size_t at = report.find(cut);
+    ASSERT_NE(at, std::string::npos) << report;
+    const double length = std::atof(report.c_str() + at + cut.size() + 1);
+    EXPECT_NEAR(length, kExpected[c], 0.1) << kCases[c].what << "\n" << report;
+    const std::string contours = GetMessageText(5793, -30);
+    EXPECT_NE(report.find(contours + "        1"), std::string::npos) << kCases[c].what << "\n" << report;
+  }
 }
 
 TEST_F(LayerReportFolder, ToolListLabelsByteForByte) {

@@ -15,6 +15,7 @@
 #include "projection/projection_sources.h"
 #include "projection/relief_projection.h"
 #include "projection/unrolling.h"
+#include "support/arc_sampler_settings.h"
 #include "tests/projection/projection_test_support.h"
 #include "tests/ui/ui_screen.h"
 
@@ -128,6 +129,38 @@ TEST_F(ReliefProjectionTest, DrapingTable) {
     EXPECT_NEAR(zMax[k], deepest, 1e-5) << c.what;
   }
   EXPECT_EQ(at, read.size()) << "no record beyond the expected ones";
+}
+
+// Arcs are draped along their shape: no arc or centre record reaches the
+// path layer (the machine would cut it as it stands, off the relief), and
+// every point lies on the arc at the relief's depth there plus the plunge.
+TEST_F(ReliefProjectionTest, ArcsAreDrapedAlongTheirShape) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const struct {
+    const char* what;
+    std::vector<TRec> in;
+  } cases[] = {
+      {"arc from the current point", {{11, 2.5f, 1, 0}, {13, 0.5f, 0, pi}}},
+      {"arc about its centre", {{11, 2.5f, 1, 0}, {19, 2, 1, 1}, {10, 1.5f, 1, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProjectionParams p = Params();
+    const std::vector<TRec> out = Drape(SlopeRelief(), c.in, 0.1f, 0.5f, p);
+    ASSERT_GE(out.size(), 10u);
+    EXPECT_EQ(out[0].type, 11);
+    double highest = 0;
+    for (size_t i = 1; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].type, 12) << "#" << i;
+      EXPECT_NEAR(std::hypot(out[i].x - 2.0, out[i].y - 1.0), 0.5, 1e-3) << "#" << i;
+      EXPECT_NEAR(out[i].z, 4 - out[i].x + 0.5, 1e-3) << "#" << i;
+      highest = std::max(highest, double(out[i].y));
+    }
+    EXPECT_GT(highest, 1.49) << "over the top of the arc, not along its chord";
+    EXPECT_NEAR(out.back().x, 1.5, 1e-3);
+    EXPECT_NEAR(out.back().y, 1.0, 1e-3);
+  }
 }
 
 // A cell without height under the path: at a Z unit of 0.001 read as a

@@ -12,6 +12,7 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief_machining_support.h"
+#include "support/arc_sampler_settings.h"
 #include "ui/popup_list.h"
 
 namespace relief_module_commands_test {
@@ -127,6 +128,24 @@ TEST_F(ReliefScreenTest, ContoursOfTheParkedSelectionAreCountedOpenAndClosed) {
   EXPECT_EQ(counts.records, 10) << "records of types 10, 11 and 12";
   const TContourCounts none = CountFileContours("MISSING.TMP");
   EXPECT_EQ(none.open + none.closed + none.records, 0);
+}
+
+// Contours ending in an arc or curve are judged by where the curve ends,
+// and a contour drawn as one arc counts; their curve records count as records.
+TEST_F(ReliefScreenTest, ContoursEndingInArcsAreJudgedByTheArcsEnd) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const std::vector<TVectorRecord> records = {
+      {11, 0, 0, 0},   {13, 5, pi, 2 * pi},                          // a whole circle: closed
+      {11, 15, 6, 0},  {10, 15, 24, 0},   {13, 9, pi / 2, -pi},     // a D whose bow closes it
+      {11, 30, 0, 0},  {13, 5, pi, pi / 2},                         // a quarter arc: open
+      {11, 40, 0, 0},  {19, 45, 0, 1},    {10, 40, 0, 0},           // a circle about its centre
+  };
+  Put(kScratchStoreName, RecordBytes(records));
+  const TContourCounts counts = CountFileContours(kScratchStoreName);
+  EXPECT_EQ(counts.closed, 3);
+  EXPECT_EQ(counts.open, 1);
+  EXPECT_EQ(counts.records, 10) << "the arcs and the centre belong to their contours";
 }
 
 TEST_F(ReliefScreenTest, TheInfoBoxShowsSizeCountsCommentAndZeroFlag) {
