@@ -501,7 +501,15 @@ void RemovePathPartsNearReference(const std::string& source, const std::string& 
   std::vector<TVectorRecord> records;
   if (input.records != nullptr && input.count > 0) {
     const std::vector<TVectorRecord> all(input.records, input.records + input.count);
-    records = CleanNearSegments(all, CollectSegments(near.records, near.records ? near.count : 0), x);
+    // The reference's arcs and curves count along their shape, not as the
+    // points of their records.
+    const int32_t nearCount = near.records ? near.count : 0;
+    if (HoldsCurveRecords(near.records, nearCount)) {
+      const std::vector<TVectorRecord> lines = ConvertRecordsToLines(near.records, nearCount, -1, 0);
+      records = CleanNearSegments(all, CollectSegments(lines.data(), int32_t(lines.size())), x);
+    } else {
+      records = CleanNearSegments(all, CollectSegments(near.records, nearCount), x);
+    }
   }
   TVectorArray result;
   if (CopyToArray(records, result) && !WriteWholeArray(target, result)) ShowMessageNumber(8);

@@ -10,6 +10,7 @@
 #include "paths/sideways_offset.h"
 #include "offset_reference.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_outlines_test {
 
@@ -103,6 +104,35 @@ TEST_F(ContourOutlines, AnOutlineWithNothingFarEnoughLeavesTheTarget) {
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(float(after[0].x), 5.0f);
   EXPECT_EQ(float(ReadVectors("SRC.TMP")[1].y), 1.0f) << "rounded to the grid all the same";
+}
+
+// Contours drawn with curves are measured along their curves: two circles
+// (one of two half arcs, one about its centre) 3 mm apart merge into one
+// outline, and no piece of either circle's offset that runs nearer than the
+// distance to the other circle is kept.
+TEST_F(ContourOutlines, CurvedContoursKeepTheirDistanceAlongTheCurves) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const double r = 5, d = kOutlineSelectionDistance;
+  WriteVectors("SRC.TMP", {Rec(11, 5, 0), Rec(13, 5, 0, pi), Rec(13, 5, pi, pi),  // about (0, 0)
+                           Rec(11, 18, 0), Rec(19, 13, 0, 1), Rec(10, 18, 0)});   // about (13, 0)
+  OutlineContoursAtDistance("SRC.TMP", "OUT.TMP", float(d));
+  const TRecords out = ReadVectors("OUT.TMP");
+  ASSERT_GT(out.size(), 20u);
+  int contours = 0;
+  double least = 1e30, most = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    contours += out[i].type == 11;
+    if (out[i].type != 10 || i == 0) continue;
+    const double mx = (double(out[i].x) + out[i - 1].x) / 2, my = (double(out[i].y) + out[i - 1].y) / 2;
+    const double fromCircles = std::min(std::fabs(std::hypot(mx, my) - r), std::fabs(std::hypot(mx - 13, my) - r));
+    least = std::min(least, fromCircles);
+    most = std::max(most, fromCircles);
+  }
+  EXPECT_EQ(contours, 1);
+  EXPECT_GE(least, d - 0.05);
+  EXPECT_LE(most, d + 0.05);
+  EXPECT_EQ(ErrorCode, 0);
 }
 
 TEST_F(ContourOutlines, BandHasBothSidesOfTheLines) {

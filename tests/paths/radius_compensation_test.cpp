@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "view/graphic_window.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace radius_compensation_test {
 
@@ -299,6 +300,8 @@ TEST_F(CompensationTest, FrameClearingAddsRingsUntilTheyVanish) {
 }
 
 TEST_F(CompensationTest, DirectionOfTheOutlineIsJudgedAtTheLeftmostVertex) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float kPiF = 3.14159265f;
   const struct {
     const char* what;
     std::vector<TVectorRecord> records;
@@ -315,6 +318,13 @@ TEST_F(CompensationTest, DirectionOfTheOutlineIsJudgedAtTheLeftmostVertex) {
        {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0), Rec(11, 0, 0), Rec(10, 5, 0),
         Rec(10, 5, -5), Rec(10, 0, -5), Rec(10, 0, 0)},
        false},
+      // Contours drawn with arcs are judged along their arcs.
+      {"counter-clockwise circle of two half arcs", {Rec(11, 5, 0), Rec(13, 5, 0, kPiF), Rec(13, 5, kPiF, kPiF)}, true},
+      {"clockwise circle of two half arcs", {Rec(11, 5, 0), Rec(13, 5, 0, -kPiF), Rec(13, 5, -kPiF, -kPiF)}, false},
+      {"clockwise circle about its centre", {Rec(11, 10, 0), Rec(19, 0, 0, 0), Rec(10, 10, 0)}, false},
+      {"counter-clockwise circle about its centre", {Rec(11, 10, 0), Rec(19, 0, 0, 1), Rec(10, 10, 0)}, true},
+      {"clockwise slot whose leftmost point lies on its arc",
+       {Rec(11, 10, 0), Rec(13, 5, -kPiF / 2, -kPiF), Rec(10, 20, 10), Rec(10, 20, 0), Rec(10, 10, 0)}, false},
   };
   for (const auto& c : cases) {
     WriteVectors("DIR.TMP", c.records);
