@@ -493,27 +493,36 @@ void DropClosePoints(TVectorArray& array, double x) {
   array.count = kept;
 }
 
-void RemovePathPartsNearReference(const std::string& source, const std::string& target,
-                                  const std::string& reference, double x) {
-  TVectorArray input, near;
+void RemovePathPartsNearLines(const std::string& source, const std::string& target, const TVectorArray& reference,
+                              double x) {
+  TVectorArray input;
   LoadRecordArray(source, input);
-  LoadRecordArray(reference, near);
   std::vector<TVectorRecord> records;
   if (input.records != nullptr && input.count > 0) {
     const std::vector<TVectorRecord> all(input.records, input.records + input.count);
-    // The reference's arcs and curves count along their shape, not as the
-    // points of their records.
-    const int32_t nearCount = near.records ? near.count : 0;
-    if (HoldsCurveRecords(near.records, nearCount)) {
-      const std::vector<TVectorRecord> lines = ConvertRecordsToLines(near.records, nearCount, -1, 0);
-      records = CleanNearSegments(all, CollectSegments(lines.data(), int32_t(lines.size())), x);
-    } else {
-      records = CleanNearSegments(all, CollectSegments(near.records, nearCount), x);
-    }
+    records = CleanNearSegments(all, CollectSegments(reference.records, reference.records ? reference.count : 0), x);
   }
   TVectorArray result;
   if (CopyToArray(records, result) && !WriteWholeArray(target, result)) ShowMessageNumber(8);
   FreeRecordArray(result);
   FreeRecordArray(input);
+}
+
+void RemovePathPartsNearReference(const std::string& source, const std::string& target,
+                                  const std::string& reference, double x) {
+  // The reference's arcs and curves count along their shape, not as the
+  // points of their records.
+  TVectorArray near;
+  LoadRecordArray(reference, near);
+  const int32_t count = near.records ? near.count : 0;
+  if (HoldsCurveRecords(near.records, count)) {
+    std::vector<TVectorRecord> lines = ConvertRecordsToLines(near.records, count, -1, 0);
+    TVectorArray converted{};
+    converted.records = lines.data();
+    converted.count = int32_t(std::min<size_t>(lines.size(), size_t(INT32_MAX)));
+    RemovePathPartsNearLines(source, target, converted, x);
+  } else {
+    RemovePathPartsNearLines(source, target, near, x);
+  }
   FreeRecordArray(near);
 }
