@@ -135,6 +135,34 @@ TEST_F(ContourOutlines, CurvedContoursKeepTheirDistanceAlongTheCurves) {
   EXPECT_EQ(ErrorCode, 0);
 }
 
+// The band of curved contours keeps its half width from the curves: two
+// circles 1.5 mm apart banded 2 mm wide share one outer outline, and the
+// pieces of either circle's band that run into the other's are dropped.
+TEST_F(ContourOutlines, BandOfCurvesKeepsItsHalfWidthFromTheCurves) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  const double r = 5, half = 1.0;
+  WriteVectors("SRC.TMP", {Rec(11, 5, 0), Rec(13, 5, 0, pi), Rec(13, 5, pi, pi),         // about (0, 0)
+                           Rec(11, 16.5f, 0), Rec(19, 11.5f, 0, 1), Rec(10, 16.5f, 0)});  // about (11.5, 0)
+  OutlineBand("SRC.TMP", "BAND.TMP", float(2 * half));
+  const TRecords out = ReadVectors("BAND.TMP");
+  ASSERT_GT(out.size(), 20u);
+  int contours = 0;
+  double least = 1e30, most = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    contours += out[i].type == 11;
+    if (out[i].type != 10 || i == 0) continue;
+    const double mx = (double(out[i].x) + out[i - 1].x) / 2, my = (double(out[i].y) + out[i - 1].y) / 2;
+    const double fromCircles = std::min(std::fabs(std::hypot(mx, my) - r), std::fabs(std::hypot(mx - 11.5, my) - r));
+    least = std::min(least, fromCircles);
+    most = std::max(most, fromCircles);
+  }
+  EXPECT_EQ(contours, 3) << "one outer outline round both, one inside each circle";
+  EXPECT_GE(least, half - 0.05);
+  EXPECT_LE(most, half + 0.05);
+  EXPECT_EQ(ErrorCode, 0);
+}
+
 TEST_F(ContourOutlines, BandHasBothSidesOfTheLines) {
   const TShape square = Oriented(MakeSquare(0, 0, 20));
   WriteShapeFile("SRC.TMP", square);
