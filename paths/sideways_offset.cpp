@@ -398,8 +398,10 @@ bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool dra
   if (HoldsCurveRecords(lines.records, lines.count)) {
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;
-    const std::vector<TVectorRecord> converted =
-        ConvertRecordsToLines(lines.records, lines.count, draw ? kSidewaysLinesColour : int16_t(-1), 0);
+    // A contour closed by an arc ends exactly on its start, so its seam is
+    // offset as a corner of a closed path and not as two open ends.
+    const std::vector<TVectorRecord> converted = ConvertRecordsToLines(
+        lines.records, lines.count, draw ? kSidewaysLinesColour : int16_t(-1), kCurvesSnapArcEnds);
     FreeRecordArray(lines);
     // After Esc the lines so far are part of the paths only.
     if (ErrorCode == 1) return false;

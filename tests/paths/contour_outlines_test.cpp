@@ -136,8 +136,9 @@ TEST_F(ContourOutlines, CurvedContoursKeepTheirDistanceAlongTheCurves) {
 }
 
 // The band of curved contours keeps its half width from the curves: two
-// circles 1.5 mm apart banded 2 mm wide share one outer outline, and the
-// pieces of either circle's band that run into the other's are dropped.
+// circles 1.5 mm apart banded 2 mm wide share one outer outline, the pieces
+// of either circle's band that run into the other's are dropped, and a
+// circle closed by its arcs leaves no speck at its seam.
 TEST_F(ContourOutlines, BandOfCurvesKeepsItsHalfWidthFromTheCurves) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const float pi = 3.14159265f;
