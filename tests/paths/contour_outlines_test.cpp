@@ -106,32 +106,48 @@ TEST_F(ContourOutlines, AnOutlineWithNothingFarEnoughLeavesTheTarget) {
   EXPECT_EQ(float(ReadVectors("SRC.TMP")[1].y), 1.0f) << "rounded to the grid all the same";
 }
 
+// Two circles of radius 5 about (0, 0) and (x2, 0): the first of two half
+// arcs, the second about its centre.
+TRecords TwoCircles(float x2) {
+  const float pi = 3.14159265f;
+  return {Rec(11, 5, 0),      Rec(13, 5, 0, pi),  Rec(13, 5, pi, pi),
+          Rec(11, x2 + 5, 0), Rec(19, x2, 0, 1), Rec(10, x2 + 5, 0)};
+}
+
+// The contours of a result and how near and how far the middles of its
+// segments lie from the nearer of the two circles.
+struct TCircleDistances {
+  int contours = 0;
+  double least = 1e30, most = 0;
+};
+
+TCircleDistances MeasureFromTwoCircles(const TRecords& out, double x2) {
+  TCircleDistances m;
+  for (size_t i = 0; i < out.size(); ++i) {
+    m.contours += out[i].type == 11;
+    if (out[i].type != 10 || i == 0) continue;
+    const double mx = (double(out[i].x) + out[i - 1].x) / 2, my = (double(out[i].y) + out[i - 1].y) / 2;
+    const double fromCircles = std::min(std::fabs(std::hypot(mx, my) - 5), std::fabs(std::hypot(mx - x2, my) - 5));
+    m.least = std::min(m.least, fromCircles);
+    m.most = std::max(m.most, fromCircles);
+  }
+  return m;
+}
+
 // Contours drawn with curves are measured along their curves: two circles
-// (one of two half arcs, one about its centre) 3 mm apart merge into one
-// outline, and no piece of either circle's offset that runs nearer than the
-// distance to the other circle is kept.
+// 3 mm apart merge into one outline, and no piece of either circle's offset
+// that runs nearer than the distance to the other circle is kept.
 TEST_F(ContourOutlines, CurvedContoursKeepTheirDistanceAlongTheCurves) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
-  const float pi = 3.14159265f;
-  const double r = 5, d = kOutlineSelectionDistance;
-  WriteVectors("SRC.TMP", {Rec(11, 5, 0), Rec(13, 5, 0, pi), Rec(13, 5, pi, pi),  // about (0, 0)
-                           Rec(11, 18, 0), Rec(19, 13, 0, 1), Rec(10, 18, 0)});   // about (13, 0)
+  const double d = kOutlineSelectionDistance;
+  WriteVectors("SRC.TMP", TwoCircles(13));
   OutlineContoursAtDistance("SRC.TMP", "OUT.TMP", float(d));
   const TRecords out = ReadVectors("OUT.TMP");
   ASSERT_GT(out.size(), 20u);
-  int contours = 0;
-  double least = 1e30, most = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    contours += out[i].type == 11;
-    if (out[i].type != 10 || i == 0) continue;
-    const double mx = (double(out[i].x) + out[i - 1].x) / 2, my = (double(out[i].y) + out[i - 1].y) / 2;
-    const double fromCircles = std::min(std::fabs(std::hypot(mx, my) - r), std::fabs(std::hypot(mx - 13, my) - r));
-    least = std::min(least, fromCircles);
-    most = std::max(most, fromCircles);
-  }
-  EXPECT_EQ(contours, 1);
-  EXPECT_GE(least, d - 0.05);
-  EXPECT_LE(most, d + 0.05);
+  const TCircleDistances m = MeasureFromTwoCircles(out, 13);
+  EXPECT_EQ(m.contours, 1);
+  EXPECT_GE(m.least, d - 0.05);
+  EXPECT_LE(m.most, d + 0.05);
   EXPECT_EQ(ErrorCode, 0);
 }
 
@@ -141,26 +157,15 @@ TEST_F(ContourOutlines, CurvedContoursKeepTheirDistanceAlongTheCurves) {
 // circle closed by its arcs leaves no speck at its seam.
 TEST_F(ContourOutlines, BandOfCurvesKeepsItsHalfWidthFromTheCurves) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
-  const float pi = 3.14159265f;
-  const double r = 5, half = 1.0;
-  WriteVectors("SRC.TMP", {Rec(11, 5, 0), Rec(13, 5, 0, pi), Rec(13, 5, pi, pi),         // about (0, 0)
-                           Rec(11, 16.5f, 0), Rec(19, 11.5f, 0, 1), Rec(10, 16.5f, 0)});  // about (11.5, 0)
+  const double half = 1.0;
+  WriteVectors("SRC.TMP", TwoCircles(11.5f));
   OutlineBand("SRC.TMP", "BAND.TMP", float(2 * half));
   const TRecords out = ReadVectors("BAND.TMP");
   ASSERT_GT(out.size(), 20u);
-  int contours = 0;
-  double least = 1e30, most = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    contours += out[i].type == 11;
-    if (out[i].type != 10 || i == 0) continue;
-    const double mx = (double(out[i].x) + out[i - 1].x) / 2, my = (double(out[i].y) + out[i - 1].y) / 2;
-    const double fromCircles = std::min(std::fabs(std::hypot(mx, my) - r), std::fabs(std::hypot(mx - 11.5, my) - r));
-    least = std::min(least, fromCircles);
-    most = std::max(most, fromCircles);
-  }
-  EXPECT_EQ(contours, 3) << "one outer outline round both, one inside each circle";
-  EXPECT_GE(least, half - 0.05);
-  EXPECT_LE(most, half + 0.05);
+  const TCircleDistances m = MeasureFromTwoCircles(out, 11.5);
+  EXPECT_EQ(m.contours, 3) << "one outer outline round both, one inside each circle";
+  EXPECT_GE(m.least, half - 0.05);
+  EXPECT_LE(m.most, half + 0.05);
   EXPECT_EQ(ErrorCode, 0);
 }
 
