@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "ui/spin_value.h"
 #include "view/curves_to_lines.h"
+#include "view/extents.h"
 #include "view/frame_file.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
@@ -173,8 +174,10 @@ bool CompensateOrClearSelection(int flags, float W) {
       appended = true;
     }
   } else {
+    // The selection's extent along its arcs and curves: a circle's record
+    // points alone are one point on its rim.
     TExtentsPair frame;
-    ComputeFileExtents(kVectorStoreName, frame);
+    GetContourFileExtent(kVectorStoreName, frame);
     GrowExtents(frame, W);
     TExtentsPair widened;
     MergeExtents(frame, LayoutArea, widened);

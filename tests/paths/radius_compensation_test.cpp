@@ -299,6 +299,36 @@ TEST_F(CompensationTest, FrameClearingAddsRingsUntilTheyVanish) {
   EXPECT_GE(layer.size(), 40u);
 }
 
+// The frame of the clearing is measured along the selection's arcs: a
+// circle of two half arcs is framed W beyond its own extent (its record
+// points alone are one point on its rim), widened to the layout area.
+TEST_F(CompensationTest, FrameClearingFramesACircleAlongItsArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  WriteVectors("VekAR1.TMP", {Rec(11, 8, 5), Rec(13, 3, 0, pi), Rec(13, 3, pi, pi)});  // about (5, 5)
+  WriteLayer({});
+  LayoutArea = {{1, 0, 0}, {5, 4, 4}};
+  ASSERT_TRUE(CompensateOrClearSelection(4, 1.0f));
+  EXPECT_EQ(ErrorCode, 0);
+  const std::vector<TVectorRecord> layer = ReadLayer();
+  // The frame runs from 0 to 9 (the circle from 2 to 8, grown by 1, and the
+  // layout area): every ring lies W inside it, the first one round the
+  // circle W outside the circle.
+  float lowX = 1e9f, lowY = 1e9f, highX = -1e9f, highY = -1e9f;
+  int aroundCircle = 0;
+  for (const TVectorRecord& r : layer) {
+    if (r.type != 10 && r.type != 11 && r.type != 12) continue;
+    lowX = std::min(lowX, r.x), lowY = std::min(lowY, r.y);
+    highX = std::max(highX, r.x), highY = std::max(highY, r.y);
+    aroundCircle += std::fabs(std::hypot(r.x - 5.0, r.y - 5.0) - 4.0) < 0.02;
+  }
+  EXPECT_NEAR(lowX, 1.0f, 0.01f);
+  EXPECT_NEAR(lowY, 1.0f, 0.01f);
+  EXPECT_NEAR(highX, 8.0f, 0.01f);
+  EXPECT_NEAR(highY, 8.0f, 0.01f);
+  EXPECT_GT(aroundCircle, 8);
+}
+
 TEST_F(CompensationTest, DirectionOfTheOutlineIsJudgedAtTheLeftmostVertex) {
   const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   const float kPiF = 3.14159265f;
