@@ -25,6 +25,7 @@
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
+#include "model/curve_records.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/tool_header_records.h"
@@ -406,6 +407,7 @@ struct TLogWriter {
   bool haveLast = false;
   TVectorRecord last{};
   float tipRadius = 0.0f, angle = 0.0f;
+  TCurveWalker walker;  // arcs about a centre and curves go out as their points
 };
 
 std::string FormatLogNumber(double v) {
@@ -492,6 +494,12 @@ void WriteLogRecord(TLogWriter& w, const TVectorRecord& r) {
       w.last = r;
       w.haveLast = true;
       break;
+    case kRecAltContourStart:  // a 3D path's start: a move at its depth
+      OpenLogObject(w);
+      AppendLogLine(w, LogFields("GDO", {r.x, r.y, r.z}));
+      w.last = r;
+      w.haveLast = true;
+      break;
     case kRec3DPoint:
       if (RepeatsLast(w, r, true)) break;
       AppendLogLine(w, LogFields("GD", {r.x, r.y, r.z}));
@@ -531,6 +539,32 @@ void WriteLogRecord(TLogWriter& w, const TVectorRecord& r) {
       break;
     default:
       break;
+  }
+}
+
+// The points along a curve or an arc about a centre, as line or 3D points.
+void TakeLogCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool) {
+  TLogWriter& w = *static_cast<TLogWriter*>(context);
+  for (int32_t i = 0; i < n; ++i) {
+    w.walker.current = p[i];
+    WriteLogRecord(w, p[i]);
+  }
+}
+
+// A record of the drawing: an arc from the current point keeps its arc
+// line; arcs about a centre, Bezier segments, curves through points and
+// elliptic arcs have no line of their own and go out as the points along
+// them (left out, their shapes would be missing from the file).
+void WriteLogDrawingRecord(TLogWriter& w, const TVectorRecord& r) {
+  if (r.type != kRecArc) {
+    w.walker.pointsAs3D = w.walker.current.type == kRec3DPoint;
+    if (WalkRecordAsLines(w.walker, r, TCurveSink{&w, nullptr, TakeLogCurvePoints}, false)) return;
+  }
+  WriteLogRecord(w, r);
+  if (r.type == kRecArc && w.haveLast) {
+    w.walker.current = w.last;
+  } else if (IsContourPointType(r.type) || r.type == kRecAltContourStart) {
+    w.walker.current = r;
   }
 }
 
@@ -574,7 +608,7 @@ bool WriteLogFile(const std::string& source, const std::string& target) {
     for (int32_t i = 0; i < read; ++i) {
       TVectorRecord r;
       std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
-      WriteLogRecord(w, r);
+      WriteLogDrawingRecord(w, r);
     }
     done += read;
     UpdateProgressDisplay(done);
@@ -590,6 +624,7 @@ bool WriteLogFile(const std::string& source, const std::string& target) {
     return false;
   }
   if (ErrorCode == 0) ErrorCode = before;
+  FinishCurveWalk(w.walker, TCurveSink{&w, nullptr, TakeLogCurvePoints});
   CloseLogObject(w);
   if (!w.failed && !w.buffer.empty()) w.failed = !PutWholeFileBytes(w.save, w.buffer.data(), uint32_t(w.buffer.size()));
   if (!FinishWholeFileSave(w.save, !w.failed)) {

@@ -44,10 +44,18 @@ void KeepSegmentsAwayFromContours(const std::string& source, const std::string& 
 
 void OutlineContoursAtDistance(const std::string& source, const std::string& target, float d) {
   SnapVectorFileToGrid(source, 0, kOutlineGrid);
-  OffsetPathsSideways(source, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
-  if (!SplitOffsetAtCrossings()) return;
-  KeepSegmentsAwayFromContours(kOutlineSplitFile, kOutlineKeptFile, source, double(d) - kOutlineKeepSlack);
-  if (!HoldsRecords(kOutlineKeptFile)) return;
+  // The source's curves are converted once: the offset is made of these
+  // lines and its pieces are measured against them.
+  TVectorArray lines;
+  if (!LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0)) {
+    FreeRecordArray(lines);
+    return;
+  }
+  WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
+  const bool split = SplitOffsetAtCrossings();
+  if (split) RemovePathPartsNearLines(kOutlineSplitFile, kOutlineKeptFile, lines, double(d) - kOutlineKeepSlack);
+  FreeRecordArray(lines);
+  if (!split || !HoldsRecords(kOutlineKeptFile)) return;
   JoinPathEnds(kOutlineKeptFile, kOutlineJoinFlags, true, d);
   if (HoldsRecords(kOutlineKeptFile)) CopyOrAppendRecordFile(kOutlineKeptFile, target, kCopyNew, 0);
 }
@@ -60,17 +68,17 @@ void RunOutlineSelection() {
 
 void OutlineBand(const std::string& source, const std::string& target, float w) {
   const double half = double(w) / 2.0;
-  // Both sides from one conversion of the source's curves.
+  // Both sides and the keep-away test from one conversion of the source's curves.
   TVectorArray lines;
-  const bool loaded = LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0);
-  if (loaded) {
-    WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
-    WriteSidewaysOffset(lines, kOutlineSplitFile, kOutlineOffsetFlags, -half);
+  if (!LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0)) {
+    FreeRecordArray(lines);
+    return;
   }
-  FreeRecordArray(lines);
-  if (!loaded) return;
+  WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
+  WriteSidewaysOffset(lines, kOutlineSplitFile, kOutlineOffsetFlags, -half);
   CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
-  if (!SplitOffsetAtCrossings()) return;
-  KeepSegmentsAwayFromContours(kOutlineSplitFile, target, source, double(w) / kBandKeepDivisor);
-  if (HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
+  const bool split = SplitOffsetAtCrossings();
+  if (split) RemovePathPartsNearLines(kOutlineSplitFile, target, lines, double(w) / kBandKeepDivisor);
+  FreeRecordArray(lines);
+  if (split && HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
 }

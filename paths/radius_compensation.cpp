@@ -23,6 +23,8 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "ui/spin_value.h"
+#include "view/curves_to_lines.h"
+#include "view/extents.h"
 #include "view/frame_file.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
@@ -172,8 +174,10 @@ bool CompensateOrClearSelection(int flags, float W) {
       appended = true;
     }
   } else {
+    // The selection's extent along its arcs and curves: a circle's record
+    // points alone are one point on its rim.
     TExtentsPair frame;
-    ComputeFileExtents(kVectorStoreName, frame);
+    GetContourFileExtent(kVectorStoreName, frame);
     GrowExtents(frame, W);
     TExtentsPair widened;
     MergeExtents(frame, LayoutArea, widened);
@@ -279,6 +283,9 @@ void AppendBoundaryContour(const std::string& target, const std::string& scratch
 bool TestFileOutlineCounterClockwise(const std::string& file) {
   std::vector<TVectorRecord> records;
   ReadVectorRecords(file, -1, records);
+  // Judged along arcs and curves: the leftmost point of a circle lies on its
+  // arcs, not at a record's radius or centre.
+  if (HoldsCurveRecords(records)) records = ConvertRecordsToLines(records);
   if (records.size() <= 3) return true;
   struct TPt {
     float x, y;

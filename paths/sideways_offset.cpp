@@ -398,8 +398,10 @@ bool LoadSidewaysSource(const std::string& source, TVectorArray& lines, bool dra
   if (HoldsCurveRecords(lines.records, lines.count)) {
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;
-    const std::vector<TVectorRecord> converted =
-        ConvertRecordsToLines(lines.records, lines.count, draw ? kSidewaysLinesColour : int16_t(-1), 0);
+    // A contour closed by an arc ends exactly on its start, so its seam is
+    // offset as a corner of a closed path and not as two open ends.
+    const std::vector<TVectorRecord> converted = ConvertRecordsToLines(
+        lines.records, lines.count, draw ? kSidewaysLinesColour : int16_t(-1), kCurvesSnapArcEnds);
     FreeRecordArray(lines);
     // After Esc the lines so far are part of the paths only.
     if (ErrorCode == 1) return false;
@@ -493,19 +495,36 @@ void DropClosePoints(TVectorArray& array, double x) {
   array.count = kept;
 }
 
-void RemovePathPartsNearReference(const std::string& source, const std::string& target,
-                                  const std::string& reference, double x) {
-  TVectorArray input, near;
+void RemovePathPartsNearLines(const std::string& source, const std::string& target, const TVectorArray& reference,
+                              double x) {
+  TVectorArray input;
   LoadRecordArray(source, input);
-  LoadRecordArray(reference, near);
   std::vector<TVectorRecord> records;
   if (input.records != nullptr && input.count > 0) {
     const std::vector<TVectorRecord> all(input.records, input.records + input.count);
-    records = CleanNearSegments(all, CollectSegments(near.records, near.records ? near.count : 0), x);
+    records = CleanNearSegments(all, CollectSegments(reference.records, reference.records ? reference.count : 0), x);
   }
   TVectorArray result;
   if (CopyToArray(records, result) && !WriteWholeArray(target, result)) ShowMessageNumber(8);
   FreeRecordArray(result);
   FreeRecordArray(input);
+}
+
+void RemovePathPartsNearReference(const std::string& source, const std::string& target,
+                                  const std::string& reference, double x) {
+  // The reference's arcs and curves count along their shape, not as the
+  // points of their records.
+  TVectorArray near;
+  LoadRecordArray(reference, near);
+  const int32_t count = near.records ? near.count : 0;
+  if (HoldsCurveRecords(near.records, count)) {
+    std::vector<TVectorRecord> lines = ConvertRecordsToLines(near.records, count, -1, 0);
+    TVectorArray converted{};
+    converted.records = lines.data();
+    converted.count = int32_t(std::min<size_t>(lines.size(), size_t(INT32_MAX)));
+    RemovePathPartsNearLines(source, target, converted, x);
+  } else {
+    RemovePathPartsNearLines(source, target, near, x);
+  }
   FreeRecordArray(near);
 }

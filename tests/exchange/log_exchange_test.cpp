@@ -218,6 +218,45 @@ TEST_F(LogExchangeTest, ExportReadBackGivesArcsFeedsAndFlanks) {
   EXPECT_NEAR(r[r.size() - 2].y, 10.0, 1e-3);
 }
 
+// Shapes without a line of their own in the format go out as the points
+// along them and read back in place: a circle about its centre, a Bezier
+// segment, and the start of a 3D path, which is a move at its depth and no
+// line from the contour before it.
+TEST_F(LogExchangeTest, ExportedCurvesAndThreeDStartsReadBackInPlace) {
+  Write("JOB.TMP", {Rec(kRecContourStart, 10, 0, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0, 0),
+                    Rec(kRecContourStart, 20, 0, 0), Rec(kRecBezierControl1, 20, 10, 0),
+                    Rec(kRecBezierControl2, 30, 10, 0), Rec(kRecBezierEnd, 30, 0, 0),
+                    Rec(kRecAltContourStart, 40, 0, 1), Rec(kRec3DPoint, 41, 0, 1)});
+  ASSERT_TRUE(WriteLogFile("JOB.TMP", "OUT.LOG"));
+  const std::string text = Bytes("OUT.LOG");
+  const std::vector<TVectorRecord> r = Import(text);
+  std::vector<std::vector<TVectorRecord>> contours;
+  for (const TVectorRecord& p : r) {
+    if (p.type == kRecContourStart) contours.emplace_back();
+    ASSERT_FALSE(contours.empty()) << text;
+    contours.back().push_back(p);
+  }
+  ASSERT_EQ(contours.size(), 3u) << text;
+  // The circle: round about (0, 0), back at its start.
+  ASSERT_GT(contours[0].size(), 12u) << text;
+  for (const TVectorRecord& p : contours[0]) EXPECT_NEAR(std::hypot(p.x, p.y), 10.0, 1e-2);
+  EXPECT_NEAR(contours[0].back().x, 10.0, 1e-3);
+  EXPECT_NEAR(contours[0].back().y, 0.0, 1e-3);
+  // The Bezier segment: rises to 7.5 mm half way, ends at (30, 0).
+  ASSERT_GT(contours[1].size(), 3u) << text;
+  float highest = 0;
+  for (const TVectorRecord& p : contours[1]) highest = std::max(highest, p.y);
+  EXPECT_NEAR(highest, 7.5, 0.2);
+  EXPECT_NEAR(contours[1].back().x, 30.0, 1e-3);
+  EXPECT_NEAR(contours[1].back().y, 0.0, 1e-3);
+  // The 3D path: a start at its depth, then its point.
+  ASSERT_EQ(contours[2].size(), 2u) << text;
+  EXPECT_NEAR(contours[2][0].x, 40.0, 1e-4);
+  EXPECT_NEAR(contours[2][0].z, 1.0, 1e-4);
+  EXPECT_EQ(contours[2][1].type, kRec3DPoint);
+  EXPECT_NEAR(contours[2][1].x, 41.0, 1e-4);
+}
+
 // A read of the drawing that fails (a failing disk) or comes short (a file
 // cut short while it is read) anywhere from the first byte to the last: the
 // file there before stays whole, no temporary is left, and the read's

@@ -10,6 +10,7 @@
 #include "paths/sideways_offset.h"
 #include "offset_reference.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace contour_outlines_test {
 
@@ -103,6 +104,69 @@ TEST_F(ContourOutlines, AnOutlineWithNothingFarEnoughLeavesTheTarget) {
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(float(after[0].x), 5.0f);
   EXPECT_EQ(float(ReadVectors("SRC.TMP")[1].y), 1.0f) << "rounded to the grid all the same";
+}
+
+// Two circles of radius 5 about (0, 0) and (x2, 0): the first of two half
+// arcs, the second about its centre.
+TRecords TwoCircles(float x2) {
+  const float pi = 3.14159265f;
+  return {Rec(11, 5, 0),      Rec(13, 5, 0, pi),  Rec(13, 5, pi, pi),
+          Rec(11, x2 + 5, 0), Rec(19, x2, 0, 1), Rec(10, x2 + 5, 0)};
+}
+
+// The contours of a result and how near and how far the middles of its
+// segments lie from the nearer of the two circles.
+struct TCircleDistances {
+  int contours = 0;
+  double least = 1e30, most = 0;
+};
+
+TCircleDistances MeasureFromTwoCircles(const TRecords& out, double x2) {
+  TCircleDistances m;
+  for (size_t i = 0; i < out.size(); ++i) {
+    m.contours += out[i].type == 11;
+    if (out[i].type != 10 || i == 0) continue;
+    const double mx = (double(out[i].x) + out[i - 1].x) / 2, my = (double(out[i].y) + out[i - 1].y) / 2;
+    const double fromCircles = std::min(std::fabs(std::hypot(mx, my) - 5), std::fabs(std::hypot(mx - x2, my) - 5));
+    m.least = std::min(m.least, fromCircles);
+    m.most = std::max(m.most, fromCircles);
+  }
+  return m;
+}
+
+// Contours drawn with curves are measured along their curves: two circles
+// 3 mm apart merge into one outline, and no piece of either circle's offset
+// that runs nearer than the distance to the other circle is kept.
+TEST_F(ContourOutlines, CurvedContoursKeepTheirDistanceAlongTheCurves) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const double d = kOutlineSelectionDistance;
+  WriteVectors("SRC.TMP", TwoCircles(13));
+  OutlineContoursAtDistance("SRC.TMP", "OUT.TMP", float(d));
+  const TRecords out = ReadVectors("OUT.TMP");
+  ASSERT_GT(out.size(), 20u);
+  const TCircleDistances m = MeasureFromTwoCircles(out, 13);
+  EXPECT_EQ(m.contours, 1);
+  EXPECT_GE(m.least, d - 0.05);
+  EXPECT_LE(m.most, d + 0.05);
+  EXPECT_EQ(ErrorCode, 0);
+}
+
+// The band of curved contours keeps its half width from the curves: two
+// circles 1.5 mm apart banded 2 mm wide share one outer outline, the pieces
+// of either circle's band that run into the other's are dropped, and a
+// circle closed by its arcs leaves no speck at its seam.
+TEST_F(ContourOutlines, BandOfCurvesKeepsItsHalfWidthFromTheCurves) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const double half = 1.0;
+  WriteVectors("SRC.TMP", TwoCircles(11.5f));
+  OutlineBand("SRC.TMP", "BAND.TMP", float(2 * half));
+  const TRecords out = ReadVectors("BAND.TMP");
+  ASSERT_GT(out.size(), 20u);
+  const TCircleDistances m = MeasureFromTwoCircles(out, 11.5);
+  EXPECT_EQ(m.contours, 3) << "one outer outline round both, one inside each circle";
+  EXPECT_GE(m.least, half - 0.05);
+  EXPECT_LE(m.most, half + 0.05);
+  EXPECT_EQ(ErrorCode, 0);
 }
 
 TEST_F(ContourOutlines, BandHasBothSidesOfTheLines) {

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "view/graphic_window.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace radius_compensation_test {
 
@@ -298,7 +299,39 @@ TEST_F(CompensationTest, FrameClearingAddsRingsUntilTheyVanish) {
   EXPECT_GE(layer.size(), 40u);
 }
 
+// The frame of the clearing is measured along the selection's arcs: a
+// circle of two half arcs is framed W beyond its own extent (its record
+// points alone are one point on its rim), widened to the layout area.
+TEST_F(CompensationTest, FrameClearingFramesACircleAlongItsArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = 3.14159265f;
+  WriteVectors("VekAR1.TMP", {Rec(11, 8, 5), Rec(13, 3, 0, pi), Rec(13, 3, pi, pi)});  // about (5, 5)
+  WriteLayer({});
+  LayoutArea = {{1, 0, 0}, {5, 4, 4}};
+  ASSERT_TRUE(CompensateOrClearSelection(4, 1.0f));
+  EXPECT_EQ(ErrorCode, 0);
+  const std::vector<TVectorRecord> layer = ReadLayer();
+  // The frame runs from 0 to 9 (the circle from 2 to 8, grown by 1, and the
+  // layout area): every ring lies W inside it, the first one round the
+  // circle W outside the circle.
+  float lowX = 1e9f, lowY = 1e9f, highX = -1e9f, highY = -1e9f;
+  int aroundCircle = 0;
+  for (const TVectorRecord& r : layer) {
+    if (r.type != 10 && r.type != 11 && r.type != 12) continue;
+    lowX = std::min(lowX, r.x), lowY = std::min(lowY, r.y);
+    highX = std::max(highX, r.x), highY = std::max(highY, r.y);
+    aroundCircle += std::fabs(std::hypot(r.x - 5.0, r.y - 5.0) - 4.0) < 0.02;
+  }
+  EXPECT_NEAR(lowX, 1.0f, 0.01f);
+  EXPECT_NEAR(lowY, 1.0f, 0.01f);
+  EXPECT_NEAR(highX, 8.0f, 0.01f);
+  EXPECT_NEAR(highY, 8.0f, 0.01f);
+  EXPECT_GT(aroundCircle, 8);
+}
+
 TEST_F(CompensationTest, DirectionOfTheOutlineIsJudgedAtTheLeftmostVertex) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float kPiF = 3.14159265f;
   const struct {
     const char* what;
     std::vector<TVectorRecord> records;
@@ -315,6 +348,13 @@ TEST_F(CompensationTest, DirectionOfTheOutlineIsJudgedAtTheLeftmostVertex) {
        {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0), Rec(11, 0, 0), Rec(10, 5, 0),
         Rec(10, 5, -5), Rec(10, 0, -5), Rec(10, 0, 0)},
        false},
+      // Contours drawn with arcs are judged along their arcs.
+      {"counter-clockwise circle of two half arcs", {Rec(11, 5, 0), Rec(13, 5, 0, kPiF), Rec(13, 5, kPiF, kPiF)}, true},
+      {"clockwise circle of two half arcs", {Rec(11, 5, 0), Rec(13, 5, 0, -kPiF), Rec(13, 5, -kPiF, -kPiF)}, false},
+      {"clockwise circle about its centre", {Rec(11, 10, 0), Rec(19, 0, 0, 0), Rec(10, 10, 0)}, false},
+      {"counter-clockwise circle about its centre", {Rec(11, 10, 0), Rec(19, 0, 0, 1), Rec(10, 10, 0)}, true},
+      {"clockwise slot whose leftmost point lies on its arc",
+       {Rec(11, 10, 0), Rec(13, 5, -kPiF / 2, -kPiF), Rec(10, 20, 10), Rec(10, 20, 0), Rec(10, 10, 0)}, false},
   };
   for (const auto& c : cases) {
     WriteVectors("DIR.TMP", c.records);

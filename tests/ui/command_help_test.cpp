@@ -245,6 +245,12 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8725, {253, 242, 243, 244, 2059, 42, 27, 4960}},
       // The saddle's axes and heights by their prompts.
       {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
+      // A machine run refused for a tool longer than the clamping height allows.
+      {7803, {1067, 949}},
+      // Lines into outlines of a stroke width: the form, its field and the empty result.
+      {56, {1435, 734, 5032}},
+      // Placing a relief file: the rows of its choice list and the point prompt.
+      {1769, {1964, 1965, 728, 729, 1969, 1966, 1967, 1968, 1970, 2102, 1950, 1960}},
       // The font editor's commands that need a font, and what storing refuses.
       {8974, {390}}, {8975, {390, 392, 42}},
       // The font exports without a font, and what the LZ1 import tells.
