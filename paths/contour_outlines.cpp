@@ -36,18 +36,21 @@ bool SplitOffsetAtCrossings() {
 
 }  // namespace
 
-void KeepSegmentsAwayFromContours(const std::string& source, const std::string& target,
-                                  const std::string& reference, double distance) {
-  // The same midpoint test the sideways offset cleans its corners with.
-  RemovePathPartsNearReference(source, target, reference, distance);
-}
-
 void OutlineContoursAtDistance(const std::string& source, const std::string& target, float d) {
   SnapVectorFileToGrid(source, 0, kOutlineGrid);
-  OffsetPathsSideways(source, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
-  if (!SplitOffsetAtCrossings()) return;
-  KeepSegmentsAwayFromContours(kOutlineSplitFile, kOutlineKeptFile, source, double(d) - kOutlineKeepSlack);
-  if (!HoldsRecords(kOutlineKeptFile)) return;
+  // One conversion of the source's curves for the offset and for the
+  // distance the pieces keep from it.
+  TVectorArray lines;
+  const bool loaded = LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0);
+  if (loaded) {
+    WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
+    if (SplitOffsetAtCrossings())
+      RemovePathPartsNearLines(kOutlineSplitFile, kOutlineKeptFile, lines, double(d) - kOutlineKeepSlack);
+    else
+      EmptyVectorFile(kOutlineKeptFile);
+  }
+  FreeRecordArray(lines);
+  if (!loaded || !HoldsRecords(kOutlineKeptFile)) return;
   JoinPathEnds(kOutlineKeptFile, kOutlineJoinFlags, true, d);
   if (HoldsRecords(kOutlineKeptFile)) CopyOrAppendRecordFile(kOutlineKeptFile, target, kCopyNew, 0);
 }
@@ -63,14 +66,15 @@ void OutlineBand(const std::string& source, const std::string& target, float w) 
   // Both sides from one conversion of the source's curves.
   TVectorArray lines;
   const bool loaded = LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0);
+  bool kept = false;
   if (loaded) {
     WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
     WriteSidewaysOffset(lines, kOutlineSplitFile, kOutlineOffsetFlags, -half);
+    CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
+    // The pieces keep their distance from the source as drawn, arcs too.
+    kept = SplitOffsetAtCrossings();
+    if (kept) RemovePathPartsNearLines(kOutlineSplitFile, target, lines, double(w) / kBandKeepDivisor);
   }
   FreeRecordArray(lines);
-  if (!loaded) return;
-  CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
-  if (!SplitOffsetAtCrossings()) return;
-  KeepSegmentsAwayFromContours(kOutlineSplitFile, target, source, double(w) / kBandKeepDivisor);
-  if (HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
+  if (kept && HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
 }

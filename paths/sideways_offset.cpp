@@ -493,19 +493,27 @@ void DropClosePoints(TVectorArray& array, double x) {
   array.count = kept;
 }
 
-void RemovePathPartsNearReference(const std::string& source, const std::string& target,
-                                  const std::string& reference, double x) {
-  TVectorArray input, near;
-  LoadRecordArray(source, input);
-  LoadRecordArray(reference, near);
+void RemovePathPartsNearLines(const std::string& source, const std::string& target, const TVectorArray& reference,
+                              double x) {
+  TVectorArray input;
+  LoadRecordsAsLines(source, input);
   std::vector<TVectorRecord> records;
   if (input.records != nullptr && input.count > 0) {
     const std::vector<TVectorRecord> all(input.records, input.records + input.count);
-    records = CleanNearSegments(all, CollectSegments(near.records, near.records ? near.count : 0), x);
+    records = CleanNearSegments(all, CollectSegments(reference.records, reference.records ? reference.count : 0), x);
   }
   TVectorArray result;
   if (CopyToArray(records, result) && !WriteWholeArray(target, result)) ShowMessageNumber(8);
   FreeRecordArray(result);
   FreeRecordArray(input);
+}
+
+void RemovePathPartsNearReference(const std::string& source, const std::string& target,
+                                  const std::string& reference, double x) {
+  // Measured as drawn: an arc of the reference is no chord from the point
+  // before it to the point after it.
+  TVectorArray near;
+  LoadRecordsAsLines(reference, near);
+  RemovePathPartsNearLines(source, target, near, x);
   FreeRecordArray(near);
 }
