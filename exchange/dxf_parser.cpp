@@ -378,8 +378,21 @@ TDxfEntity TransformEntity(const TDxfEntity& source, const TTransform& t) {
       e.x2 = float(std::fabs(t.sx) * rx);
       e.y2 = float(std::fabs(t.sy) * (e.y2 != 0 ? double(e.y2) : rx));
       if (e.kind == kArc) {
-        e.a1 = float(ReduceBelowTurn(e.a1 + t.r));
-        e.a2 = float(ReduceBelowTurn(e.a2 + t.r));
+        // A negative scale mirrors the arc's angles (in x: a to pi - a; in
+        // y: a to -a; in both: a half turn); one mirror alone turns its
+        // sense round, so its ends change places.
+        double a1 = e.a1, a2 = e.a2;
+        const bool mirrorX = t.sx < 0, mirrorY = t.sy < 0;
+        if (mirrorX != mirrorY) {
+          const double axis = mirrorX ? kPi : 0.0;
+          a1 = axis - double(e.a2);
+          a2 = axis - double(e.a1);
+        } else if (mirrorX) {
+          a1 += kPi;
+          a2 += kPi;
+        }
+        e.a1 = float(ReduceBelowTurn(a1 + t.r));
+        e.a2 = float(ReduceBelowTurn(a2 + t.r));
       }
       break;
     }

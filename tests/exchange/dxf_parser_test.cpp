@@ -432,6 +432,40 @@ TEST(DxfParser, SelfInsertingBlockIsNotExpandedAgain) {
   EXPECT_EQ(Primitives(p.records), (std::vector<std::string>{Format('L', {100, 0, 0, 101, 0, 0})}));
 }
 
+// A mirrored insert (a negative scale, as a mirror command leaves it)
+// mirrors its arcs with its points: the quarter arc from 0 to 90 degrees
+// about the block's base lands where its mirrored ends are, turning
+// counter-clockwise between them.
+TEST(DxfParser, MirroredInsertsMirrorTheirArcs) {
+  torvtest::TWorkFolder folder;
+  const struct {
+    const char* what;
+    const char *sx, *sy, *rotation;
+    double start, end;  // degrees about the insertion point (50, -20)
+  } cases[] = {
+      {"not mirrored", "1", "1", "0", 0, 90},
+      {"mirrored in x", "-1", "1", "0", 90, 180},
+      {"mirrored in y", "1", "-1", "0", 270, 0},
+      {"mirrored in both", "-1", "-1", "0", 180, 270},
+      {"mirrored in x and turned by 30 degrees", "-1", "1", "30", 120, 210},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pairs = std::vector<std::pair<std::string, std::string>>{
+        {"0", "SECTION"}, {"2", "BLOCKS"},
+        {"0", "BLOCK"}, {"2", "B"}, {"10", "0"}, {"20", "0"},
+        {"0", "ARC"}, {"10", "0"}, {"20", "0"}, {"40", "2"}, {"50", "0"}, {"51", "90"},
+        {"0", "ENDBLK"}, {"0", "ENDSEC"},
+        {"0", "SECTION"}, {"2", "ENTITIES"},
+        {"0", "INSERT"}, {"2", "B"}, {"10", "50"}, {"20", "-20"}, {"41", c.sx}, {"42", c.sy}, {"50", c.rotation},
+        {"0", "ENDSEC"}, {"0", "EOF"}};
+    WriteBytes(folder.Path() + "/mirror.dxf", Pairs(pairs));
+    const TParsed p = Parse(folder, "mirror.dxf");
+    EXPECT_EQ(p.error, kDxfOk);
+    ExpectSamePrimitives({Format('A', {50, -20, 2, c.start, c.end})}, Primitives(p.records));
+  }
+}
+
 TEST(DxfParser, DamagedInputs) {
   torvtest::TWorkFolder folder;
   const std::string longValue(1000, 'X');
