@@ -76,6 +76,7 @@ struct TDxfEntity {
   std::string layerName;
   float x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
   float sx = 1, sy = 1, sz = 1, a1 = 0, a2 = 0;
+  float tilt = 0;      // ellipses: the turn of their own x axis (radians)
   int32_t block = -1;  // INSERT
   int32_t text = -1;   // TEXT: index into the text strings
 };
@@ -375,11 +376,34 @@ TDxfEntity TransformEntity(const TDxfEntity& source, const TTransform& t) {
     case kArc: {
       map(e.x1, e.y1);
       const double rx = e.x2;
-      e.x2 = float(std::fabs(t.sx) * rx);
-      e.y2 = float(std::fabs(t.sy) * (e.y2 != 0 ? double(e.y2) : rx));
+      // An ellipse standing on end takes the insert's x scale along its
+      // own y axis.
+      const bool onEnd = e.tilt != 0 && std::fabs(std::sin(double(e.tilt))) > 0.5;
+      e.x2 = float(std::fabs(onEnd ? t.sy : t.sx) * rx);
+      e.y2 = float(std::fabs(onEnd ? t.sx : t.sy) * (e.y2 != 0 ? double(e.y2) : rx));
+      const bool ellipse = e.x2 != e.y2;
+      // A mirror turns an ellipse's axes the other way.
+      if (ellipse && (t.sx < 0) != (t.sy < 0)) e.tilt = -e.tilt;
+      if (ellipse) e.tilt = float(ReduceBelowTurn(double(e.tilt) + t.r));
       if (e.kind == kArc) {
-        e.a1 = float(ReduceBelowTurn(e.a1 + t.r));
-        e.a2 = float(ReduceBelowTurn(e.a2 + t.r));
+        // A negative scale mirrors the arc's angles (in x: a to pi - a; in
+        // y: a to -a; in both: a half turn); one mirror alone turns its
+        // sense round, so its ends change places.
+        double a1 = e.a1, a2 = e.a2;
+        const bool mirrorX = t.sx < 0, mirrorY = t.sy < 0;
+        if (mirrorX != mirrorY) {
+          const double axis = mirrorX ? kPi : 0.0;
+          a1 = axis - double(e.a2);
+          a2 = axis - double(e.a1);
+        } else if (mirrorX) {
+          a1 += kPi;
+          a2 += kPi;
+        }
+        // An ellipse's angles are taken along its own axes, which turn
+        // with the insert; a circle's turn themselves.
+        const double turn = ellipse ? 0.0 : t.r;
+        e.a1 = float(ReduceBelowTurn(a1 + turn));
+        e.a2 = float(ReduceBelowTurn(a2 + turn));
       }
       break;
     }
@@ -468,14 +492,32 @@ void OutputText(TParser& p, const TDxfEntity& e) {
   ++p.report.entitiesWritten;
 }
 
+struct TOutRec {
+  uint8_t type;
+  double x, y, z;
+};
+
+// An ellipse whose axes are turned (records 20 and 21 hold upright ones
+// only): a move to its start and line points along it, about 0.01 mm from
+// the true curve at most.
+void AddTiltedEllipse(std::vector<TOutRec>& recs, const TDxfEntity& e, double start, double sweep) {
+  const double c = std::cos(double(e.tilt)), s = std::sin(double(e.tilt));
+  const double rx = e.x2, ry = e.y2, largest = std::max(std::fabs(rx), std::fabs(ry));
+  auto at = [&](uint8_t type, double t) {
+    const double lx = rx * std::cos(t), ly = ry * std::sin(t);
+    recs.push_back(TOutRec{type, e.x1 + lx * c - ly * s, e.y1 + lx * s + ly * c, 0});
+  };
+  const double step = largest > 0.01 ? 2 * std::acos(1 - 0.01 / largest) : kTwoPi;
+  const int n = int(std::clamp(std::ceil(std::fabs(sweep) / step), 8.0, 3600.0));
+  at(11, start);
+  for (int i = 1; i <= n; ++i) at(10, start + sweep * i / n);
+}
+
 // Writes the records of a normalised or transformed entity.
 void OutputEntity(TParser& p, const TDxfEntity& e) {
-  struct TRec {
-    uint8_t type;
-    double x, y, z;
-  } recs[6];
-  int n = 0;
-  auto add = [&](uint8_t type, double x, double y, double z) { recs[n++] = TRec{type, x, y, z}; };
+  std::vector<TOutRec> recs;
+  auto add = [&](uint8_t type, double x, double y, double z) { recs.push_back(TOutRec{type, x, y, z}); };
+  const bool tilted = e.tilt != 0 && e.x2 != e.y2;
   switch (e.kind) {
     case kPoint:
       add(11, e.x1, e.y1, 0);
@@ -491,6 +533,10 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
       }
       break;
     case kCircle:
+      if (tilted) {
+        AddTiltedEllipse(recs, e, 0, -kTwoPi);
+        break;
+      }
       add(11, double(e.x1) + e.x2, e.y1, 0);
       if (e.x2 != e.y2) {
         add(20, e.x2, e.y2, 0);
@@ -500,9 +546,13 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
       }
       break;
     case kArc: {
-      add(11, e.x1 + e.x2 * std::cos(double(e.a1)), e.y1 + e.y2 * std::sin(double(e.a1)), 0);
       double sweep = double(e.a2) - e.a1;
       if (sweep < 0) sweep += kTwoPi;
+      if (tilted) {
+        AddTiltedEllipse(recs, e, e.a1, sweep);
+        break;
+      }
+      add(11, e.x1 + e.x2 * std::cos(double(e.a1)), e.y1 + e.y2 * std::sin(double(e.a1)), 0);
       if (e.x2 != e.y2) {
         add(20, e.x2, e.y2, 0);
         add(21, e.a1, sweep, 0);
@@ -523,8 +573,8 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
     default:
       return;
   }
-  for (int i = 0; i < n; ++i)
-    if (!AllFinite({recs[i].x, recs[i].y, recs[i].z})) {  // nothing endless reaches the file
+  for (const TOutRec& r : recs)
+    if (!AllFinite({r.x, r.y, r.z})) {  // nothing endless reaches the file
       CountSkippedDxfEntity(p, DxfEntityKindName(e.kind));
       return;
     }
@@ -548,7 +598,7 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
     OutputText(p, e);
     return;
   }
-  for (int i = 0; i < n; ++i) PutVector(p, recs[i].type, recs[i].x, recs[i].y, recs[i].z);
+  for (const TOutRec& r : recs) PutVector(p, r.type, r.x, r.y, r.z);
   ++p.report.entitiesWritten;
 }
 

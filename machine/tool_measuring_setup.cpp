@@ -81,12 +81,13 @@ void AskToolNumberAndLength(TMachineRecord& m, TToolSetupState& s) {
   const int16_t tool = RoundedFieldValue(fields[0], UsedCurrentTool(m));
   m.currentTool = m.spindleTool = tool;
   const float length = TakenFieldValue(fields[1], 0);
-  SetCurrentLength(m, length);
+  // A refused length is not stored: the tool keeps the length it had.
   if (!(length > 0.001f)) {
     ShowTitledMessage(GetMessageText(1238, -39) + "\r\n" + GetMessageText(1573, -39));
     --s.page;
     return;
   }
+  SetCurrentLength(m, length);
   ++s.page;
 }
 

@@ -36,26 +36,21 @@ bool SplitOffsetAtCrossings() {
 
 }  // namespace
 
-void KeepSegmentsAwayFromContours(const std::string& source, const std::string& target,
-                                  const std::string& reference, double distance) {
-  // The same midpoint test the sideways offset cleans its corners with.
-  RemovePathPartsNearReference(source, target, reference, distance);
-}
-
 void OutlineContoursAtDistance(const std::string& source, const std::string& target, float d) {
   SnapVectorFileToGrid(source, 0, kOutlineGrid);
-  // The source's curves are converted once: the offset is made of these
-  // lines and its pieces are measured against them.
+  // One conversion of the source's curves for the offset and for the
+  // distance the pieces keep from it.
   TVectorArray lines;
-  if (!LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0)) {
-    FreeRecordArray(lines);
-    return;
+  const bool loaded = LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0);
+  if (loaded) {
+    WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
+    if (SplitOffsetAtCrossings())
+      RemovePathPartsNearLines(kOutlineSplitFile, kOutlineKeptFile, lines, double(d) - kOutlineKeepSlack);
+    else
+      EmptyVectorFile(kOutlineKeptFile);
   }
-  WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
-  const bool split = SplitOffsetAtCrossings();
-  if (split) RemovePathPartsNearLines(kOutlineSplitFile, kOutlineKeptFile, lines, double(d) - kOutlineKeepSlack);
   FreeRecordArray(lines);
-  if (!split || !HoldsRecords(kOutlineKeptFile)) return;
+  if (!loaded || !HoldsRecords(kOutlineKeptFile)) return;
   JoinPathEnds(kOutlineKeptFile, kOutlineJoinFlags, true, d);
   if (HoldsRecords(kOutlineKeptFile)) CopyOrAppendRecordFile(kOutlineKeptFile, target, kCopyNew, 0);
 }
@@ -70,15 +65,16 @@ void OutlineBand(const std::string& source, const std::string& target, float w) 
   const double half = double(w) / 2.0;
   // Both sides and the keep-away test from one conversion of the source's curves.
   TVectorArray lines;
-  if (!LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0)) {
-    FreeRecordArray(lines);
-    return;
+  const bool loaded = LoadSidewaysSource(source, lines, (kOutlineOffsetFlags & kSidewaysDraw) != 0);
+  bool kept = false;
+  if (loaded) {
+    WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
+    WriteSidewaysOffset(lines, kOutlineSplitFile, kOutlineOffsetFlags, -half);
+    CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
+    // The pieces keep their distance from the source as drawn, arcs too.
+    kept = SplitOffsetAtCrossings();
+    if (kept) RemovePathPartsNearLines(kOutlineSplitFile, target, lines, double(w) / kBandKeepDivisor);
   }
-  WriteSidewaysOffset(lines, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
-  WriteSidewaysOffset(lines, kOutlineSplitFile, kOutlineOffsetFlags, -half);
-  CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
-  const bool split = SplitOffsetAtCrossings();
-  if (split) RemovePathPartsNearLines(kOutlineSplitFile, target, lines, double(w) / kBandKeepDivisor);
   FreeRecordArray(lines);
-  if (split && HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
+  if (kept && HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
 }

@@ -21,11 +21,6 @@ constexpr const char* kOutlineOffsetFile = "VekAR3.TMP";
 constexpr const char* kOutlineSplitFile = "VekAR2.TMP";
 constexpr const char* kOutlineKeptFile = "VekAR4.TMP";
 
-// Writes to target the segments of source whose midpoints lie at least
-// distance from every segment of the reference's paths; the segments
-// dropped split their paths.
-void KeepSegmentsAwayFromContours(const std::string& source, const std::string& target,
-                                  const std::string& reference, double distance);
 // Replaces the contours of source by their outline at d in target (target
 // may be source). The source's points are rounded to kOutlineGrid first,
 // in place. A split that fails, or an outline with nothing left, leaves

@@ -498,7 +498,7 @@ void DropClosePoints(TVectorArray& array, double x) {
 void RemovePathPartsNearLines(const std::string& source, const std::string& target, const TVectorArray& reference,
                               double x) {
   TVectorArray input;
-  LoadRecordArray(source, input);
+  LoadRecordsAsLines(source, input);
   std::vector<TVectorRecord> records;
   if (input.records != nullptr && input.count > 0) {
     const std::vector<TVectorRecord> all(input.records, input.records + input.count);
@@ -512,19 +512,10 @@ void RemovePathPartsNearLines(const std::string& source, const std::string& targ
 
 void RemovePathPartsNearReference(const std::string& source, const std::string& target,
                                   const std::string& reference, double x) {
-  // The reference's arcs and curves count along their shape, not as the
-  // points of their records.
+  // Measured as drawn: an arc of the reference is no chord from the point
+  // before it to the point after it.
   TVectorArray near;
-  LoadRecordArray(reference, near);
-  const int32_t count = near.records ? near.count : 0;
-  if (HoldsCurveRecords(near.records, count)) {
-    std::vector<TVectorRecord> lines = ConvertRecordsToLines(near.records, count, -1, 0);
-    TVectorArray converted{};
-    converted.records = lines.data();
-    converted.count = int32_t(std::min<size_t>(lines.size(), size_t(INT32_MAX)));
-    RemovePathPartsNearLines(source, target, converted, x);
-  } else {
-    RemovePathPartsNearLines(source, target, near, x);
-  }
+  LoadRecordsAsLines(reference, near);
+  RemovePathPartsNearLines(source, target, near, x);
   FreeRecordArray(near);
 }

@@ -61,10 +61,11 @@ void OffsetPathsInSteps(const TVectorArray& input, TVectorArray& output, int fla
 // one); a path whose last point was dropped ends at that point.
 void DropClosePoints(TVectorArray& array, double x);
 // Writes to target the parts of source whose segments keep at least x from
-// every segment of the reference paths, held as line points.
-void RemovePathPartsNearLines(const std::string& source, const std::string& target, const TVectorArray& reference,
-                              double x);
-// The same against a reference file, its arcs and curves taken along their
-// shape.
+// every segment of the reference file; arcs and curves of both count along
+// their shape.
 void RemovePathPartsNearReference(const std::string& source, const std::string& target,
                                   const std::string& reference, double x);
+// The same against reference paths already held as line points (as
+// LoadSidewaysSource gives them).
+void RemovePathPartsNearLines(const std::string& source, const std::string& target, const TVectorArray& reference,
+                              double x);

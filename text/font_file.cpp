@@ -19,6 +19,7 @@
 #include "frame/math_constants.h"
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
+#include "view/curves_to_lines.h"
 #include "text/kerning.h"
 
 TFontHeader FontHeader{};
@@ -219,6 +220,10 @@ void EncodeRecord(const TVectorRecord& r, bool withLayers, std::vector<uint8_t>&
   }
 }
 
+bool IsUnsaidInGlyphCode(uint8_t type) {
+  return type == kRecArcCentre || type == kRecEllipseRadii || type == kRecEllipticArc;
+}
+
 // Encodes the records of recordFileName into out; false when the file
 // cannot be read.
 bool EncodeRecordFileBytes(const std::string& recordFileName, bool withLayers, std::vector<uint8_t>& out) {
@@ -226,13 +231,19 @@ bool EncodeRecordFileBytes(const std::string& recordFileName, bool withLayers, s
   AssignFileChecked(in, recordFileName);
   ResetFileChecked(in, sizeof(TVectorRecord), 0);
   if (in.state != plat::kFileInput && in.state != plat::kFileInOut) return false;
+  std::vector<TVectorRecord> records;
   TVectorRecord block[kRecordsPerBlock];
   for (;;) {
     const uint16_t got = ReadBlockChecked(in, block, kRecordsPerBlock);
-    for (uint16_t i = 0; i < got; ++i) EncodeRecord(block[i], withLayers, out);
+    records.insert(records.end(), block, block + got);
     if (got < kRecordsPerBlock) break;
   }
   CloseFileChecked(in);
+  // Curves the glyph code has no operation for (ellipses, arcs about a
+  // centre) go in as the points they are drawn along, not dropped.
+  if (std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) { return IsUnsaidInGlyphCode(r.type); }))
+    records = DrawingRecordsAsLines(records);
+  for (const TVectorRecord& r : records) EncodeRecord(r, withLayers, out);
   return true;
 }
 

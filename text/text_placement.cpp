@@ -274,15 +274,48 @@ void DrawPlacementArc(double x, double y, double radius, double start, double sw
   lineAt(start + sweep);
 }
 
-bool IsTextPlacementOutsideView(const TTextPlacement& placement) {
-  float minX = placement.corners[0][0], maxX = minX, minY = placement.corners[0][1], maxY = minY;
-  for (const auto& p : placement.corners) {
-    minX = std::min(minX, p[0]);
-    maxX = std::max(maxX, p[0]);
-    minY = std::min(minY, p[1]);
-    maxY = std::max(maxY, p[1]);
+namespace {
+
+// Widens the box by the points where an arc from (x, y) crosses the
+// directions 0, 90, 180 and 270 degrees of its centre: with its ends, they
+// bound the arc.
+void WidenByArc(double x, double y, double radius, double start, double sweep, double box[4]) {
+  if (!std::isfinite(radius) || !std::isfinite(start) || !std::isfinite(sweep) || radius == 0.0) return;
+  const double ox = x - radius * std::cos(start), oy = y - radius * std::sin(start);
+  const double from = std::min(start, start + sweep), to = std::max(start, start + sweep);
+  if (to - from >= 2.0 * kPi) {
+    box[0] = std::min(box[0], ox - std::fabs(radius)), box[1] = std::max(box[1], ox + std::fabs(radius));
+    box[2] = std::min(box[2], oy - std::fabs(radius)), box[3] = std::max(box[3], oy + std::fabs(radius));
+    return;
   }
-  return maxX < WorldXMin || minX > WorldXMax || maxY < WorldYMin || minY > WorldYMax;
+  // Less than a full turn crosses at most four of them (counted, so that a
+  // start angle too large for a quarter turn to change it still ends).
+  const double first = std::ceil(from / (kPi / 2.0));
+  for (int k = 0; k < 4 && (first + k) * (kPi / 2.0) <= to; ++k) {
+    const double turn = (first + k) * (kPi / 2.0);
+    const double px = ox + radius * std::cos(turn), py = oy + radius * std::sin(turn);
+    box[0] = std::min(box[0], px), box[1] = std::max(box[1], px);
+    box[2] = std::min(box[2], py), box[3] = std::max(box[3], py);
+  }
+}
+
+}  // namespace
+
+bool IsTextPlacementOutsideView(const TTextPlacement& placement) {
+  float p[4][2];  // by value: the placement record is packed
+  std::memcpy(p, placement.corners, sizeof p);
+  double box[4] = {p[0][0], p[0][0], p[0][1], p[0][1]};  // min x, max x, min y, max y
+  for (const auto& c : p) {
+    box[0] = std::min<double>(box[0], c[0]), box[1] = std::max<double>(box[1], c[0]);
+    box[2] = std::min<double>(box[2], c[1]), box[3] = std::max<double>(box[3], c[1]);
+  }
+  // Text on a circle lies along its arcs, which may bulge far beyond the
+  // corners: a band over the top of a circle has them all at its ends.
+  if (placement.onCircle == 1) {
+    WidenByArc(p[0][0], p[0][1], placement.radius1, placement.start1, placement.sweep1, box);
+    WidenByArc(p[2][0], p[2][1], placement.radius2, placement.start2, placement.sweep2, box);
+  }
+  return box[1] < WorldXMin || box[0] > WorldXMax || box[3] < WorldYMin || box[2] > WorldYMax;
 }
 
 bool PlaceTextLine(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement) {

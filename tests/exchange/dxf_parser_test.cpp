@@ -432,6 +432,82 @@ TEST(DxfParser, SelfInsertingBlockIsNotExpandedAgain) {
   EXPECT_EQ(Primitives(p.records), (std::vector<std::string>{Format('L', {100, 0, 0, 101, 0, 0})}));
 }
 
+// A mirrored insert (a negative scale, as a mirror command leaves it)
+// mirrors its arcs with its points: the quarter arc from 0 to 90 degrees
+// about the block's base lands where its mirrored ends are, turning
+// counter-clockwise between them.
+TEST(DxfParser, MirroredInsertsMirrorTheirArcs) {
+  torvtest::TWorkFolder folder;
+  const struct {
+    const char* what;
+    const char *sx, *sy, *rotation;
+    double start, end;  // degrees about the insertion point (50, -20)
+  } cases[] = {
+      {"not mirrored", "1", "1", "0", 0, 90},
+      {"mirrored in x", "-1", "1", "0", 90, 180},
+      {"mirrored in y", "1", "-1", "0", 270, 0},
+      {"mirrored in both", "-1", "-1", "0", 180, 270},
+      {"mirrored in x and turned by 30 degrees", "-1", "1", "30", 120, 210},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pairs = std::vector<std::pair<std::string, std::string>>{
+        {"0", "SECTION"}, {"2", "BLOCKS"},
+        {"0", "BLOCK"}, {"2", "B"}, {"10", "0"}, {"20", "0"},
+        {"0", "ARC"}, {"10", "0"}, {"20", "0"}, {"40", "2"}, {"50", "0"}, {"51", "90"},
+        {"0", "ENDBLK"}, {"0", "ENDSEC"},
+        {"0", "SECTION"}, {"2", "ENTITIES"},
+        {"0", "INSERT"}, {"2", "B"}, {"10", "50"}, {"20", "-20"}, {"41", c.sx}, {"42", c.sy}, {"50", c.rotation},
+        {"0", "ENDSEC"}, {"0", "EOF"}};
+    WriteBytes(folder.Path() + "/mirror.dxf", Pairs(pairs));
+    const TParsed p = Parse(folder, "mirror.dxf");
+    EXPECT_EQ(p.error, kDxfOk);
+    ExpectSamePrimitives({Format('A', {50, -20, 2, c.start, c.end})}, Primitives(p.records));
+  }
+}
+
+// A circle inserted with unequal scales and a turn is an ellipse whose axes
+// are turned, which records 20 and 21 cannot hold: it comes as points on
+// that ellipse (10 along 30 degrees, 5 across), not as an upright one.
+TEST(DxfParser, TurnedEllipsesOfInsertsComeAsPointsOnThem) {
+  torvtest::TWorkFolder folder;
+  const struct {
+    const char* what;
+    const char* entity;
+    double fromDegrees, toDegrees;  // the part of the ellipse, along its own axes
+  } cases[] = {
+      {"circle", "CIRCLE", 0, 360},
+      {"quarter arc", "ARC", 0, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pairs = std::vector<std::pair<std::string, std::string>>{
+        {"0", "SECTION"}, {"2", "BLOCKS"},
+        {"0", "BLOCK"}, {"2", "B"}, {"10", "0"}, {"20", "0"},
+        {"0", c.entity}, {"10", "0"}, {"20", "0"}, {"40", "5"}, {"50", "0"}, {"51", "90"},
+        {"0", "ENDBLK"}, {"0", "ENDSEC"},
+        {"0", "SECTION"}, {"2", "ENTITIES"},
+        {"0", "INSERT"}, {"2", "B"}, {"10", "50"}, {"20", "-20"}, {"41", "2"}, {"42", "1"}, {"50", "30"},
+        {"0", "ENDSEC"}, {"0", "EOF"}};
+    WriteBytes(folder.Path() + "/tilted.dxf", Pairs(pairs));
+    const TParsed p = Parse(folder, "tilted.dxf");
+    EXPECT_EQ(p.error, kDxfOk);
+    const double a = 30 * M_PI / 180;
+    std::vector<double> along;  // parameter angles of the points, in degrees
+    for (const TVectorRecord& r : p.records) {
+      EXPECT_TRUE(r.type != 20 && r.type != 21 && r.type != 13) << int(r.type);
+      if (r.type != 10 && r.type != 11) continue;
+      const double u = ((r.x - 50) * std::cos(a) + (r.y + 20) * std::sin(a)) / 10;
+      const double v = (-(r.x - 50) * std::sin(a) + (r.y + 20) * std::cos(a)) / 5;
+      EXPECT_NEAR(std::hypot(u, v), 1.0, 2e-3) << r.x << " " << r.y;
+      along.push_back(Degrees(std::atan2(v, u)));
+    }
+    ASSERT_GT(along.size(), 16u);
+    EXPECT_NEAR(along.front(), c.fromDegrees, 0.01);
+    EXPECT_NEAR(along.back(), c.toDegrees == 360 ? 0 : c.toDegrees, 0.01);
+  }
+}
+
 TEST(DxfParser, DamagedInputs) {
   torvtest::TWorkFolder folder;
   const std::string longValue(1000, 'X');

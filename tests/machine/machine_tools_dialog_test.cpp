@@ -180,11 +180,14 @@ TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
   EXPECT_EQ(int(Stored().currentTool), 7);
   EXPECT_TRUE(JogCaptions.empty());
   // A length of 0 is refused and page 2 comes again; Esc there on the form
-  // goes back to page 1, where Esc ends.
+  // goes back to page 1, where Esc ends. The refused length is not stored:
+  // tool 3 keeps the length it had.
+  record_.toolPlaces[2].length = 25;
   Play("key F1\nkey F1\ntext 3\nkey Enter\ntext 0\nkey Enter\nkey Enter\nkey F1\nkey Esc\nkey Esc\n");
   RunToolMeasuringSetup(record_);
   const std::string t = Transcript();
   EXPECT_NE(t.find("ist 0.\\nBitte eine L"), std::string::npos) << t;
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[2].length, 25);
 }
 
 // A machine that answers wrongly when it is opened.

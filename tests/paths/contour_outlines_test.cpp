@@ -193,6 +193,23 @@ TEST_F(ContourOutlines, BandHasBothSidesOfTheLines) {
   EXPECT_NEAR(std::fabs(SignedArea(line[0])), 60.0, 1e-3);
 }
 
+// A contour with an arc record: the band keeps its distance from the arc
+// itself, not from a chord across it, so both sides come back whole: a
+// 8 x 6 rectangle with a half circle of radius 3 inside, a 12 x 14 one
+// with a half circle of radius 7 (and two round corners) outside.
+TEST_F(ContourOutlines, BandRoundAnArcKeepsBothSidesWhole) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::acos(-1.0));
+  WriteVectors("SRC.TMP", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, -pi / 2, pi), Rec(10, 0, 10), Rec(10, 0, 0)});
+  OutlineBand("SRC.TMP", "BAND.TMP", 4.0f);
+  const TShape band = ReadShapeFile("BAND.TMP");
+  ASSERT_EQ(band.size(), 2u);
+  double inner = std::fabs(SignedArea(band[0])), outer = std::fabs(SignedArea(band[1]));
+  if (inner > outer) std::swap(inner, outer);
+  EXPECT_NEAR(inner, 48.0 + 4.5 * pi, 0.05);
+  EXPECT_NEAR(outer, 168.0 + 24.5 * pi - (8.0 - 2.0 * pi), 0.05);
+}
+
 }  // namespace
 
 }  // namespace contour_outlines_test

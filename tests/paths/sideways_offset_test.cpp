@@ -259,6 +259,32 @@ TEST_F(SidewaysOffsetTest, FilesAreOffsetAndCleanedAgainstAReference) {
   EXPECT_TRUE(ReadVectors("PART.TMP").empty());
 }
 
+// A reference holding an arc is measured along the arc: a path beside the
+// arc goes, a path where the chord from the point before the arc to the
+// point after it would run stays.
+TEST_F(SidewaysOffsetTest, PartsNearAReferenceArcAreMeasuredAlongTheArc) {
+  TFreshArcSampler sampler;
+  constexpr double kPi = 3.14159265358979323846;
+  // Bottom line to (10, 0), a half circle about (10, 5) to (10, 10), the top
+  // line back to x 0.
+  WriteVectors("REF.TMP", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-kPi / 2), float(kPi)), Rec(10, 0, 10)});
+  struct TCase {
+    const char* name;
+    float x1, y1, x2, y2;
+    bool kept;
+  };
+  const TCase cases[] = {
+      {"on the chord, 5 from every part of the slot", 4, 5, 6, 5, true},
+      {"half a millimetre outside the arc", 15.5f, 4, 15.5f, 6, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVectors("LINE.TMP", {Rec(11, c.x1, c.y1), Rec(10, c.x2, c.y2)});
+    RemovePathPartsNearReference("LINE.TMP", "PART.TMP", "REF.TMP", 1.0);
+    EXPECT_EQ(ReadVectors("PART.TMP").size(), c.kept ? 2u : 0u);
+  }
+}
+
 // Curves in the file are offset along their shape: an arc between two lines
 // (a slot's round end) comes back as points on the arc's circle widened by
 // the distance, not as a chord from the point before the arc to the point

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "font_bytes.h"
 #include "frame/defaults.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "support/record_folder.h"
 
 namespace font_file_test {
@@ -274,6 +276,42 @@ TEST_F(FontFileTest, DecodeOfStoredRecordsIsTheIdentity) {
     GlyphBufferPresent = false;
     DecodeGlyphToVectorFile("G.TMP", 'B');
     ExpectSameRecords(big, Read("G.TMP"));
+  }
+}
+
+// Curves the glyph code has no operation for (an ellipse, an arc about a
+// centre) are stored as the points they are drawn along, not dropped: an
+// "O" drawn as a circle keeps its ring.
+TEST_F(FontFileTest, CurvesWithoutAGlyphOperationAreStoredAsTheirPoints) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::acos(-1.0));
+  struct TCase {
+    const char* name;
+    std::vector<TVectorRecord> records;
+  };
+  // Both on the circle of radius 5 about (5, 5), starting at (10, 5).
+  const std::vector<TCase> cases = {
+      {"ellipse radii and elliptic arc", {Rec(11, 10, 5), Rec(20, 5, 5), Rec(21, 0, 2 * pi)}},
+      {"arc about a centre", {Rec(11, 10, 5), Rec(19, 5, 5, 1), Rec(10, 0, 5)}},
+  };
+  Put("F.HZE", MakeFont({}, false));
+  FreeLoadedFont();
+  LoadFontFile("F.HZE");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("R.TMP", c.records);
+    StoreGlyphFromVectorFile("R.TMP", 'O');
+    ASSERT_EQ(0, ErrorCode);
+    DecodeGlyphToVectorFile("G.TMP", 'O');
+    const std::vector<TVectorRecord> got = Read("G.TMP");
+    ASSERT_GT(got.size(), 8u);
+    float top = 0;
+    for (const TVectorRecord& r : got) {
+      EXPECT_TRUE(r.type == 10 || r.type == 11) << int(r.type);
+      EXPECT_NEAR(std::hypot(r.x - 5.0, r.y - 5.0), 5.0, 0.01) << r.x << " " << r.y;
+      top = std::max(top, float(r.y));
+    }
+    EXPECT_NEAR(top, 10.0f, 0.05f);
   }
 }
 

@@ -341,6 +341,35 @@ TEST(TextPlacementTest, OutsideViewByTheCornerBox) {
   }
 }
 
+// Text on a circle is where its band is: a half circle over the top seen
+// through a window at its top is inside, though its four corners all lie
+// on the x axis; a window below the axis sees nothing of it.
+TEST(TextPlacementTest, OutsideViewOnACircleCountsItsArcs) {
+  const float pi = float(kPi);
+  TTextPlacement pl{};
+  // Outer edge radius 50 from (-50, 0) clockwise over the top to (50, 0),
+  // inner edge radius 45 from (45, 0) back over the top to (-45, 0).
+  const float corners[4][2] = {{-50, 0}, {50, 0}, {45, 0}, {-45, 0}};
+  std::memcpy(pl.corners, corners, sizeof corners);
+  pl.onCircle = 1;
+  pl.radius1 = 50, pl.start1 = pi, pl.sweep1 = -pi;
+  pl.radius2 = 45, pl.start2 = 0, pl.sweep2 = pi;
+  const struct {
+    const char* what;
+    float x1, y1, x2, y2;
+    bool outside;
+  } cases[] = {
+      {"window at the top of the band", -10, 40, 10, 60, false},
+      {"window below the axis", -10, -60, 10, -40, true},
+      {"window above the band", -10, 51, 10, 60, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorldXMin = c.x1, WorldYMin = c.y1, WorldXMax = c.x2, WorldYMax = c.y2;
+    EXPECT_EQ(c.outside, IsTextPlacementOutsideView(pl));
+  }
+}
+
 // --- the outline on the screen ------------------------------------------------------
 
 class TextOutlineTest : public ::testing::Test {

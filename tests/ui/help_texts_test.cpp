@@ -459,6 +459,8 @@ TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
       {855, "auch der Konturen, die schon vorher darin waren", nullptr},
       // The glyph overview is a picture of the font: no click opens a glyph.
       {8988, "nur ein Bild", "Ein Klick auf"},
+      // A half circle asks for no radius: the cursor sets it.
+      {134, "sein Radius folgt dem Cursor", "Dann geben Sie den Radius ein"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(topics.count(c.topic)) << c.topic;
