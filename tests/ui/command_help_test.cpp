@@ -229,6 +229,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {413, {2731, 2732, 2733, 2734, 2735, 2736, 2737, 2738, 1461, 1462, 3315}},
       // The drill pattern menu: every entry and the refusal of too many holes.
       {801, {2660, 2663, 2664, 2786, 2665, 2666, 1980, 2640, 2641, 2667, 2787, 6160, 27}},
+      // The layout limits dialog: its title, the rows by origin choice and the
+      // four actions, which move the layout area or the drawing.
+      {20, {89, 2740, 2741, 2087, 2088, 2089, 1624, 774, 775, 776, 777}},
       {1301, {1510, 333, 334}},                   // the fit dialog and why a fit fails
       {1713, {1331, 1332, 1333, 1334, 2465, 42}}, // the block menu and its lines
       // The raster commands on no picture (the raster loop says so).
