@@ -229,6 +229,10 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {413, {2731, 2732, 2733, 2734, 2735, 2736, 2737, 2738, 1461, 1462, 3315}},
       // The drill pattern menu: every entry and the refusal of too many holes.
       {801, {2660, 2663, 2664, 2786, 2665, 2666, 1980, 2640, 2641, 2667, 2787, 6160, 27}},
+      // The code-word forms of the NC formats: the common fields and the
+      // further ones of some formats; the reduced form's tool change and signs.
+      {7800, {1864, 946, 1863, 2015, 3292, 3746, 3139, 3747, 600, 3023, 1807, 3024, 3118, 3879}},
+      {7805, {946, 2835, 2836}},
       // The layout limits dialog: its title, the rows by origin choice and the
       // four actions, which move the layout area or the drawing.
       {20, {89, 2740, 2741, 2087, 2088, 2089, 1624, 774, 775, 776, 777}},
