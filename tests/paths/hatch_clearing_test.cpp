@@ -21,6 +21,7 @@
 #include "paths/milling_path_settings.h"
 #include "paths/tool_table.h"
 #include "platform/backend.h"
+#include "support/arc_sampler_settings.h"
 #include "ui/input_form.h"
 #include "../ui/paced_script.h"
 
@@ -406,6 +407,45 @@ TEST_F(HatchClearingTest, LaserFillHatchesItsDirectionsThenTheContour) {
     EXPECT_EQ(+Stored().angle, 0.0f) << "block 24 left with angle 0";
     EXPECT_FLOAT_EQ(Stored().safety, 0.25f) << "and the safety a quarter of the spacing";
     EXPECT_FALSE(Layer(kSourceLayer).empty()) << "delete 'N' keeps the sources";
+  }
+}
+
+TEST_F(HatchClearingTest, LaserFillHatchesCirclesHeldAsArcs) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  // The circle of Circle() as one arc record and as an arc about its centre:
+  // filled as the polygon of 72 points is, every line inside the rim.
+  const struct {
+    const char* what;
+    TRecs circle;
+  } cases[] = {
+      {"arc", {{11, 60, 30, 0}, {13, 10, 0, 6.2831855f}}},
+      {"centre", {{11, 60, 30, 0}, {19, 50, 30, 1}, {10, 60, 30, 0}}},
+  };
+  path_.layer = 18;
+  path_.width = 0.0f;
+  path_.deleteSources = 'N';
+  hatch_.contour = 'N';
+  hatch_.directions = 1;
+  Write(BuildLayerFileName(18), {});
+  Run(RunLaserFillCommand, "key F1\n", Circle());
+  const std::vector<TLine> polygonLines = HatchLines(Layer(18));
+  ASSERT_GT(polygonLines.size(), 10u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(BuildLayerFileName(18), {});
+    Run(RunLaserFillCommand, "key F1\n", c.circle);
+    const TRecs block = Layer(18);
+    const std::vector<TLine> lines = HatchLines(block);
+    EXPECT_NEAR(double(lines.size()), double(polygonLines.size()), 1.0);
+    double longest = 0;
+    for (size_t i = 12; i < block.size(); ++i) {
+      if (block[i].type != 10 && block[i].type != 11) continue;
+      EXPECT_LE(std::hypot(+block[i].x - 50, +block[i].y - 30), 10.0 + 1e-3) << i;
+    }
+    for (size_t i = 12; i + 1 < block.size(); ++i)
+      if (block[i].type == 11 && block[i + 1].type == 10)
+        longest = std::max<double>(longest, std::hypot(+block[i + 1].x - block[i].x, +block[i + 1].y - block[i].y));
+    EXPECT_GT(longest, 19.0) << "a line runs across the middle of the circle";
   }
 }
 
