@@ -283,30 +283,27 @@ TEST(LayoutLimits, F3TwiceTurnsTheMovedDrawingBy60Degrees) {
 }
 
 TEST(LayoutLimits, FittingTheLayoutTakesArcsAndCirclesAsDrawn) {
-  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   // Circles alone have an extent; an arc that bulges past its end points
-  // widens it by the bulge.
-  const struct {
-    const char* what;
-    std::vector<TVectorRecord> records;
-    float x1, y1, x2, y2;
-  } cases[] = {
-      {"circle by arc", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 6.2831855f)}, -10, -10, 10, 10},
-      {"circle by centre", {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0)},
-       -10, -10, 10, 10},
-      {"half circle over a line",
-       {Rec(kRecContourStart, 0, 0), Rec(kRecArc, 5, 3.1415927f, -3.1415927f), Rec(kRecLinePoint, 0, 0)}, 0, 0, 10, 5},
+  // widens it by the bulge. Each drawing with the area it gets.
+  const std::vector<std::pair<std::vector<TVectorRecord>, TExtentsPair>> drawings = {
+      {{Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 6.2831855f)}, {{1, -10, -10}, {5, 10, 10}}},
+      {{Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0)},
+       {{1, -10, -10}, {5, 10, 10}}},
+      {{Rec(kRecContourStart, 0, 0), Rec(kRecArc, 5, 3.1415927f, -3.1415927f), Rec(kRecLinePoint, 0, 0)},
+       {{1, 0, 0}, {5, 10, 5}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  for (size_t i = 0; i < drawings.size(); ++i) {
+    SCOPED_TRACE(i);
     TLayoutScreen screen;
-    WriteRaw(BuildLayerBareName(0), c.records);
+    WriteRaw(BuildLayerBareName(0), drawings[i].first);
     FitLayoutAreaToDrawing(false);
     // The arcs are sampled: the extent lies within a sampling step of the rim.
-    EXPECT_NEAR(LayoutArea.minCorner.x, c.x1, 0.05);
-    EXPECT_NEAR(LayoutArea.minCorner.y, c.y1, 0.05);
-    EXPECT_NEAR(LayoutArea.maxCorner.x, c.x2, 0.05);
-    EXPECT_NEAR(LayoutArea.maxCorner.y, c.y2, 0.05);
+    const TExtentsPair& want = drawings[i].second;
+    EXPECT_NEAR(LayoutArea.minCorner.x, want.minCorner.x, 0.05);
+    EXPECT_NEAR(LayoutArea.minCorner.y, want.minCorner.y, 0.05);
+    EXPECT_NEAR(LayoutArea.maxCorner.x, want.maxCorner.x, 0.05);
+    EXPECT_NEAR(LayoutArea.maxCorner.y, want.maxCorner.y, 0.05);
   }
 }
 

@@ -107,6 +107,18 @@ class HatchClearingTest : public pathstest::DialogScreenTest {
     ReadHatchSettings(h);
     return h;
   }
+  // A laser fill into layer 18 of the hatch lines alone (one direction, no
+  // contour path), the sources kept ('N') or deleted ('J'): the layer.
+  TRecs RunLaserLinesOnly(char deleteSources, const TRecs& marked) {
+    path_.layer = 18;
+    path_.width = 0.0f;
+    path_.deleteSources = deleteSources;
+    hatch_.contour = 'N';
+    hatch_.directions = 1;
+    Write(BuildLayerFileName(18), {});
+    Run(RunLaserFillCommand, "key F1\n", marked);
+    return Layer(18);
+  }
   TMillingPathSettings path_{};
   THatchSettings hatch_{};
   TExtentsPair keptArea_{};
@@ -411,30 +423,16 @@ TEST_F(HatchClearingTest, LaserFillHatchesItsDirectionsThenTheContour) {
 }
 
 TEST_F(HatchClearingTest, LaserFillHatchesCirclesHeldAsArcs) {
-  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   // The circle of Circle() as one arc record and as an arc about its centre:
   // filled as the polygon of 72 points is, every line inside the rim.
-  const struct {
-    const char* what;
-    TRecs circle;
-  } cases[] = {
-      {"arc", {{11, 60, 30, 0}, {13, 10, 0, 6.2831855f}}},
-      {"centre", {{11, 60, 30, 0}, {19, 50, 30, 1}, {10, 60, 30, 0}}},
-  };
-  path_.layer = 18;
-  path_.width = 0.0f;
-  path_.deleteSources = 'N';
-  hatch_.contour = 'N';
-  hatch_.directions = 1;
-  Write(BuildLayerFileName(18), {});
-  Run(RunLaserFillCommand, "key F1\n", Circle());
-  const std::vector<TLine> polygonLines = HatchLines(Layer(18));
+  const TRecs byArc = {{11, 60, 30, 0}, {13, 10, 0, 6.2831855f}};
+  const TRecs byCentre = {{11, 60, 30, 0}, {19, 50, 30, 1}, {10, 60, 30, 0}};
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TLine> polygonLines = HatchLines(RunLaserLinesOnly('N', Circle()));
   ASSERT_GT(polygonLines.size(), 10u);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Write(BuildLayerFileName(18), {});
-    Run(RunLaserFillCommand, "key F1\n", c.circle);
-    const TRecs block = Layer(18);
+  for (const TRecs* circle : {&byArc, &byCentre}) {
+    SCOPED_TRACE(circle == &byArc ? "arc" : "centre");
+    const TRecs block = RunLaserLinesOnly('N', *circle);
     const std::vector<TLine> lines = HatchLines(block);
     EXPECT_NEAR(double(lines.size()), double(polygonLines.size()), 1.0);
     double longest = 0;
@@ -450,14 +448,7 @@ TEST_F(HatchClearingTest, LaserFillHatchesCirclesHeldAsArcs) {
 }
 
 TEST_F(HatchClearingTest, LaserDeleteWithoutContourLeavesOnlyLines) {
-  path_.layer = 18;
-  path_.width = 0.0f;
-  path_.deleteSources = 'J';
-  hatch_.contour = 'N';
-  hatch_.directions = 1;
-  Write(BuildLayerFileName(18), {});
-  Run(RunLaserFillCommand, "key F1\n", Circle());
-  const TRecs block = Layer(18);
+  const TRecs block = RunLaserLinesOnly('J', Circle());
   const std::vector<TLine> lines = HatchLines(block);
   ASSERT_GT(lines.size(), 10u);
   // Header, lines and the closing record only.
