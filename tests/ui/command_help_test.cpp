@@ -229,6 +229,11 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {413, {2731, 2732, 2733, 2734, 2735, 2736, 2737, 2738, 1461, 1462, 3315}},
       // The drill pattern menu: every entry and the refusal of too many holes.
       {801, {2660, 2663, 2664, 2786, 2665, 2666, 1980, 2640, 2641, 2667, 2787, 6160, 27}},
+      // The contour offset forms, short and full, with the clearing methods and
+      // what it tells; the contour path form.
+      {701, {1476, 2155, 1423, 1480, 2896, 529, 2897, 530, 531, 1478, 1479, 1481, 1482, 2092, 2314, 2898, 141, 2899,
+             1105}},
+      {798, {3736, 2155, 1423, 2092, 2314}},
       // The code-word forms of the NC formats: the common fields and the
       // further ones of some formats; the reduced form's tool change and signs.
       {7800, {1864, 946, 1863, 2015, 3292, 3746, 3139, 3747, 600, 3023, 1807, 3024, 3118, 3879}},
