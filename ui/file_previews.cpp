@@ -37,6 +37,7 @@
 #include "ui/pictures.h"
 #include "ui/ui_hooks.h"
 #include "model/curve_records.h"
+#include "view/extents.h"
 #include "view/pcx_rows.h"
 #include "view/view_transform.h"
 
@@ -358,6 +359,20 @@ void DrawVectorFilePreview(const std::string& name, const TBox& box, int backgro
   if (kind != 1 && kind != 3) return;
   TVectorExtentsPair extents{};
   ReadFileExtents(name, extents);
+  if (kind == 1) {
+    // Arcs and curves count as they are drawn: a file of circles has an
+    // extent, and a bulge is not cut off by the box.
+    TExtentsPair drawn;
+    GetContourFileExtent(name, drawn);
+    if (drawn.minCorner.x <= drawn.maxCorner.x && drawn.minCorner.y <= drawn.maxCorner.y) {
+      const bool none = extents.minCorner.x == 0 && extents.maxCorner.x == 0 && extents.minCorner.y == 0 &&
+                        extents.maxCorner.y == 0;
+      extents.minCorner.x = none ? drawn.minCorner.x : std::min(extents.minCorner.x, drawn.minCorner.x);
+      extents.minCorner.y = none ? drawn.minCorner.y : std::min(extents.minCorner.y, drawn.minCorner.y);
+      extents.maxCorner.x = none ? drawn.maxCorner.x : std::max(extents.maxCorner.x, drawn.maxCorner.x);
+      extents.maxCorner.y = none ? drawn.maxCorner.y : std::max(extents.maxCorner.y, drawn.maxCorner.y);
+    }
+  }
   const double xmin = extents.minCorner.x, ymin = extents.minCorner.y;
   const double w = double(extents.maxCorner.x) - xmin, h = double(extents.maxCorner.y) - ymin;
   if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return;
