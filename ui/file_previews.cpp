@@ -365,12 +365,13 @@ void DrawVectorFilePreview(const std::string& name, const TBox& box, int backgro
     TExtentsPair drawn;
     GetContourFileExtent(name, drawn);
     if (drawn.minCorner.x <= drawn.maxCorner.x && drawn.minCorner.y <= drawn.maxCorner.y) {
-      const bool none = extents.minCorner.x == 0 && extents.maxCorner.x == 0 && extents.minCorner.y == 0 &&
-                        extents.maxCorner.y == 0;
-      extents.minCorner.x = none ? drawn.minCorner.x : std::min(extents.minCorner.x, drawn.minCorner.x);
-      extents.minCorner.y = none ? drawn.minCorner.y : std::min(extents.minCorner.y, drawn.minCorner.y);
-      extents.maxCorner.x = none ? drawn.maxCorner.x : std::max(extents.maxCorner.x, drawn.maxCorner.x);
-      extents.maxCorner.y = none ? drawn.maxCorner.y : std::max(extents.maxCorner.y, drawn.maxCorner.y);
+      const float x1 = extents.minCorner.x, y1 = extents.minCorner.y;
+      const float x2 = extents.maxCorner.x, y2 = extents.maxCorner.y;
+      const bool none = x1 == 0 && x2 == 0 && y1 == 0 && y2 == 0;
+      extents.minCorner.x = none ? drawn.minCorner.x : std::fmin(x1, drawn.minCorner.x);
+      extents.minCorner.y = none ? drawn.minCorner.y : std::fmin(y1, drawn.minCorner.y);
+      extents.maxCorner.x = none ? drawn.maxCorner.x : std::fmax(x2, drawn.maxCorner.x);
+      extents.maxCorner.y = none ? drawn.maxCorner.y : std::fmax(y2, drawn.maxCorner.y);
     }
   }
   const double xmin = extents.minCorner.x, ymin = extents.minCorner.y;
