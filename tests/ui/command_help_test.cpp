@@ -229,6 +229,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {413, {2731, 2732, 2733, 2734, 2735, 2736, 2737, 2738, 1461, 1462, 3315}},
       // The drill pattern menu: every entry and the refusal of too many holes.
       {801, {2660, 2663, 2664, 2786, 2665, 2666, 1980, 2640, 2641, 2667, 2787, 6160, 27}},
+      // The line engraving set-up: its rows and the parameter form's fields.
+      {1742, {1951, 2102, 2111, 2112, 2113}},
       // The relief along guide curves: its panel's rows and its refusal.
       {1809, {2566, 2567, 2568, 2569, 2137, 2138, 2570, 2571, 2572, 1969, 1974, 2163, 1030, 1950, 1289}},
       // The contour offset forms, short and full, with the clearing methods and
