@@ -59,15 +59,15 @@ void AddToExtent(TExtentsPair& e, float x, float y) {
   if (y > e.maxCorner.y) e.maxCorner.y = y;
 }
 
+// The points of a file and its arcs and curves as they are drawn: a circle
+// held as records lies inside the extent, and a drawing of circles has one.
 void AddFileToExtent(const std::string& name, TExtentsPair& e) {
   if (!FileExistsPlain(name)) return;
-  TVectorArray a;
-  LoadRecordArray(name, a);
-  const int32_t first = HasExtentHead(a) ? 2 : 0;
-  for (int32_t i = first; i < a.count; ++i) {
-    if (IsExtentPoint(a.records[i].type)) AddToExtent(e, a.records[i].x, a.records[i].y);
-  }
-  FreeRecordArray(a);
+  TExtentsPair file;
+  GetContourFileExtent(name, file);
+  if (file.minCorner.x > file.maxCorner.x || file.minCorner.y > file.maxCorner.y) return;
+  AddToExtent(e, file.minCorner.x, file.minCorner.y);
+  AddToExtent(e, file.maxCorner.x, file.maxCorner.y);
 }
 
 // Recomputes a leading extent head from the points after it.

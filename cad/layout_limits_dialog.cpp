@@ -29,6 +29,7 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/cursor_tracking.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
@@ -193,8 +194,11 @@ void FillMovePreview(bool allLayers, TMovePreview& p) {
   for (int i = 0; i < n && int32_t(p.records.size()) < kLimitsPreviewRecords; ++i) {
     std::vector<TVectorRecord> part;
     ReadVectorRecords(names[i], kLimitsPreviewRecords - int64_t(p.records.size()), part);
+    // Arcs and curves follow the cursor as the lines they are drawn with.
+    if (HoldsCurveRecords(part)) part = DrawingRecordsAsLines(part);
     p.records.insert(p.records.end(), part.begin(), part.end());
   }
+  if (int32_t(p.records.size()) > kLimitsPreviewRecords) p.records.resize(kLimitsPreviewRecords);
 }
 
 void PreviewPixel(double x, double y, int& sx, int& sy) {
@@ -206,7 +210,7 @@ void PreviewPixel(double x, double y, int& sx, int& sy) {
 
 // Draws (xor) the frame shifted by (dx, dy) and the records shifted and
 // turned by angle about the frame's middle: lines to 10 and 12, moves to
-// 11 and 27; an arc or any other record lifts the pen.
+// 11 and 27 (curves arrive as line points); any other record lifts the pen.
 void DrawMovePreview(const TMovePreview& p, double dx, double dy, double angle) {
   EraseMouseCursor();
   const TExtentsPair& e = p.extent;

@@ -120,6 +120,13 @@ void DrawExtentFrame(const TTransformDrag& d) {
 
 std::string Fixed(double v, int decimals) { return FormatRealText(0, decimals, float(v)); }
 
+// The selection with its arcs and curves as the lines they are drawn with;
+// empty when it holds none.
+std::vector<TVectorRecord> SelectionAsLines(const TVectorArray& buffer) {
+  if (buffer.records == nullptr || !HoldsCurveRecords(buffer.records, buffer.count)) return {};
+  return DrawingRecordsAsLines(std::vector<TVectorRecord>(buffer.records, buffer.records + buffer.count));
+}
+
 // Loads the store's curve records as line points into the buffer.
 void ConvertBufferToLines(TTransformDrag& d) {
   TVectorArray lines;
@@ -332,8 +339,17 @@ void DrawTransformPreview(TTransformDrag& d) {
   if (!ValuesFinite(d)) return;
   SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   if (d.buffer.count <= kDragPreviewRecords) {
-    for (int32_t i = 0; i < d.buffer.count; ++i) {
-      TVectorRecord r = d.buffer.records[i];
+    // Arcs and curves are shown by their lines, transformed as points are:
+    // where a transform makes them lines, they are the lines they become.
+    if (!d.previewLinesMade) {
+      d.previewLinesMade = true;
+      d.previewLines = SelectionAsLines(d.buffer);
+    }
+    const bool lines = !d.previewLines.empty();
+    const TVectorRecord* records = lines ? d.previewLines.data() : d.buffer.records;
+    const int32_t count = lines ? int32_t(d.previewLines.size()) : d.buffer.count;
+    for (int32_t i = 0; i < count; ++i) {
+      TVectorRecord r = records[i];
       TransformDragRecord(d, r);
       DrawRecordByType(r);
     }
@@ -399,10 +415,16 @@ void ApplyTransformToSelection(TTransformDrag& d) {
     DrawSelectionInColour(PaperColor);
   }
   if (change && TransformNeedsLines(d)) ConvertBufferToLines(d);
+  d.previewLines.clear();
+  d.previewLinesMade = false;
   SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
-  for (int32_t i = 0; i < d.buffer.count; ++i) {
-    if (change) TransformDragRecord(d, d.buffer.records[i]);
-    DrawRecordByType(d.buffer.records[i]);
+  if (change)
+    for (int32_t i = 0; i < d.buffer.count; ++i) TransformDragRecord(d, d.buffer.records[i]);
+  const std::vector<TVectorRecord> lines = SelectionAsLines(d.buffer);
+  if (lines.empty()) {
+    for (int32_t i = 0; i < d.buffer.count; ++i) DrawRecordByType(d.buffer.records[i]);
+  } else {
+    for (const TVectorRecord& r : lines) DrawRecordByType(r);
   }
   if (change && IsMoveMode(d.mode)) {
     d.reference.x = float(d.reference.x + d.dx);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/vector_records.h"
 
@@ -56,6 +57,10 @@ struct TTransformDrag {
   double maxX = 1, maxY = 1; // reach of the extent from the reference point
   double dx = 0, dy = 0, sx = 1, sy = 1, shear = 0, angle = 0;
   TVectorArray buffer;       // the selection
+  // The selection's arcs and curves as lines, for the preview (made at the
+  // first preview; empty: none).
+  std::vector<TVectorRecord> previewLines;
+  bool previewLinesMade = false;
 };
 
 // The stored reference point: the first record a contour start with z -3.

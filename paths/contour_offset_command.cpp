@@ -38,6 +38,7 @@
 #include "paths/radius_compensation.h"
 #include "paths/tool_table.h"
 #include "ui/field_choice_list.h"
+#include "view/extents.h"
 #include "ui/input_form.h"
 #include "ui/prompt_strip.h"
 #include "view/frame_file.h"
@@ -505,8 +506,9 @@ void RunContourPathCommand() {
     CurrentLayer = std::clamp<int32_t>(settings.layer, 0, std::max<int32_t>(0, HighestLayer));
     TBlock block;
     OpenBlock(block, settings, tool);
+    // The header spans the path as it is cut: arcs and curves by their rims.
     TExtentsPair extent{};
-    ComputeFileExtents(kVectorStoreName, extent);
+    GetContourFileExtent(kVectorStoreName, extent);
     CopyFileBlocks(kVectorStoreName, GetCurrentLayerFileName(), true);
     const bool appended = CloseBlock(block, extent);
     CurrentLayer = savedLayer;

@@ -37,6 +37,7 @@
 #include "ui/pictures.h"
 #include "ui/ui_hooks.h"
 #include "model/curve_records.h"
+#include "view/extents.h"
 #include "view/pcx_rows.h"
 #include "view/view_transform.h"
 
@@ -358,6 +359,21 @@ void DrawVectorFilePreview(const std::string& name, const TBox& box, int backgro
   if (kind != 1 && kind != 3) return;
   TVectorExtentsPair extents{};
   ReadFileExtents(name, extents);
+  if (kind == 1) {
+    // Arcs and curves count as they are drawn: a file of circles has an
+    // extent, and a bulge is not cut off by the box.
+    TExtentsPair drawn;
+    GetContourFileExtent(name, drawn);
+    if (drawn.minCorner.x <= drawn.maxCorner.x && drawn.minCorner.y <= drawn.maxCorner.y) {
+      const float x1 = extents.minCorner.x, y1 = extents.minCorner.y;
+      const float x2 = extents.maxCorner.x, y2 = extents.maxCorner.y;
+      const bool none = x1 == 0 && x2 == 0 && y1 == 0 && y2 == 0;
+      extents.minCorner.x = none ? drawn.minCorner.x : std::fmin(x1, drawn.minCorner.x);
+      extents.minCorner.y = none ? drawn.minCorner.y : std::fmin(y1, drawn.minCorner.y);
+      extents.maxCorner.x = none ? drawn.maxCorner.x : std::fmax(x2, drawn.maxCorner.x);
+      extents.maxCorner.y = none ? drawn.maxCorner.y : std::fmax(y2, drawn.maxCorner.y);
+    }
+  }
   const double xmin = extents.minCorner.x, ymin = extents.minCorner.y;
   const double w = double(extents.maxCorner.x) - xmin, h = double(extents.maxCorner.y) - ymin;
   if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return;

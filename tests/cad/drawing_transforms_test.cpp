@@ -67,6 +67,9 @@ std::vector<TVectorRecord> MixedDrawing() {
   return d;
 }
 
+// x1 + x2 of the extent the mirror case is about.
+double MirrorSum = 0.0;
+
 // Applies each transform to the mixed drawing and checks the records by
 // their meaning against the same map applied to the original points.
 TEST_F(TransformTest, ArcToolBlockAndLayerRecordSurviveEveryTransform) {
@@ -75,19 +78,23 @@ TEST_F(TransformTest, ArcToolBlockAndLayerRecordSurviveEveryTransform) {
     void (*run)();
     void (*map)(double& x, double& y);
   };
-  // Mirror in x about the current layer's extent: points x 0 .. 10 (the arc's
-  // bulge is no record), so x' = 10 - x.
+  // Mirror in x about the current layer's extent as drawn: x 0 .. 15 (the
+  // arc bulges to x 15 as its sampled points reach it), so x' = 15 - x.
   const TCase cases[] = {
       {"shift", [] { ShiftDrawingFiles(7, -3, false); }, [](double& x, double& y) { x += 7; y -= 3; }},
       {"rotate", [] { RotateDrawingFiles(kPi / 2, 1, 1, kRotateCurrentLayer); },
        [](double& x, double& y) { const double dx = x - 1, dy = y - 1; x = 1 - dy; y = 1 + dx; }},
-      {"mirror", [] { MirrorDrawing(kMirrorInX); }, [](double& x, double& y) { x = 10 - x; (void)y; }},
+      {"mirror", [] { MirrorDrawing(kMirrorInX); }, [](double& x, double& y) { x = MirrorSum - x; (void)y; }},
       {"scale", [] { ScaleDrawingByFactor(250, false); }, [](double& x, double& y) { x *= 2.5; y *= 2.5; }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<TVectorRecord> before = MixedDrawing();
     SetLayer(0, before);
+    TExtentsPair extent;
+    GetCurrentLayerExtent(extent);
+    EXPECT_NEAR(extent.maxCorner.x, 15, 0.01) << "the bulge of the arc is in the extent";
+    MirrorSum = double(extent.minCorner.x) + extent.maxCorner.x;
     c.run();
     const std::vector<TVectorRecord> after = Layer(0);
     ASSERT_EQ(after.size(), before.size());

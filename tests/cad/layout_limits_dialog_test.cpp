@@ -13,11 +13,13 @@
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
+#include "view/cursor_tracking.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
@@ -278,6 +280,91 @@ TEST(LayoutLimits, F3TwiceTurnsTheMovedDrawingBy60Degrees) {
   uitest::NewScript(screen, "key F3\nclick 10 300 right\n");
   MoveDrawingInteractively(false);
   EXPECT_NEAR(ReadRaw(BuildLayerBareName(0))[0].x, r[0].x, 1e-6);
+}
+
+TEST(LayoutLimits, FittingTheLayoutTakesArcsAndCirclesAsDrawn) {
+  // Circles alone have an extent; an arc that bulges past its end points
+  // widens it by the bulge. Each drawing with the area it gets.
+  const std::vector<std::pair<std::vector<TVectorRecord>, TExtentsPair>> drawings = {
+      {{Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 6.2831855f)}, {{1, -10, -10}, {5, 10, 10}}},
+      {{Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0)},
+       {{1, -10, -10}, {5, 10, 10}}},
+      {{Rec(kRecContourStart, 0, 0), Rec(kRecArc, 5, 3.1415927f, -3.1415927f), Rec(kRecLinePoint, 0, 0)},
+       {{1, 0, 0}, {5, 10, 5}}},
+  };
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  for (size_t i = 0; i < drawings.size(); ++i) {
+    SCOPED_TRACE(i);
+    TLayoutScreen screen;
+    WriteRaw(BuildLayerBareName(0), drawings[i].first);
+    FitLayoutAreaToDrawing(false);
+    // The arcs are sampled: the extent lies within a sampling step of the rim.
+    const TExtentsPair& want = drawings[i].second;
+    EXPECT_NEAR(LayoutArea.minCorner.x, want.minCorner.x, 0.05);
+    EXPECT_NEAR(LayoutArea.minCorner.y, want.minCorner.y, 0.05);
+    EXPECT_NEAR(LayoutArea.maxCorner.x, want.maxCorner.x, 0.05);
+    EXPECT_NEAR(LayoutArea.maxCorner.y, want.maxCorner.y, 0.05);
+  }
+}
+
+// What the drag preview showed at its first wait for input: the pixels
+// that changed since the call around the world point (wx, wy).
+struct TPreviewProbe {
+  std::vector<uint32_t> before;
+  double wx = 0, wy = 0;
+  int changed = -1;
+};
+TPreviewProbe* PreviewProbe = nullptr;
+
+void ProbePreview(TInputHook& hook) {
+  if (hook.state != 0) return;
+  hook.state = 1;
+  TPreviewProbe& probe = *PreviewProbe;
+  int32_t sx = 0, sy = 0;
+  WorldToScreenLong(float(probe.wx), float(probe.wy), sx, sy);
+  probe.changed = 0;
+  for (int y = sy - 2; y <= sy + 2; ++y)
+    for (int x = sx - 2; x <= sx + 2; ++x)
+      if (uitest::TScreen::PixelAt(x, y) != probe.before[size_t(y) * size_t(plat::WindowFrameBuffer().width) + size_t(x)]) ++probe.changed;
+}
+
+TEST(LayoutLimits, DragPreviewDrawsArcsAndCircles) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  TLayoutScreen screen;
+  uitest::UseTwoPixelWorldView();
+  const int16_t keptHighlight = HighlightColor;
+  HighlightColor = 261;  // white: the xor preview shows on the screen
+  // Circles only, drawn by an arc record and by a centre record: the
+  // preview shows their rims, 45 degrees round from the start.
+  const double kDiag = 10.0 / std::sqrt(2.0);
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> records;
+  } cases[] = {
+      {"arc", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 6.2831855f)}},
+      {"centre", {Rec(kRecContourStart, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw(BuildLayerBareName(0), c.records);
+    TPreviewProbe probe;
+    // The extent's first corner (-10, -10) is on the cursor: the centre is 10 up and right.
+    probe.wx = 100 + 10 + kDiag;
+    probe.wy = 100 + 10 + kDiag;
+    PreviewProbe = &probe;
+    TInputHook hook{0, ProbePreview};
+    InputHook = &hook;
+    CursorPoint.x = 100;
+    CursorPoint.y = 100;
+    probe.before = uitest::TScreen::Pixels();
+    uitest::NewScript(screen, "click 10 300 right\n");
+    MoveDrawingInteractively(false);
+    InputHook = nullptr;
+    PreviewProbe = nullptr;
+    EXPECT_GT(probe.changed, 0) << "the rim of the circle is in the preview";
+    EXPECT_EQ(ReadRaw(BuildLayerBareName(0)).size(), c.records.size()) << "cancelled: the layer stays";
+  }
+  HighlightColor = keptHighlight;
 }
 
 TEST(LayoutLimits, CentreLayoutOnOriginMovesTheDrawingAlong) {

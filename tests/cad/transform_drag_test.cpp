@@ -16,12 +16,14 @@
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "layers_screen.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
+#include "frame/window_draw.h"
 #include "view/view_transform.h"
 
 namespace transform_drag_test {
@@ -160,6 +162,60 @@ TEST(TransformDrag, AShearTurnsCurvesIntoLinesFirst) {
     topReached = topReached || (std::fabs(r.x - 40) < 1e-3 && std::fabs(r.y - 30) < 1e-3);
   }
   EXPECT_TRUE(topReached);
+}
+
+TEST(TransformDrag, ThePreviewShowsCirclesWhereTheyWillBe) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  TDragScreen screen;
+  const int16_t keptHighlight = HighlightColor;
+  HighlightColor = 261;  // white: the xor preview shows on the screen
+  // A circle of radius 10 about (50, 50), by an arc record and by its
+  // centre. Sheared by 1 about the reference (40, 40) its top (50, 60) goes
+  // to (70, 60) and its bottom stays at (50, 40), where the arc of the
+  // unsheared radius from the moved start never passes; moved by (15, 0)
+  // its top and bottom are (65, 60) and (65, 40).
+  const std::vector<TVectorRecord> byArc = {Rec(kRecContourStart, 60, 50), Rec(kRecArc, 10, 0, 6.2831855f)};
+  const std::vector<TVectorRecord> byCentre = {Rec(kRecContourStart, 60, 50), Rec(kRecArcCentre, 50, 50, 1),
+                                               Rec(kRecLinePoint, 60, 50)};
+  const struct {
+    const char* what;
+    uint8_t mode;
+    float anchorX, anchorY;
+    std::vector<TVectorRecord> circle;
+    std::vector<std::pair<float, float>> on;
+    std::pair<float, float> off;
+  } cases[] = {
+      {"shear, arc", kDragShear, 60, 70, byArc, {{70, 60}, {50, 40}}, {60, 60}},
+      {"shear, centre", kDragShear, 60, 70, byCentre, {{70, 60}, {50, 40}}, {60, 60}},
+      {"move, arc", kDragMove, 55, 40, byArc, {{65, 60}, {65, 40}}, {50, 60}},
+      {"move, centre", kDragMove, 55, 40, byCentre, {{65, 60}, {65, 40}}, {50, 60}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTransformDrag d;
+    d.mode = c.mode;
+    ASSERT_TRUE(AllocVectorBuffer(d.buffer, int32_t(c.circle.size())));
+    std::copy(c.circle.begin(), c.circle.end(), d.buffer.records);
+    d.extent = {{kRecMinCorner, 40, 40}, {kRecMaxCorner, 60, 60}};
+    d.reference = {kRecLinePoint, 40, 40};
+    d.anchor = {kRecLinePoint, c.anchorX, c.anchorY};
+    const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+    DrawTransformPreview(d);
+    const std::vector<uint32_t> after = uitest::TScreen::Pixels();
+    auto changedAround = [&](std::pair<float, float> p) {
+      int32_t sx = 0, sy = 0;
+      WorldToScreenLong(p.first, p.second, sx, sy);
+      return uitest::TScreen::CountChanged(before, after, sx - 2, sy - 2, sx + 2, sy + 2);
+    };
+    for (const auto& p : c.on) EXPECT_GT(changedAround(p), 0) << p.first << " " << p.second;
+    EXPECT_EQ(changedAround(c.off), 0) << "not where it was or would be unsheared";
+    DrawTransformPreview(d);  // xor: drawn twice, gone (the top bar keeps its text)
+    EXPECT_EQ(uitest::TScreen::CountChanged(before, uitest::TScreen::Pixels(), DrawingArea.x1 + 1, DrawingArea.y1 + 1,
+                                            DrawingArea.x2 - 1, DrawingArea.y2 - 1),
+              0);
+    FreeVectorBuffer(d.buffer);
+  }
+  HighlightColor = keptHighlight;
 }
 
 TEST(TransformDrag, OnlyAnUnequalScaleTurnsArcsIntoLines) {

@@ -17,6 +17,7 @@
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
 #include "platform/backend.h"
+#include "support/arc_sampler_settings.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -400,6 +401,25 @@ TEST_F(ContourOffsetCommandTest, ContourPathTakesTheContoursAsTheyAre) {
   ExpectOneBlock(layer);
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(float(layer[12 + i].x), float(Square()[i].x));
   EXPECT_EQ(Read(BuildLayerFileName(2)).size(), 5u);
+}
+
+TEST_F(ContourOffsetCommandTest, ContourPathHeaderHoldsTheExtentOfItsArcs) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  settings_.deleteSources = 'N';
+  // A circle of radius 10 about (30, 20) by an arc record, and one about
+  // (60, 20) by its centre: the header spans both rims, not their start points.
+  const std::vector<TVectorRecord> circles = {Rec(11, 40, 20), Rec(13, 10, 0, 6.2831855f),
+                                              Rec(11, 70, 20), Rec(19, 60, 20, 1), Rec(10, 70, 20)};
+  RunCommand(false, circles, true, "key F1\n");
+  const auto layer = Read(BuildLayerFileName(16));
+  ASSERT_GE(layer.size(), 12u + circles.size());
+  ASSERT_EQ(layer[0].type, kRecMinCorner);
+  ASSERT_EQ(layer[1].type, kRecMaxCorner);
+  EXPECT_NEAR(layer[0].x, 20, 0.05);
+  EXPECT_NEAR(layer[0].y, 10, 0.05);
+  EXPECT_NEAR(layer[1].x, 70, 0.05);
+  EXPECT_NEAR(layer[1].y, 30, 0.05);
+  EXPECT_EQ(layer[13].type, 13) << "the arc goes into the path as it is";
 }
 
 TEST_F(ContourOffsetCommandTest, ContourPathWithNothingLeavesErrorOne) {

@@ -21,6 +21,7 @@
 #include "paths/milling_path_settings.h"
 #include "paths/tool_table.h"
 #include "platform/backend.h"
+#include "support/arc_sampler_settings.h"
 #include "ui/input_form.h"
 #include "../ui/paced_script.h"
 
@@ -105,6 +106,18 @@ class HatchClearingTest : public pathstest::DialogScreenTest {
     THatchSettings h;
     ReadHatchSettings(h);
     return h;
+  }
+  // A laser fill into layer 18 of the hatch lines alone (one direction, no
+  // contour path), the sources kept ('N') or deleted ('J'): the layer.
+  TRecs RunLaserLinesOnly(char deleteSources, const TRecs& marked) {
+    path_.layer = 18;
+    path_.width = 0.0f;
+    path_.deleteSources = deleteSources;
+    hatch_.contour = 'N';
+    hatch_.directions = 1;
+    Write(BuildLayerFileName(18), {});
+    Run(RunLaserFillCommand, "key F1\n", marked);
+    return Layer(18);
   }
   TMillingPathSettings path_{};
   THatchSettings hatch_{};
@@ -409,15 +422,33 @@ TEST_F(HatchClearingTest, LaserFillHatchesItsDirectionsThenTheContour) {
   }
 }
 
+TEST_F(HatchClearingTest, LaserFillHatchesCirclesHeldAsArcs) {
+  // The circle of Circle() as one arc record and as an arc about its centre:
+  // filled as the polygon of 72 points is, every line inside the rim.
+  const TRecs byArc = {{11, 60, 30, 0}, {13, 10, 0, 6.2831855f}};
+  const TRecs byCentre = {{11, 60, 30, 0}, {19, 50, 30, 1}, {10, 60, 30, 0}};
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TLine> polygonLines = HatchLines(RunLaserLinesOnly('N', Circle()));
+  ASSERT_GT(polygonLines.size(), 10u);
+  for (const TRecs* circle : {&byArc, &byCentre}) {
+    SCOPED_TRACE(circle == &byArc ? "arc" : "centre");
+    const TRecs block = RunLaserLinesOnly('N', *circle);
+    const std::vector<TLine> lines = HatchLines(block);
+    EXPECT_NEAR(double(lines.size()), double(polygonLines.size()), 1.0);
+    double longest = 0;
+    for (size_t i = 12; i < block.size(); ++i) {
+      if (block[i].type != 10 && block[i].type != 11) continue;
+      EXPECT_LE(std::hypot(+block[i].x - 50, +block[i].y - 30), 10.0 + 1e-3) << i;
+    }
+    for (size_t i = 12; i + 1 < block.size(); ++i)
+      if (block[i].type == 11 && block[i + 1].type == 10)
+        longest = std::max<double>(longest, std::hypot(+block[i + 1].x - block[i].x, +block[i + 1].y - block[i].y));
+    EXPECT_GT(longest, 19.0) << "a line runs across the middle of the circle";
+  }
+}
+
 TEST_F(HatchClearingTest, LaserDeleteWithoutContourLeavesOnlyLines) {
-  path_.layer = 18;
-  path_.width = 0.0f;
-  path_.deleteSources = 'J';
-  hatch_.contour = 'N';
-  hatch_.directions = 1;
-  Write(BuildLayerFileName(18), {});
-  Run(RunLaserFillCommand, "key F1\n", Circle());
-  const TRecs block = Layer(18);
+  const TRecs block = RunLaserLinesOnly('J', Circle());
   const std::vector<TLine> lines = HatchLines(block);
   ASSERT_GT(lines.size(), 10u);
   // Header, lines and the closing record only.

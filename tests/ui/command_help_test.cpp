@@ -229,6 +229,22 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {413, {2731, 2732, 2733, 2734, 2735, 2736, 2737, 2738, 1461, 1462, 3315}},
       // The drill pattern menu: every entry and the refusal of too many holes.
       {801, {2660, 2663, 2664, 2786, 2665, 2666, 1980, 2640, 2641, 2667, 2787, 6160, 27}},
+      // The line engraving set-up: its rows and the parameter form's fields.
+      {1742, {1951, 2102, 2111, 2112, 2113}},
+      // The relief along guide curves: its panel's rows and its refusal.
+      {1809, {2566, 2567, 2568, 2569, 2137, 2138, 2570, 2571, 2572, 1969, 1974, 2163, 1030, 1950, 1289}},
+      // The contour offset forms, short and full, with the clearing methods and
+      // what it tells; the contour path form.
+      {701, {1476, 2155, 1423, 1480, 2896, 529, 2897, 530, 531, 1478, 1479, 1481, 1482, 2092, 2314, 2898, 141, 2899,
+             1105}},
+      {798, {3736, 2155, 1423, 2092, 2314}},
+      // The code-word forms of the NC formats: the common fields and the
+      // further ones of some formats; the reduced form's tool change and signs.
+      {7800, {1864, 946, 1863, 2015, 3292, 3746, 3139, 3747, 600, 3023, 1807, 3024, 3118, 3879}},
+      {7805, {946, 2835, 2836}},
+      // The layout limits dialog: its title, the rows by origin choice and the
+      // four actions, which move the layout area or the drawing.
+      {20, {89, 2740, 2741, 2087, 2088, 2089, 1624, 774, 775, 776, 777}},
       {1301, {1510, 333, 334}},                   // the fit dialog and why a fit fails
       {1713, {1331, 1332, 1333, 1334, 2465, 42}}, // the block menu and its lines
       // The raster commands on no picture (the raster loop says so).

@@ -307,6 +307,11 @@ TEST_F(FilePreviews, ArcsArePreviewedAlongTheirCircle) {
     DrawLg1StreamPreview(dc, plat::TRect{0, 0, 125, 125}, "C.LG1");
     const double scale = 20.0 / 121;
     EXPECT_EQ(onCircle(1, 1, 20 / scale, 0), 8) << "stream painter";
+    // Without a stored head the thumbnail finds the circle's extent itself.
+    Write(screen_, "C.LG1", c.records);
+    FillColorRect(0, 0, 300, 300, GetColorRef(0));
+    DrawVectorFileThumbnail("C.LG1", TBox{1, 100, 100, 200, 200});
+    EXPECT_EQ(onCircle(101, 101 + 98 - 95, 95, PixelOf(274)), 8) << "vector thumbnail without a head";
   }
 }
 
