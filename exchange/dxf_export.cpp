@@ -35,6 +35,7 @@
 #include "ui/field_choice_list.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -432,6 +433,14 @@ struct TSettingsBlock {
   uint8_t bytes[kDxfSettingsBlockSize] = {};
 };
 
+// A curve that draws and has no entity among LINE, ARC and POLYLINE: a
+// Bezier, a curve through points, an arc about its centre, an ellipse or
+// circle in record form, a builder curve. A lone control point draws nothing.
+bool HasNoDxfEntity(const TVectorRecord& r) {
+  return r.type == kRecBezierEnd || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint ||
+         r.type == kRecArcCentre || r.type == kRecEllipticArc || r.type == kRecCurvePieceEnd;
+}
+
 }  // namespace
 
 char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
@@ -560,5 +569,9 @@ void ExportDxf(const std::string& fileName) {
   if (name.empty()) return;
   int decimals = kMinDecimals, mode = kDxfLinesAndArcs;
   if (!AskDxfSettings(decimals, mode)) return;
-  WriteDxfFile(fileName, name, decimals, mode, 1.0);
+  // Curves without an entity go out as the points along them, not left out:
+  // the file read back draws them.
+  const std::string source = DrawingWithCurvesAsLines(fileName, kArcFittedName, HasNoDxfEntity);
+  if (!source.empty()) WriteDxfFile(source, name, decimals, mode, 1.0);
+  if (source != fileName) CreateEmptyFile(kArcFittedName);
 }

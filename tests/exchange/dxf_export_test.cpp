@@ -29,6 +29,7 @@
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "paths/vector_cleanup.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
@@ -179,6 +180,53 @@ TEST_F(DxfExport, PolylinesLeaveArcsOutAndKeepDepth) {
                                 {"VERTEX", "7", {43.125, 6, 0}},
                                 {"SEQEND", "7", {}},
                             });
+}
+
+// Curves that have no entity (a Bezier, an ellipse in record form, an arc
+// about its centre, a curve through points) go out from the command as
+// lines along them: the file read back draws them, it does not lose them.
+// The drawing stays as it was, and no scratch file keeps a copy. (Alone, an
+// arc from the current point stays an ARC: the fixture's lone control point
+// draws nothing and changes nothing.)
+TEST_F(DxfExport, CurvesWithoutAnEntityGoOutAsLinesAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  fs::create_directories(screen_.Dir() / "out");
+  WriteParamNameBlock(11, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
+  struct TCase {
+    const char* what;
+    std::string drawing;
+    double onX, onY;  // a point on the curve away from its ends
+  } cases[] = {
+      {"Bezier from (0, 0) to (30, 0) over (0, 20) and (30, 20)",
+       Records({Rec(11, 0, 0), Rec(14, 0, 20), Rec(15, 30, 20), Rec(16, 30, 0)}), 15, 15},
+      {"ellipse in record form about (10, 0)", Records({Rec(11, 20, 0), Rec(20, 10, 5, -1), Rec(21, 0, 6.2831855f, 0)}),
+       10, 5},
+      {"arc about its centre (5, -20)", Records({Rec(11, 0, -20), Rec(19, 5, -20, -3.1415927f), Rec(10, 10, -20)}), 5,
+       -15},
+      {"curve through points", Records({Rec(11, 0, 0), Rec(17, 0, 0), Rec(18, 10, 10), Rec(18, 20, 0), Rec(17, 30, 10)}),
+       10, 10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("JOB.TMP", c.drawing);
+    fs::remove(screen_.Dir() / "out" / "KURVE.DXF");
+    uitest::Script(screen_, "text KURVE\nkey Enter\nkey F1\n");
+    ExportDxf("JOB.TMP");
+    EXPECT_EQ(Text("JOB.TMP"), c.drawing) << "the drawing stays";
+    EXPECT_EQ(Text("VekAR2.TMP"), "");
+    int errors = 0, fixes = 0, count = 0;
+    double nearest = 1e9;
+    for (const TEntity& e : ReadBack("out/KURVE.DXF", errors, fixes)) {
+      EXPECT_EQ(e.kind, "LINE");
+      if (e.kind != "LINE") continue;
+      ++count;
+      for (size_t k = 0; k + 1 < e.values.size(); k += 2)
+        nearest = std::min(nearest, std::hypot(e.values[k] - c.onX, e.values[k + 1] - c.onY));
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_GT(count, 8);
+    EXPECT_LT(nearest, 0.3);
+  }
 }
 
 // Pens 1 and 2 of a plot became layers 0 and 1; their paths, each after a
