@@ -35,6 +35,7 @@
 #include "ui/field_choice_list.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -432,6 +433,18 @@ struct TSettingsBlock {
   uint8_t bytes[kDxfSettingsBlockSize] = {};
 };
 
+// A curve that draws and has no entity among LINE and ARC: a Bezier, a
+// curve through points, an arc about its centre, an ellipse or circle in
+// record form, a builder curve. A lone control point draws nothing.
+bool HasNoLineOrArcEntity(const TVectorRecord& r) {
+  return r.type == kRecBezierEnd || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint ||
+         r.type == kRecArcCentre || r.type == kRecEllipticArc || r.type == kRecCurvePieceEnd;
+}
+
+// A polyline has vertices only: the arc from the current point has no form
+// there either.
+bool HasNoVertexForm(const TVectorRecord& r) { return r.type == kRecArc || HasNoLineOrArcEntity(r); }
+
 }  // namespace
 
 char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
@@ -560,5 +573,11 @@ void ExportDxf(const std::string& fileName) {
   if (name.empty()) return;
   int decimals = kMinDecimals, mode = kDxfLinesAndArcs;
   if (!AskDxfSettings(decimals, mode)) return;
-  WriteDxfFile(fileName, name, decimals, mode, 1.0);
+  // Curves without an entity go out as the points along them, not left out:
+  // the file read back draws them, and a polyline runs along an arc instead
+  // of straight across it.
+  const std::string source = DrawingWithCurvesAsLines(fileName, kArcFittedName,
+                                                      mode == kDxfPolylines ? HasNoVertexForm : HasNoLineOrArcEntity);
+  if (!source.empty()) WriteDxfFile(source, name, decimals, mode, 1.0);
+  if (source != fileName) CreateEmptyFile(kArcFittedName);
 }

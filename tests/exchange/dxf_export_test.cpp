@@ -29,6 +29,7 @@
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "paths/vector_cleanup.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
@@ -179,6 +180,121 @@ TEST_F(DxfExport, PolylinesLeaveArcsOutAndKeepDepth) {
                                 {"VERTEX", "7", {43.125, 6, 0}},
                                 {"SEQEND", "7", {}},
                             });
+}
+
+// Curves that have no entity (a Bezier, an ellipse in record form, an arc
+// about its centre, a curve through points) go out from the command as
+// lines along them: the file read back draws them, it does not lose them.
+// The drawing stays as it was, and no scratch file keeps a copy. (Alone, an
+// arc from the current point stays an ARC: the fixture's lone control point
+// draws nothing and changes nothing.)
+TEST_F(DxfExport, CurvesWithoutAnEntityGoOutAsLinesAlongThem) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  fs::create_directories(screen_.Dir() / "out");
+  WriteParamNameBlock(11, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
+  struct TCase {
+    const char* what;
+    std::string drawing;
+    double onX, onY;  // a point on the curve away from its ends
+  } cases[] = {
+      {"Bezier from (0, 0) to (30, 0) over (0, 20) and (30, 20)",
+       Records({Rec(11, 0, 0), Rec(14, 0, 20), Rec(15, 30, 20), Rec(16, 30, 0)}), 15, 15},
+      {"ellipse in record form about (10, 0)", Records({Rec(11, 20, 0), Rec(20, 10, 5, -1), Rec(21, 0, 6.2831855f, 0)}),
+       10, 5},
+      {"arc about its centre (5, -20)", Records({Rec(11, 0, -20), Rec(19, 5, -20, -3.1415927f), Rec(10, 10, -20)}), 5,
+       -15},
+      {"curve through points", Records({Rec(11, 0, 0), Rec(17, 0, 0), Rec(18, 10, 10), Rec(18, 20, 0), Rec(17, 30, 10)}),
+       10, 10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("JOB.TMP", c.drawing);
+    fs::remove(screen_.Dir() / "out" / "KURVE.DXF");
+    uitest::Script(screen_, "text KURVE\nkey Enter\nkey F1\n");
+    ExportDxf("JOB.TMP");
+    EXPECT_EQ(Text("JOB.TMP"), c.drawing) << "the drawing stays";
+    EXPECT_EQ(Text("VekAR2.TMP"), "");
+    int errors = 0, fixes = 0, count = 0;
+    double nearest = 1e9;
+    for (const TEntity& e : ReadBack("out/KURVE.DXF", errors, fixes)) {
+      EXPECT_EQ(e.kind, "LINE");
+      if (e.kind != "LINE") continue;
+      ++count;
+      for (size_t k = 0; k + 1 < e.values.size(); k += 2)
+        nearest = std::min(nearest, std::hypot(e.values[k] - c.onX, e.values[k + 1] - c.onY));
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_GT(count, 8);
+    EXPECT_LT(nearest, 0.3);
+  }
+}
+
+// The command in polyline mode: a polyline has no arcs, so the fixture's
+// arcs go out as the points along them; the polyline runs along each arc,
+// not straight across it, and the full circle is a ring of vertices, not
+// one point twice. Every vertex lies on the drawn path.
+TEST_F(DxfExport, ThePolylineCommandRunsAlongArcs) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  fs::create_directories(screen_.Dir() / "out");
+  WriteParamNameBlock(11, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
+  uint8_t block[kDxfSettingsBlockSize] = {};
+  GetParamBlock(kDxfSettingsBlock, block, kDxfSettingsBlockSize);
+  block[kDxfDecimalsOffset] = 6;
+  block[kDxfModeOffset] = uint8_t(kDxfPolylines);
+  PutParamBlock(kDxfSettingsBlock, block, kDxfSettingsBlockSize);
+  Put("JOB.TMP", Fixture());
+  uitest::Script(screen_, "text BOGEN\nkey Enter\nkey F1\n");
+  ExportDxf("JOB.TMP");
+  EXPECT_EQ(Text("JOB.TMP"), Fixture()) << "the drawing stays";
+  EXPECT_EQ(Text("VekAR2.TMP"), "");
+  int errors = 0, fixes = 0;
+  std::vector<std::vector<TEntity>> polylines;
+  for (const TEntity& e : ReadBack("out/BOGEN.DXF", errors, fixes)) {
+    if (e.kind == "POLYLINE") polylines.emplace_back();
+    if (e.kind == "VERTEX" && !polylines.empty()) polylines.back().push_back(e);
+  }
+  EXPECT_EQ(errors, 0);
+  ASSERT_EQ(polylines.size(), 3u);
+  // The vertices on a circle about (cx, cy) of radius r, and the least x and
+  // y they reach.
+  struct TOnCircle {
+    double cx, cy, r;
+    int count = 0;
+    double leastX = 1e9, leastY = 1e9;
+    bool Take(const TEntity& v) {
+      if (std::fabs(std::hypot(v.values[0] - cx, v.values[1] - cy) - r) > 1e-3) return false;
+      ++count;
+      leastX = std::min(leastX, v.values[0]);
+      leastY = std::min(leastY, v.values[1]);
+      return true;
+    }
+  };
+  const auto at = [](const TEntity& v, double x, double y) {
+    return std::fabs(v.values[0] - x) < 1e-4 && std::fabs(v.values[1] - y) < 1e-4;
+  };
+  // (0, 0), (10, 0), the quarter about (10, 5), (15.0004, 5), (15, 12.5),
+  // the clockwise half about (12.5, 12.5) through (12.5, 10), (10, 12.5).
+  const std::vector<TEntity>& first = polylines[0];
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_TRUE(at(first[0], 0, 0) && at(first[1], 10, 0));
+  EXPECT_TRUE(at(first.back(), 10, 12.5));
+  TOnCircle quarter{10, 5, 5}, half{12.5, 12.5, 2.5};
+  for (const TEntity& v : first) {
+    SCOPED_TRACE(testing::Message() << v.values[0] << " " << v.values[1]);
+    EXPECT_TRUE(at(v, 0, 0) || at(v, 15.0004, 5) || at(v, 15, 12.5) || quarter.Take(v) || half.Take(v));
+  }
+  EXPECT_GE(quarter.count, 4);
+  EXPECT_GE(half.count, 4);
+  EXPECT_LT(half.leastY, 10.05) << "the half arc runs through its lowest point";
+  TOnCircle ring{26, 30, 4};
+  for (const TEntity& v : polylines[1]) EXPECT_TRUE(ring.Take(v));
+  EXPECT_GE(ring.count, 8);
+  EXPECT_LT(ring.leastX, 22.05) << "the ring reaches the far side";
+  // The 3D contour keeps its depths.
+  const std::vector<std::vector<double>> third = {{40, 0, 0}, {41.25, 2.5, -1.5}, {43.125, 2.5, -3}, {43.125, 6, 0}};
+  ASSERT_EQ(polylines[2].size(), third.size());
+  for (size_t i = 0; i < third.size(); ++i)
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(polylines[2][i].values[k], third[i][k], 1e-6) << i;
 }
 
 // Pens 1 and 2 of a plot became layers 0 and 1; their paths, each after a

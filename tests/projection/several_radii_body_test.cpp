@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/program_state.h"
 #include "projection/projection_services.h"
 #include "projection/several_radii_body.h"
 #include "projection/surface_units.h"
 #include "tests/projection/projection_test_support.h"
+#include "ui/help_texts.h"
 
 namespace several_radii_body_test {
 
@@ -239,6 +241,25 @@ TEST_F(SeveralRadiiLoad, TheAxisIsSharedWithTheRadiusUnit) {
   ASSERT_TRUE(SeveralRadiiSurfaceUnit.command(p, 8727));
   EXPECT_STREQ(SeveralRadiiKeyPicture(p), "ProjBPolyRXE");
   EXPECT_STREQ(RadiusKeyPicture(p), "ProjBRadXV") << "trough and raised are this unit's own";
+}
+
+// F9 on the unit says what its profile is: X the place along the axis, Y
+// the radius there, no body beyond the last point; and what the trough
+// switch and the shared axis do.
+TEST_F(SeveralRadiiLoad, TheUnitsHelpTopicSaysWhatItsProfileIs) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT",
+                             std::filesystem::path(screen_->Dir()) / "TORVHILF.TXT",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string head, text;
+  std::vector<std::string> lines;
+  const std::string kept = ProgramFolderName;
+  ProgramFolderName = plat::ProgramFolder();
+  EXPECT_TRUE(ReadHelpTopic(9939, head, lines));
+  ProgramFolderName = kept;
+  for (const std::string& line : lines) text += line + " ";
+  for (const char* words : {"\"Profil laden\"", "Y der Radius", "hinter dem letzten", "\"Mulde\"", "\"Achslage\"",
+                            "\"Radius/Zylinder\""})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
 }
 
 }  // namespace

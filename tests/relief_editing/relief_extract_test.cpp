@@ -16,6 +16,8 @@
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "frame/program_state.h"
+#include "ui/help_texts.h"
 #include "relief_core/relief_test_support.h"
 #include "tests/support/contour_checker.h"
 
@@ -223,6 +225,31 @@ TEST_F(ExtractFileTest, AnEmptyEllipseWritesNothingToCut) {
   const TExtractBox flat{11.0f, 20.5f, 11.0f, 20.5f};
   ApplyReliefExtract(flat, s);
   EXPECT_EQ(Get(CurrentReliefName), before);
+}
+
+// F9 on the two commands tells what they do: the contour cut only saves
+// the part under a new name (it never replaces the relief), and the
+// rectangle's "SpeichUnter" offers the limit menu before its file dialog.
+TEST_F(ExtractFileTest, TheHelpTopicsSayWhatTheCommandsDo) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", dir_ / "TORVHILF.TXT",
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto topic = [](int n) {
+    std::string head, text;
+    std::vector<std::string> lines;
+    const std::string kept = ProgramFolderName;
+    ProgramFolderName = plat::ProgramFolder();
+    EXPECT_TRUE(ReadHelpTopic(n, head, lines)) << n;
+    ProgramFolderName = kept;
+    for (const std::string& line : lines) text += line + " ";
+    return text;
+  };
+  const std::string contours = topic(1768);
+  EXPECT_NE(contours.find("Dateidialog"), std::string::npos) << contours;
+  EXPECT_NE(contours.find("das Relief bleibt"), std::string::npos) << contours;
+  EXPECT_EQ(contours.find("ersetzen"), std::string::npos) << "the command never replaces the relief: " << contours;
+  const std::string part = topic(1767);
+  for (const char* word : {"\"Auszug\"", "\"SpeichUnter\"", "\"Grenze Oben\"", "\"Grenze Unten\"", "\"Ausgabe:\""})
+    EXPECT_NE(part.find(word), std::string::npos) << word << "\n" << part;
 }
 
 }  // namespace
