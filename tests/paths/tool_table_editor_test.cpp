@@ -19,6 +19,7 @@
 #include "app/program_start.h"
 #include "frame/system_services.h"
 #include "model/layer_files.h"
+#include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "ui/input_form.h"
@@ -83,6 +84,36 @@ TEST_F(ToolEditorTest, EscKeepsTheTableAndTheStartPlace) {
   EXPECT_EQ(index, 5);
   GetParamBlock(kToolTableBlock, after.data(), uint16_t(kToolTableBytes));
   EXPECT_EQ(after, table);
+}
+
+// "Open" whose file dialog is cancelled loads nothing: the tools edited so
+// far stay as they were typed and are stored on OK. A file chosen replaces
+// them.
+TEST_F(ToolEditorTest, OpenReplacesTheToolsOnlyWhenAFileIsRead) {
+  const struct {
+    const char* answer;
+    float plunge;
+  } cases[] = {{"key Esc", 2.5f}, {"text t.wzb\nkey Enter", 7.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    WriteSampleTable();
+    TToolRecord fileTool = SampleTool("Datei", 6);
+    fileTool.plungeDepth = 7.0f;
+    WriteToolRecord(fileTool, 5);
+    ASSERT_TRUE(WriteToolTableFile("T.WZB", TFileNote{}));
+    WriteSampleTable();
+    TToolEditorLayout layout;
+    LayOutToolTableEditor(false, true, layout);
+    const TBox& open = layout.buttons[kToolButtonOpen];
+    const std::string x = std::to_string((open.x1 + open.x2) / 2), y = std::to_string((open.y1 + open.y2) / 2);
+    Script("text 2.5\nkey Enter\nwait 1\nmove " + x + " " + y + "\nclick " + x + " " + y + " left\nwait 1\n" +
+           c.answer + "\nwait 1\nkey F1\n");
+    int16_t index = 5;
+    RunToolSelectionDialog(index, 199, kToolGroupStartAtPlunge);
+    TToolRecord t5;
+    ReadToolRecord(t5, 5);
+    EXPECT_FLOAT_EQ(t5.plungeDepth, c.plunge) << Transcript();
+  }
 }
 
 TEST_F(ToolEditorTest, LimitsAndTheChecksOnTheLastField) {
