@@ -750,5 +750,59 @@ TEST(RectangleProbeLines, ThePictureMarksTheCurrentSideAndTheTeachInLine) {
   }
 }
 
+// The circle and bore dialogs show their picture of the three points and
+// say under their lines that F2 teaches a start; the picture is that of the
+// current point, from the shipped table: its marker red, the others white.
+TEST(CircleProbeLines, ThePictureMarksTheCurrentPointAndTheTeachInLine) {
+  std::vector<uint8_t> table;
+  plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, table);
+  ASSERT_FALSE(table.empty());
+  TMachineRecord m;
+  SetMachineDefaults(m);
+  m.boreProbeCentreX = 12;
+  // The middle of each point's marker in the picture.
+  const int outsideMarks[3][2] = {{9, 72}, {69, 72}, {39, 7}};
+  const int boreMarks[3][2] = {{63, 20}, {16, 20}, {40, 69}};
+  for (const bool bore : {false, true}) {
+    for (int point = 1; point <= 3; ++point) {
+      const std::string picture = std::string(bore ? "_KrsKanteInn" : "_KreisKante") + char('0' + point);
+      SCOPED_TRACE(picture);
+      TInputField fields[kInputFieldEntries];
+      FillCircleProbeFields(m, point, bore, TCircleProbeResult{}, fields);
+      ASSERT_EQ(kCircleProbeLines, 11);
+      EXPECT_EQ(fields[10].caption, GetMessageText(3036, -39));
+      EXPECT_EQ(fields[10].kind, 'F') << "never edited";
+      EXPECT_EQ(fields[3].value, float(point)) << "the point";
+      if (bore) {
+        EXPECT_EQ(fields[0].value, 12.0f) << "the bore's one start";
+      }
+      const int width = bore ? 80 : 100;
+      for (int i = 0; i < kCircleProbeLines; ++i) {
+        EXPECT_EQ(fields[i].pictureName, picture) << i;
+        EXPECT_EQ(fields[i].pictureWidth, width);
+        EXPECT_EQ(fields[i].pictureHeight, 80);
+      }
+      size_t begin = 0, end = 0;
+      ASSERT_TRUE(plat::FindTablePicture(table, picture, begin, end));
+      plat::TDecodedPicture decoded;
+      ASSERT_TRUE(plat::DecodeBmp(std::vector<uint8_t>(table.begin() + std::ptrdiff_t(begin),
+                                                       table.begin() + std::ptrdiff_t(end)),
+                                  decoded));
+      ASSERT_EQ(decoded.width, width);
+      ASSERT_EQ(decoded.height, 80);
+      auto rgbAt = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(width) + size_t(x);
+        const uint8_t* p = decoded.indexed ? decoded.palette.data() + 3 * size_t(decoded.pixels[i])
+                                           : decoded.pixels.data() + 3 * i;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      };
+      for (int k = 1; k <= 3; ++k) {
+        const int* mark = bore ? boreMarks[k - 1] : outsideMarks[k - 1];
+        EXPECT_EQ(rgbAt(mark[0], mark[1]), k == point ? 0xFF0000u : 0xFFFFFFu) << "marker of point " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace machine_tools_dialog_test
