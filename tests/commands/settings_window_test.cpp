@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "frame/layer_colours.h"
@@ -16,6 +17,7 @@
 #include "model/arcs_to_points.h"
 #include "model/text_job.h"
 #include "support/host_files.h"
+#include "ui/help_texts.h"
 #include "ui/input_form.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
@@ -290,6 +292,25 @@ TEST_F(SettingsPage, LayoutPageSwitchesTheExportOptionsQuestion) {
     EXPECT_EQ(At<float>(71, 1), 2.5f);
   }
   EXPECT_NE(GetMessageText(377, -39).find("Export"), std::string::npos) << GetMessageText(377, -39);
+}
+
+// The help of the settings command tells the window it opens: its six
+// pages by their tab captions and the refusal of a smaller layer count.
+TEST(SettingsHelp, TheTopicNamesEveryPageAndTheRefusal) {
+  uitest::TScreen screen("");
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen.Dir() / "TORVHILF.TXT",
+                             ec);
+  std::string head;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadHelpTopic(1092, head, lines));
+  std::string text;
+  for (const std::string& line : lines) text += line + " ";
+  for (const int16_t tab : {5980, 738, 817, 5981, 819, 820}) {
+    const std::string caption = GetMessageText(tab, -39);
+    EXPECT_NE(text.find(caption + ":"), std::string::npos) << caption << "\n" << text;
+  }
+  EXPECT_NE(text.find(GetMessageText(626, -39)), std::string::npos) << text;
 }
 
 TEST_F(SettingsPage, MenuStyleAloneIsAChange) {
