@@ -401,6 +401,18 @@ void DrawZeroPointPicture(TCanvas& c) {
       for (int dx = -1; dx <= 1; ++dx) SketchSet(c, p.x + dx, p.y + dy, p.code == kZeroPointPick ? pick : dot);
 }
 
+// A marker box of the probing pictures (left, top, right, bottom) with a
+// black frame: red when it is the current one, else white.
+void DrawMarkerBox(TCanvas& c, const int (&m)[4], bool current) {
+  const int ink[3] = {0, 0, 0};
+  if (current) FillRect(c, m[0], m[1], m[2], m[3], 255, 0, 0);
+  else FillRect(c, m[0], m[1], m[2], m[3], 255, 255, 255);
+  SketchLine(c, m[0], m[1], m[2], m[1], ink);
+  SketchLine(c, m[0], m[3], m[2], m[3], ink);
+  SketchLine(c, m[0], m[1], m[0], m[3], ink);
+  SketchLine(c, m[2], m[1], m[2], m[3], ink);
+}
+
 // The workpiece of the edge probing dialogs seen from above with a marker
 // box beside each side the probe touches: four sides (+X left, +Y bottom,
 // -X right, -Y top) or three (the -Y side left out, the piece running on
@@ -412,7 +424,6 @@ bool DrawProbeSidesPicture(TCanvas& c, const std::string& layout) {
       current > sides)
     return false;
   const int ground[3] = {192, 192, 192}, piece[3] = {204, 153, 102}, ink[3] = {0, 0, 0};
-  const int on[3] = {255, 0, 0}, off[3] = {255, 255, 255};
   FillRect(c, 0, 0, c.width - 1, c.height - 1, ground[0], ground[1], ground[2]);
   // Marker boxes (left, top, right, bottom) per side, at the places of the
   // dialogs' pictures.
@@ -424,15 +435,7 @@ bool DrawProbeSidesPicture(TCanvas& c, const std::string& layout) {
   SketchLine(c, 84, top, 84, bottom, ink);
   SketchLine(c, 16, bottom, 84, bottom, ink);
   if (sides == 4) SketchLine(c, 16, top, 84, top, ink);
-  for (int k = 0; k < sides; ++k) {
-    const int* m = sides == 4 ? four[k] : three[k];
-    const int(&fill)[3] = k + 1 == current ? on : off;
-    FillRect(c, m[0], m[1], m[2], m[3], fill[0], fill[1], fill[2]);
-    SketchLine(c, m[0], m[1], m[2], m[1], ink);
-    SketchLine(c, m[0], m[3], m[2], m[3], ink);
-    SketchLine(c, m[0], m[1], m[0], m[3], ink);
-    SketchLine(c, m[2], m[1], m[2], m[3], ink);
-  }
+  for (int k = 0; k < sides; ++k) DrawMarkerBox(c, sides == 4 ? four[k] : three[k], k + 1 == current);
   return true;
 }
 
@@ -448,7 +451,6 @@ bool DrawProbePointsPicture(TCanvas& c, const std::string& layout) {
       current > 3)
     return false;
   const int ground[3] = {192, 192, 192}, piece[3] = {204, 153, 102}, ink[3] = {0, 0, 0};
-  const int on[3] = {255, 0, 0}, off[3] = {255, 255, 255};
   // Marker boxes (left, top, right, bottom) per point, at the places of the
   // dialogs' pictures.
   const int outside[3][4] = {{5, 68, 14, 77}, {65, 68, 74, 77}, {35, 3, 44, 12}};
@@ -468,15 +470,7 @@ bool DrawProbePointsPicture(TCanvas& c, const std::string& layout) {
       }
       if (std::fabs(d - radius) < 0.6) c.Set(x, y, ink[0], ink[1], ink[2]);
     }
-  for (int k = 0; k < 3; ++k) {
-    const int* m = out ? outside[k] : bore[k];
-    const int(&fill)[3] = k + 1 == current ? on : off;
-    FillRect(c, m[0], m[1], m[2], m[3], fill[0], fill[1], fill[2]);
-    SketchLine(c, m[0], m[1], m[2], m[1], ink);
-    SketchLine(c, m[0], m[3], m[2], m[3], ink);
-    SketchLine(c, m[0], m[1], m[0], m[3], ink);
-    SketchLine(c, m[2], m[1], m[2], m[3], ink);
-  }
+  for (int k = 0; k < 3; ++k) DrawMarkerBox(c, out ? outside[k] : bore[k], k + 1 == current);
   return true;
 }
 

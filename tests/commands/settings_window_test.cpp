@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "frame/layer_colours.h"
@@ -17,7 +16,7 @@
 #include "model/arcs_to_points.h"
 #include "model/text_job.h"
 #include "support/host_files.h"
-#include "ui/help_texts.h"
+#include "support/shipped_help.h"
 #include "ui/input_form.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
@@ -298,14 +297,8 @@ TEST_F(SettingsPage, LayoutPageSwitchesTheExportOptionsQuestion) {
 // pages by their tab captions and the refusal of a smaller layer count.
 TEST(SettingsHelp, TheTopicNamesEveryPageAndTheRefusal) {
   uitest::TScreen screen("");
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen.Dir() / "TORVHILF.TXT",
-                             ec);
-  std::string head;
-  std::vector<std::string> lines;
-  ASSERT_TRUE(ReadHelpTopic(1092, head, lines));
-  std::string text;
-  for (const std::string& line : lines) text += line + " ";
+  const std::string text = torvtest::ShippedHelpTopicText(screen.Dir(), 1092);
+  ASSERT_FALSE(text.empty());
   for (const int16_t tab : {5980, 738, 817, 5981, 819, 820}) {
     const std::string caption = GetMessageText(tab, -39);
     EXPECT_NE(text.find(caption + ":"), std::string::npos) << caption << "\n" << text;

@@ -23,7 +23,7 @@
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
-#include "ui/help_texts.h"
+#include "support/shipped_help.h"
 #include "ui/input_form.h"
 
 namespace tool_table_editor_test {
@@ -122,14 +122,8 @@ TEST_F(ToolEditorTest, OpenReplacesTheToolsOnlyWhenAFileIsRead) {
 // the copy menu, the preset button and the tool files the editor offers.
 TEST(ToolEditorHelp, TheTopicOfTheHelpButtonTellsTheEditor) {
   uitest::TScreen screen("");
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen.Dir() / "TORVHILF.TXT",
-                             ec);
-  std::string head;
-  std::vector<std::string> lines;
-  ASSERT_TRUE(ReadHelpTopic(944, head, lines));
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  const std::string text = torvtest::ShippedHelpTopicText(screen.Dir(), 944);
+  ASSERT_FALSE(text.empty());
   for (const char* told : {"Kopieren", "Einf", "1,3,7-11", "Typ", "*.WZB", "Esc"})
     EXPECT_NE(text.find(told), std::string::npos) << told << "\n" << text;
 }
