@@ -19,6 +19,7 @@
 #include "frame/param_file.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/drawing_file.h"
 #include "model/vector_records.h"
 #include "paths/vector_cleanup.h"
@@ -78,6 +79,9 @@ struct TNciWriter {
   // The highest rapid (type 27) height since the last approach, in record
   // z (below the surface positive); none for a plain contour start.
   float rapidLift = std::numeric_limits<float>::infinity();
+  // Arcs from the current point, Bezier curves, curves through points and
+  // elliptic arcs: cut along the points on them.
+  TCurveWalker curves;
 };
 
 // The plane the tool travels in to the next contour: the clearance plane,
@@ -297,6 +301,27 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
   }
 }
 
+void TakeNciCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+  TNciWriter& w = *static_cast<TNciWriter*>(context);
+  for (int32_t i = 0; i < count; ++i) {
+    w.curves.current = points[i];
+    WriteNciRecordOf(w, points[i]);
+  }
+}
+
+// One record of the source. An arc centre goes out as an NCI arc; every
+// other curve record becomes the moves along its points, so that no curve
+// is cut as its chord.
+void WriteNciRecord(TNciWriter& w, const TVectorRecord& record) {
+  if (record.type != kRecArcCentre) {
+    // A curve in a 3D path stays at the depth of the point it starts from.
+    w.curves.pointsAs3D = w.curves.current.type == kRec3DPoint;
+    if (WalkRecordAsLines(w.curves, record, TCurveSink{&w, nullptr, TakeNciCurvePoints}, false)) return;
+  }
+  WriteNciRecordOf(w, record);
+  if (IsContourPointType(record.type) || record.type == kRecAltContourStart) w.curves.current = record;
+}
+
 // The file the body reads: the drawing, or its arcs fitted into a work file
 // when the settings ask for them. False when the fit could not read or
 // write its files whole (ErrorCode tells it).
@@ -329,7 +354,7 @@ bool WriteNciBody(TNciWriter& w, const std::string& source) {
     for (int32_t i = 0; i < read; ++i) {
       TVectorRecord record;
       std::memcpy(&record, buffer.bytes.data() + size_t(i) * sizeof record, sizeof record);
-      WriteNciRecordOf(w, record);
+      WriteNciRecord(w, record);
       if (CheckEscapeAbort() != 0) {
         stopped = true;
         break;
@@ -337,6 +362,11 @@ bool WriteNciBody(TNciWriter& w, const std::string& source) {
     }
     done += read;
     UpdateProgressDisplay(done);
+  }
+  // A curve through points still open at the end ends at its last point.
+  if (!stopped) {
+    w.curves.pointsAs3D = w.curves.current.type == kRec3DPoint;
+    FinishCurveWalk(w.curves, TCurveSink{&w, nullptr, TakeNciCurvePoints});
   }
   AllocRecordBuffer(1, buffer, 0);
   CloseDataFileSlot(slot);

@@ -208,18 +208,9 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
       std::memcpy(m.circleProbeStart[point - 1], own, sizeof own);
     };
     TProbeFields fields;
-    RealField(fields[0], kMsgStartX, *sx, -10000, 10000);
-    RealField(fields[1], kMsgStartX + 1, *sy, -10000, 10000);
-    RealField(fields[2], kMsgStartX + 2, *sz, -10000, 10000);
-    SetMessageField(fields[3], kMsgStartX + 3, 'I', float(point), 1, 3, 1, 0, "", 0, 0);
-    RealField(fields[4], kMsgStartX + 4, m.probeTravel, 0, 1000);
-    RealField(fields[5], kMsgStartX + 5, m.probeTipDiameter, 0, 100);
-    RealField(fields[6], kMsgProbeAngle, own[3], -360, 360);
-    ShownField(fields[7], kMsgCentreX, ResultText(r.centreX));
-    ShownField(fields[8], kMsgCentreY, ResultText(r.centreY));
-    ShownField(fields[9], kMsgProbeRadius,
-               r.inLine ? GetMessageText(kMsgCirclePointsInLine, -16) : ResultText(r.radius));
-    const uint8_t code = RunProbeForm(title + Quoted(int16_t(kMsgProbePointFirst + point - 1)), fields, 10);
+    FillCircleProbeFields(m, point, bore, r, fields);
+    const uint8_t code =
+        RunProbeForm(title + Quoted(int16_t(kMsgProbePointFirst + point - 1)), fields, kCircleProbeLines);
     if (code == 3) {
       if (AskCancel()) return;
       continue;
@@ -307,6 +298,35 @@ void FillRectangleProbeFields(const TMachineRecord& m, int side, bool threeSides
   for (int i = 0; i < kRectangleProbeLines; ++i) {
     fields[i].pictureName = picture;
     fields[i].pictureWidth = 100;
+    fields[i].pictureHeight = 80;
+  }
+}
+
+void FillCircleProbeFields(const TMachineRecord& m, int point, bool bore, const TCircleProbeResult& r,
+                           TInputField (&fields)[kInputFieldEntries]) {
+  // The record is packed: the point's start and angle go through locals.
+  float own[4];
+  std::memcpy(own, m.circleProbeStart[point - 1], sizeof own);
+  const float start[3] = {bore ? m.boreProbeCentreX : own[0], bore ? m.boreProbeCentreY : own[1],
+                          bore ? m.boreProbeCentreZ : own[2]};
+  RealField(fields[0], kMsgStartX, start[0], -10000, 10000);
+  RealField(fields[1], kMsgStartX + 1, start[1], -10000, 10000);
+  RealField(fields[2], kMsgStartX + 2, start[2], -10000, 10000);
+  SetMessageField(fields[3], kMsgStartX + 3, 'I', float(point), 1, 3, 1, 0, "", 0, 0);
+  RealField(fields[4], kMsgStartX + 4, m.probeTravel, 0, 1000);
+  RealField(fields[5], kMsgStartX + 5, m.probeTipDiameter, 0, 100);
+  RealField(fields[6], kMsgProbeAngle, own[3], -360, 360);
+  ShownField(fields[7], kMsgCentreX, ResultText(r.centreX));
+  ShownField(fields[8], kMsgCentreY, ResultText(r.centreY));
+  ShownField(fields[9], kMsgProbeRadius, r.inLine ? GetMessageText(kMsgCirclePointsInLine, -16) : ResultText(r.radius));
+  // The last line says how a start is taught; the picture shows the circle
+  // or the bore with the three points, the current point's marker red.
+  ShownField(fields[10], kMsgTeachStartHint, "");
+  fields[10].width = 1;
+  const std::string picture = std::string(bore ? "_KrsKanteInn" : "_KreisKante") + char('0' + point);
+  for (int i = 0; i < kCircleProbeLines; ++i) {
+    fields[i].pictureName = picture;
+    fields[i].pictureWidth = bore ? 80 : 100;
     fields[i].pictureHeight = 80;
   }
 }

@@ -85,6 +85,14 @@ struct TCircleProbeResult {
 void TakeCircleTouch(TCircleProbeResult& r, int point, bool touched, float x, float y, bool bore, float tip);
 void ComputeProbedCircle(TCircleProbeResult& r, bool bore, float tip);
 
+// The lines of the circle and bore dialogs for one point (1..3): its start
+// X, Y, Z (the bore's one start), the point, the travel, the tip, the angle,
+// the centre and radius found so far and the line saying how a start is
+// taught; every line shows the dialog's picture, the point's marker red.
+constexpr int kCircleProbeLines = 11;
+void FillCircleProbeFields(const TMachineRecord& m, int point, bool bore, const TCircleProbeResult& r,
+                           TInputField (&fields)[kInputFieldEntries]);
+
 // What accepting a probe result writes: message (3037..3039, or 0 when
 // nothing was measured) and whether the dialog ends accepted.
 int16_t AcceptedProbeMessage(float centreX, float centreY);

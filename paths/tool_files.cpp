@@ -124,10 +124,12 @@ void SaveToolTableFile() {
   if (!name.empty()) WriteToolTableFile(name, note);
 }
 
-void LoadToolTableFile() {
+bool ChooseAndReadToolTableFile() {
   const std::string name = RunOpenDialog(".WZB", kToolFileDialogKind);
-  if (!name.empty()) ReadToolTableFile(name);
+  return !name.empty() && ReadToolTableFile(name);
 }
+
+void LoadToolTableFile() { ChooseAndReadToolTableFile(); }
 
 // --- library pages -----------------------------------------------------------------------------
 

@@ -86,7 +86,10 @@ void SaveToolTableFile();
 // The open dialog for tool files; the file's tools (up to 200, as many as it
 // holds) replace the table from place 0 on, then every place is upgraded.
 void LoadToolTableFile();
-// The same two without the dialogs, on a chosen name (the folder goes into
+// The open dialog and the load; true when a tool file was chosen and read
+// (false: cancelled or unreadable, the table unchanged).
+bool ChooseAndReadToolTableFile();
+// Save and load without the dialogs, on a chosen name (the folder goes into
 // block 61). The save writes note and table; false when the file could not
 // be written completely. The load reads at most the whole-table layout.
 // Both loads replace impossible values of the file's tools by their

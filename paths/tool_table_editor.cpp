@@ -577,8 +577,8 @@ void HandleMouse(TEditor& e, uint8_t& exitCode) {
       } else if (Hit(e.help)) {
         OpenHelpTopic(kHelpTopic);
       } else if (Hit(e.open)) {
-        LoadToolTableFile();
-        GetParamBlock(kToolTableBlock, e.tools, uint16_t(kToolTableBytes));
+        // Only a file read replaces the tools: a cancel keeps the edits.
+        if (ChooseAndReadToolTableFile()) GetParamBlock(kToolTableBlock, e.tools, uint16_t(kToolTableBytes));
         DrawEditor(e);
       } else if (Hit(e.save)) {
         PutParamBlock(kToolTableBlock, e.tools, uint16_t(kToolTableBytes));

@@ -198,7 +198,7 @@ void AddTracePoint(TTraceContour& c, const TVectorRecord& r) {
   GrowTraceExtent(c, r);
 }
 
-// The points of a curve (17, 18) as the view draws them.
+// The points of a curve record as the view draws them.
 void TakeTraceCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
   TTraceContour& c = *static_cast<TTraceContour*>(context);
   for (int32_t i = 0; i < count; ++i) AddTracePoint(c, points[i]);
@@ -345,6 +345,9 @@ void FinishTraceContour(TTraceRun& run, const TTraceLayer& l) {
 void TraceContourRecord(TTraceRun& run, const TTraceLayer& l, const TVectorRecord& r) {
   TTraceContour& c = run.contour;
   const TCurveSink sink{&c, nullptr, TakeTraceCurvePoints};
+  // Arcs, Bezier curves, curves through points and elliptic arcs are traced
+  // along the points the view draws for them, not along their chords.
+  if (WalkRecordAsLines(c.curves, r, sink, true)) return;
   switch (r.type) {
     case kRecLinePoint:
     case kRec3DPoint:
@@ -360,11 +363,6 @@ void TraceContourRecord(TTraceRun& run, const TTraceLayer& l, const TVectorRecor
       AddTracePoint(c, r);
       c.start = r;
       c.curves.current = r;
-      break;
-    case kRecSplineStartEnd:
-    case kRecSplinePoint:
-      // A curve before the first point has nothing to leave from.
-      if (HasCurveStart(c.curves)) WalkCurveRecord(c.curves, r, sink);
       break;
     default:
       break;

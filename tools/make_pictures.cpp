@@ -25,6 +25,9 @@
 // the program marks and hit-tests them.
 // "probesides" draws the workpiece of the edge probing dialogs with a marker
 // beside each probed side, the current one red; ARTWORK "SIDES:CURRENT".
+// "probepoints" draws the round workpiece (ARTWORK "O:CURRENT") or the bore
+// ("I:CURRENT") of the circle probing dialogs with a marker at each of the
+// three probed points, the current one red.
 // "drawn" takes the picture make_pattern_previews drew from the program's
 // pattern builders: WORKFOLDER/previews/ and the name without extension,
 // ".ppm" (a binary PPM of the listed size).
@@ -398,6 +401,18 @@ void DrawZeroPointPicture(TCanvas& c) {
       for (int dx = -1; dx <= 1; ++dx) SketchSet(c, p.x + dx, p.y + dy, p.code == kZeroPointPick ? pick : dot);
 }
 
+// A marker box of the probing pictures (left, top, right, bottom) with a
+// black frame: red when it is the current one, else white.
+void DrawMarkerBox(TCanvas& c, const int (&m)[4], bool current) {
+  const int ink[3] = {0, 0, 0};
+  if (current) FillRect(c, m[0], m[1], m[2], m[3], 255, 0, 0);
+  else FillRect(c, m[0], m[1], m[2], m[3], 255, 255, 255);
+  SketchLine(c, m[0], m[1], m[2], m[1], ink);
+  SketchLine(c, m[0], m[3], m[2], m[3], ink);
+  SketchLine(c, m[0], m[1], m[0], m[3], ink);
+  SketchLine(c, m[2], m[1], m[2], m[3], ink);
+}
+
 // The workpiece of the edge probing dialogs seen from above with a marker
 // box beside each side the probe touches: four sides (+X left, +Y bottom,
 // -X right, -Y top) or three (the -Y side left out, the piece running on
@@ -409,7 +424,6 @@ bool DrawProbeSidesPicture(TCanvas& c, const std::string& layout) {
       current > sides)
     return false;
   const int ground[3] = {192, 192, 192}, piece[3] = {204, 153, 102}, ink[3] = {0, 0, 0};
-  const int on[3] = {255, 0, 0}, off[3] = {255, 255, 255};
   FillRect(c, 0, 0, c.width - 1, c.height - 1, ground[0], ground[1], ground[2]);
   // Marker boxes (left, top, right, bottom) per side, at the places of the
   // dialogs' pictures.
@@ -421,15 +435,42 @@ bool DrawProbeSidesPicture(TCanvas& c, const std::string& layout) {
   SketchLine(c, 84, top, 84, bottom, ink);
   SketchLine(c, 16, bottom, 84, bottom, ink);
   if (sides == 4) SketchLine(c, 16, top, 84, top, ink);
-  for (int k = 0; k < sides; ++k) {
-    const int* m = sides == 4 ? four[k] : three[k];
-    const int(&fill)[3] = k + 1 == current ? on : off;
-    FillRect(c, m[0], m[1], m[2], m[3], fill[0], fill[1], fill[2]);
-    SketchLine(c, m[0], m[1], m[2], m[1], ink);
-    SketchLine(c, m[0], m[3], m[2], m[3], ink);
-    SketchLine(c, m[0], m[1], m[0], m[3], ink);
-    SketchLine(c, m[2], m[1], m[2], m[3], ink);
-  }
+  for (int k = 0; k < sides; ++k) DrawMarkerBox(c, sides == 4 ? four[k] : three[k], k + 1 == current);
+  return true;
+}
+
+// The round workpiece (kind 'O', 100 x 80) or the bore in a block (kind
+// 'I', 80 x 80) of the circle probing dialogs seen from above, with a marker
+// box at each of the three points the probe touches; the current point's
+// marker red, the others white. layout "K:C": K 'O' or 'I', C the current
+// point (0: none).
+bool DrawProbePointsPicture(TCanvas& c, const std::string& layout) {
+  char kind = 0;
+  int current = 0;
+  if (std::sscanf(layout.c_str(), "%c:%d", &kind, &current) != 2 || (kind != 'O' && kind != 'I') || current < 0 ||
+      current > 3)
+    return false;
+  const int ground[3] = {192, 192, 192}, piece[3] = {204, 153, 102}, ink[3] = {0, 0, 0};
+  // Marker boxes (left, top, right, bottom) per point, at the places of the
+  // dialogs' pictures.
+  const int outside[3][4] = {{5, 68, 14, 77}, {65, 68, 74, 77}, {35, 3, 44, 12}};
+  const int bore[3][4] = {{59, 16, 68, 25}, {12, 16, 21, 25}, {36, 65, 45, 74}};
+  const bool out = kind == 'O';
+  FillRect(c, 0, 0, c.width - 1, c.height - 1, ground[0], ground[1], ground[2]);
+  // The outside circle stands clear of the markers around it; the bore is a
+  // hole in a block, its markers inside against its wall.
+  const double cx = 39.5, cy = 40.0, radius = out ? 24.0 : 35.0;
+  if (!out) FillRect(c, 2, 2, c.width - 3, c.height - 3, piece[0], piece[1], piece[2]);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const double d = std::hypot(x - cx, y - cy);
+      if (d <= radius) {
+        if (out) c.Set(x, y, piece[0], piece[1], piece[2]);
+        else c.Set(x, y, ground[0], ground[1], ground[2]);
+      }
+      if (std::fabs(d - radius) < 0.6) c.Set(x, y, ink[0], ink[1], ink[2]);
+    }
+  for (int k = 0; k < 3; ++k) DrawMarkerBox(c, out ? outside[k] : bore[k], k + 1 == current);
   return true;
 }
 
@@ -546,6 +587,11 @@ int main(int argc, char** argv) {
       } else if (kind == "probesides") {
         if (!(fields >> artwork) || !DrawProbeSidesPicture(c, artwork)) {
           std::cerr << list << ":" << lineNo << ": probesides need SIDES:CURRENT (3 or 4 sides)\n";
+          return 1;
+        }
+      } else if (kind == "probepoints") {
+        if (!(fields >> artwork) || !DrawProbePointsPicture(c, artwork)) {
+          std::cerr << list << ":" << lineNo << ": probepoints need O:CURRENT or I:CURRENT\n";
           return 1;
         }
       } else if (kind == "tabs") {

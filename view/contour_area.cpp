@@ -11,6 +11,7 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/curve_records.h"
 #include "model/model_hooks.h"
 #include "model/record_checks.h"
 #include "platform/draw.h"
@@ -235,19 +236,35 @@ struct TCollector {
     contour.clear();
   }
 
+  void TakePoint(const TVectorRecord& r) {
+    if (havePendingStart) {
+      contour.push_back(pendingStart);
+      havePendingStart = false;
+    }
+    contour.push_back(r);
+    curves.current = r;
+  }
+
+  // Arcs and curves close their contours along the points they are drawn as.
+  static void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
+    TCollector& c = *static_cast<TCollector*>(context);
+    for (int32_t i = 0; i < count; ++i) c.TakePoint(points[i]);
+  }
+
   void Take(const TVectorRecord& r) {
+    const TCurveSink sink{this, nullptr, TakeCurvePoints};
+    if (WalkRecordAsLines(curves, r, sink, true)) return;
     if (r.type == kRecContourStart) {
       if (!contour.empty()) Finish();
       pendingStart = r;
       havePendingStart = true;
+      curves.current = r;
     } else if (IsLinePoint(r.type)) {
-      if (havePendingStart) {
-        contour.push_back(pendingStart);
-        havePendingStart = false;
-      }
-      contour.push_back(r);
+      TakePoint(r);
     }
   }
+
+  TCurveWalker curves;
 };
 
 // Reads the RAM file's records from the start in chunks.
@@ -282,7 +299,7 @@ void CollectClosedContours(uint8_t& errorFlag, const std::string& fileName, TRam
   }
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
-  TCollector c{&ramFile, closedColour, openColour, {}, {}, false, false};
+  TCollector c{&ramFile, closedColour, openColour, {}, {}, false, false, {}};
   std::vector<TVectorRecord> records(kCollectBlock);
   for (;;) {
     int32_t read = 0;

@@ -16,6 +16,7 @@
 #include "model/arcs_to_points.h"
 #include "model/text_job.h"
 #include "support/host_files.h"
+#include "support/shipped_help.h"
 #include "ui/input_form.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
@@ -290,6 +291,19 @@ TEST_F(SettingsPage, LayoutPageSwitchesTheExportOptionsQuestion) {
     EXPECT_EQ(At<float>(71, 1), 2.5f);
   }
   EXPECT_NE(GetMessageText(377, -39).find("Export"), std::string::npos) << GetMessageText(377, -39);
+}
+
+// The help of the settings command tells the window it opens: its six
+// pages by their tab captions and the refusal of a smaller layer count.
+TEST(SettingsHelp, TheTopicNamesEveryPageAndTheRefusal) {
+  uitest::TScreen screen("");
+  const std::string text = torvtest::ShippedHelpTopicText(screen.Dir(), 1092);
+  ASSERT_FALSE(text.empty());
+  for (const int16_t tab : {5980, 738, 817, 5981, 819, 820}) {
+    const std::string caption = GetMessageText(tab, -39);
+    EXPECT_NE(text.find(caption + ":"), std::string::npos) << caption << "\n" << text;
+  }
+  EXPECT_NE(text.find(GetMessageText(626, -39)), std::string::npos) << text;
 }
 
 TEST_F(SettingsPage, MenuStyleAloneIsAChange) {

@@ -3,6 +3,7 @@
 // reader makes of small NCI files, and an export read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -188,6 +189,53 @@ TEST_F(NciExchangeTest, ThreeDPointsPlungesArcsAndRapids) {
                     Rec(kRecLinePoint, 0, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0, 0)}),
             Framed({"0", "0 0. 0. 5. -2.", "0", "0 10. 0. 5. -2.", "1", "0 10. 0. -2. 1000.", "2",
                     "0 0 0. 10. 0. 0. -2. -1.", "3", "0 0 10. 0. 0. 0. -2. -1."}));
+}
+
+// An arc from the current point (13) or an elliptic arc (20, 21) is cut
+// along the points on it, at the depth of the path, and not as its chord
+// or left out.
+TEST_F(NciExchangeTest, ArcsAndCurvesAreCutAlongThemNotAcrossTheirChord) {
+  const float kPi = 3.14159265f;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+    double radiusY;  // the half ellipse's y radius (x radius 10)
+    const char* depth;
+  } cases[] = {
+      {"arc in a 2D path", {Rec(kRecToolFeed, 1, 2, 5), Rec(kRecContourStart, 10, 0, 0), Rec(kRecArc, 10, 0, kPi)},
+       10, "-2."},
+      {"arc in a 3D path",
+       {Rec(kRecToolFeed, 1, 2, 5), Rec(kRecContourStart, 10, 0, 0), Rec(kRec3DPoint, 10, 0, 3),
+        Rec(kRecArc, 10, 0, kPi)},
+       10, "-3."},
+      {"elliptic arc",
+       {Rec(kRecToolFeed, 1, 2, 5), Rec(kRecContourStart, 10, 0, 0), Rec(kRecEllipseRadii, 10, 4, 0),
+        Rec(kRecEllipticArc, 0, kPi, 0)},
+       4, "-2."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> lines = Export(c.job);
+    double top = 0, lastX = 0, lastY = 0;
+    int feeds = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i] != "1") continue;
+      std::istringstream fields(lines[i + 1]);
+      std::string zero, x, y, z;
+      fields >> zero >> x >> y >> z;
+      lastX = std::stod(x);
+      lastY = std::stod(y);
+      EXPECT_EQ(z, c.depth) << lines[i + 1];
+      // On the curve (x/10)^2 + (y/ry)^2 = 1, within the 0.001 grid.
+      EXPECT_NEAR(std::hypot(lastX / 10, lastY / c.radiusY), 1.0, 0.002) << lines[i + 1];
+      top = std::max(top, lastY);
+      ++feeds;
+    }
+    EXPECT_GT(feeds, 8) << "the arc goes out as many short moves";
+    EXPECT_NEAR(top, c.radiusY, 0.01);
+    EXPECT_NEAR(lastX, -10, 0.002);
+    EXPECT_NEAR(lastY, 0, 0.002);
+  }
 }
 
 TEST_F(NciExchangeTest, RapidsOfAThreeDProgramLiftBetweenContours) {

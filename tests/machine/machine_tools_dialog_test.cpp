@@ -703,6 +703,28 @@ TEST_F(ClampDialog, WithoutAutomaticProbingTheSidesAreTakenByHand) {
   EXPECT_NE(Transcript().find("Mitte X "), std::string::npos);
 }
 
+// The RGB values (0xRRGGBB) of a picture of the shipped resource table, row
+// by row; width and height given back (0 when it is missing).
+std::vector<uint32_t> ShippedPictureRgb(const std::vector<uint8_t>& table, const std::string& name, int& width,
+                                        int& height) {
+  width = height = 0;
+  size_t begin = 0, end = 0;
+  plat::TDecodedPicture decoded;
+  if (!plat::FindTablePicture(table, name, begin, end) ||
+      !plat::DecodeBmp(std::vector<uint8_t>(table.begin() + std::ptrdiff_t(begin), table.begin() + std::ptrdiff_t(end)),
+                       decoded))
+    return {};
+  width = decoded.width;
+  height = decoded.height;
+  std::vector<uint32_t> rgb(size_t(width) * size_t(height));
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    const uint8_t* p =
+        decoded.indexed ? decoded.palette.data() + 3 * size_t(decoded.pixels[i]) : decoded.pixels.data() + 3 * i;
+    rgb[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+  return rgb;
+}
+
 // The rectangle dialogs show their picture of the sides and say under their
 // lines that F2 teaches a start; the picture is that of the current side,
 // from the shipped table: the current side's marker red, the others white.
@@ -731,23 +753,59 @@ TEST(RectangleProbeLines, ThePictureMarksTheCurrentSideAndTheTeachInLine) {
         EXPECT_EQ(fields[i].pictureWidth, 100);
         EXPECT_EQ(fields[i].pictureHeight, 80);
       }
-      size_t begin = 0, end = 0;
-      ASSERT_TRUE(plat::FindTablePicture(table, picture, begin, end));
-      plat::TDecodedPicture decoded;
-      ASSERT_TRUE(plat::DecodeBmp(std::vector<uint8_t>(table.begin() + std::ptrdiff_t(begin),
-                                                       table.begin() + std::ptrdiff_t(end)),
-                                  decoded));
-      ASSERT_EQ(decoded.width, 100);
-      ASSERT_EQ(decoded.height, 80);
-      auto rgbAt = [&](int x, int y) {
-        const size_t i = size_t(y) * 100 + size_t(x);
-        const uint8_t* p = decoded.indexed ? decoded.palette.data() + 3 * size_t(decoded.pixels[i])
-                                           : decoded.pixels.data() + 3 * i;
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-      };
+      int width = 0, height = 0;
+      const std::vector<uint32_t> rgb = ShippedPictureRgb(table, picture, width, height);
+      ASSERT_EQ(width, 100);
+      ASSERT_EQ(height, 80);
+      auto rgbAt = [&](int x, int y) { return rgb[size_t(y) * size_t(width) + size_t(x)]; };
       for (int k = 1; k <= sides; ++k) {
         const int* mark = threeSides ? threeMarks[k - 1] : fourMarks[k - 1];
         EXPECT_EQ(rgbAt(mark[0], mark[1]), k == side ? 0xFF0000u : 0xFFFFFFu) << "marker of side " << k;
+      }
+    }
+  }
+}
+
+// The circle and bore dialogs show their picture of the three points and
+// say under their lines that F2 teaches a start; the picture is that of the
+// current point, from the shipped table: its marker red, the others white.
+TEST(CircleProbeLines, ThePictureMarksTheCurrentPointAndTheTeachInLine) {
+  std::vector<uint8_t> table;
+  plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, table);
+  ASSERT_FALSE(table.empty());
+  TMachineRecord m;
+  SetMachineDefaults(m);
+  m.boreProbeCentreX = 12;
+  // The middle of each point's marker in the picture.
+  const int outsideMarks[3][2] = {{9, 72}, {69, 72}, {39, 7}};
+  const int boreMarks[3][2] = {{63, 20}, {16, 20}, {40, 69}};
+  for (const bool bore : {false, true}) {
+    for (int point = 1; point <= 3; ++point) {
+      const std::string picture = std::string(bore ? "_KrsKanteInn" : "_KreisKante") + char('0' + point);
+      SCOPED_TRACE(picture);
+      TInputField fields[kInputFieldEntries];
+      FillCircleProbeFields(m, point, bore, TCircleProbeResult{}, fields);
+      ASSERT_EQ(kCircleProbeLines, 11);
+      EXPECT_EQ(fields[10].caption, GetMessageText(3036, -39));
+      EXPECT_EQ(fields[10].kind, 'F') << "never edited";
+      EXPECT_EQ(fields[3].value, float(point)) << "the point";
+      if (bore) {
+        EXPECT_EQ(fields[0].value, 12.0f) << "the bore's one start";
+      }
+      const int width = bore ? 80 : 100;
+      for (int i = 0; i < kCircleProbeLines; ++i) {
+        EXPECT_EQ(fields[i].pictureName, picture) << i;
+        EXPECT_EQ(fields[i].pictureWidth, width);
+        EXPECT_EQ(fields[i].pictureHeight, 80);
+      }
+      int shownWidth = 0, shownHeight = 0;
+      const std::vector<uint32_t> rgb = ShippedPictureRgb(table, picture, shownWidth, shownHeight);
+      ASSERT_EQ(shownWidth, width);
+      ASSERT_EQ(shownHeight, 80);
+      auto rgbAt = [&](int x, int y) { return rgb[size_t(y) * size_t(width) + size_t(x)]; };
+      for (int k = 1; k <= 3; ++k) {
+        const int* mark = bore ? boreMarks[k - 1] : outsideMarks[k - 1];
+        EXPECT_EQ(rgbAt(mark[0], mark[1]), k == point ? 0xFF0000u : 0xFFFFFFu) << "marker of point " << k;
       }
     }
   }

@@ -619,3 +619,26 @@ TEST_F(DrawingFileTest, PlainFilesWithAPartialLastRecordLoadTheWholeOnes) {
 }  // namespace
 
 }  // namespace drawing_file_test
+
+namespace drawing_file_test {
+
+// Tool records of format 52 and older carry other meanings at 107, 124 and
+// 128; they are cleared on the way in, and every other field is kept.
+TEST(ToolRecordUpgradeTest, OldFormatsLoseTheFieldsOfTheNewOneOnly) {
+  for (const uint8_t version : {uint8_t(0), uint8_t(40), uint8_t(52), uint8_t(53), uint8_t(60)}) {
+    TToolRecord tool;
+    std::memset(&tool, 0x5A, sizeof tool);
+    tool.version = version;
+    TToolRecord expected = tool;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&expected);
+    if (version <= 52) {
+      bytes[0] = kToolRecordVersion;
+      bytes[107] = 0;
+      std::memset(bytes + 124, 0, 8);
+    }
+    UpgradeToolRecord(tool);
+    EXPECT_EQ(std::memcmp(&tool, &expected, sizeof tool), 0) << int(version);
+  }
+}
+
+}  // namespace drawing_file_test

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,8 +20,10 @@
 #include "app/program_start.h"
 #include "frame/system_services.h"
 #include "model/layer_files.h"
+#include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
+#include "support/shipped_help.h"
 #include "ui/input_form.h"
 
 namespace tool_table_editor_test {
@@ -83,6 +86,46 @@ TEST_F(ToolEditorTest, EscKeepsTheTableAndTheStartPlace) {
   EXPECT_EQ(index, 5);
   GetParamBlock(kToolTableBlock, after.data(), uint16_t(kToolTableBytes));
   EXPECT_EQ(after, table);
+}
+
+// "Open" whose file dialog is cancelled loads nothing: the tools edited so
+// far stay as they were typed and are stored on OK. A file chosen replaces
+// them.
+TEST_F(ToolEditorTest, OpenReplacesTheToolsOnlyWhenAFileIsRead) {
+  const struct {
+    const char* answer;
+    float plunge;
+  } cases[] = {{"key Esc", 2.5f}, {"text t.wzb\nkey Enter", 7.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    WriteSampleTable();
+    TToolRecord fileTool = SampleTool("Datei", 6);
+    fileTool.plungeDepth = 7.0f;
+    WriteToolRecord(fileTool, 5);
+    ASSERT_TRUE(WriteToolTableFile("T.WZB", TFileNote{}));
+    WriteSampleTable();
+    TToolEditorLayout layout;
+    LayOutToolTableEditor(false, true, layout);
+    const TBox& open = layout.buttons[kToolButtonOpen];
+    const std::string x = std::to_string((open.x1 + open.x2) / 2), y = std::to_string((open.y1 + open.y2) / 2);
+    Script("text 2.5\nkey Enter\nwait 1\nmove " + x + " " + y + "\nclick " + x + " " + y + " left\nwait 1\n" +
+           c.answer + "\nwait 1\nkey F1\n");
+    int16_t index = 5;
+    RunToolSelectionDialog(index, 199, kToolGroupStartAtPlunge);
+    TToolRecord t5;
+    ReadToolRecord(t5, 5);
+    EXPECT_FLOAT_EQ(t5.plungeDepth, c.plunge) << Transcript();
+  }
+}
+
+// The help button of the editor opens topic 944; the shipped topic tells
+// the copy menu, the preset button and the tool files the editor offers.
+TEST(ToolEditorHelp, TheTopicOfTheHelpButtonTellsTheEditor) {
+  uitest::TScreen screen("");
+  const std::string text = torvtest::ShippedHelpTopicText(screen.Dir(), 944);
+  ASSERT_FALSE(text.empty());
+  for (const char* told : {"Kopieren", "Einf", "1,3,7-11", "Typ", "*.WZB", "Esc"})
+    EXPECT_NE(text.find(told), std::string::npos) << told << "\n" << text;
 }
 
 TEST_F(ToolEditorTest, LimitsAndTheChecksOnTheLastField) {

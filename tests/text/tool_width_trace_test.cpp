@@ -28,6 +28,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/circle_paths.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
 #include "support/text_lines.h"
@@ -471,6 +472,39 @@ TEST_F(ToolWidthTrace, ACurveIsTracedAlongTheCurveTheViewDraws) {
     farthest = std::max(farthest, std::fabs(double(p.y) - 30));
   }
   EXPECT_GT(farthest, 6.0) << "the curve leaves its chord far beyond the stroke";
+}
+
+// Arcs and the other curve records are traced along the curve the view
+// draws, not along their chords: a circle of one arc record has a stroke
+// all round and none across its centre.
+TEST_F(ToolWidthTrace, ArcsAreTracedAlongTheArcNotTheChord) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float kPi = 3.14159265f;
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    std::vector<TProbe> probes;
+  } cases[] = {
+      {"full circle of an arc record (13)",
+       {Rec(kRecContourStart, 60, 40), Rec(kRecArc, 20, 0, 2 * kPi)},
+       {{40, 61.5f, kInk}, {40, 18.5f, kInk}, {18.5f, 40, kInk}, {40, 40, kClear}, {50, 40, kClear}}},
+      {"half circle by its centre (19)",
+       {Rec(kRecContourStart, 60, 40), Rec(kRecArcCentre, 40, 40, 1), Rec(kRecLinePoint, 20, 40)},
+       // The view draws the centre record of a drawing thin as its chord;
+       // the stroke beside it is the trace's.
+       {{40, 61.5f, kInk}, {40, 41.5f, kClear}, {30, 41.5f, kClear}}},
+      {"elliptic arc (20, 21)",
+       {Rec(kRecContourStart, 60, 40), Rec(kRecEllipseRadii, 20, 10), Rec(kRecEllipticArc, 0, kPi)},
+       {{40, 51.5f, kInk}, {40, 40, kClear}, {30, 40, kClear}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillColorRect(DrawingArea.x1, DrawingArea.y1, DrawingArea.x2, DrawingArea.y2, plat::Rgb(255, 255, 255));
+    WriteLayer(0, c.layer);
+    ShowMillingTrace();
+    EXPECT_EQ(ErrorCode, 0);
+    ExpectProbes(c.probes, 0);
+  }
 }
 
 TEST_F(ToolWidthTrace, EscStopsTheTraceWithErrorOne) {

@@ -3,12 +3,14 @@
 // contours, bands), the buffer hatching and the display fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "cad/geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "view/contour_area_fixtures.h"
 
 namespace contour_area_test {
@@ -75,6 +77,40 @@ TEST(CollectClosedContours, KeepsClosedContoursOnlyAndDrawsOpenOnesInTheirColour
   // Open line in colour 10 (green), the square in 14 (yellow).
   EXPECT_EQ(uitest::TScreen::PixelAt(DrawingArea.x1 + 70, DrawingArea.y2 - 120) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(uitest::TScreen::PixelAt(DrawingArea.x1 + 50, DrawingArea.y2 - 20) & 0xFFFFFF, 0xFFFF00u);
+}
+
+// Contours closed by arcs are collected along the arcs (a circle of one arc
+// record, a half disc of an arc and its chord), not dropped or cut short.
+TEST(CollectClosedContours, ArcsCloseTheirContoursAlongTheArc) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const float kPi = 3.14159265f;
+  const struct {
+    const char* what;
+    TRecs layer;
+    double highestY;  // the top of the collected contour
+  } cases[] = {
+      {"circle", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 2 * kPi)}, 10},
+      {"half disc", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, kPi), Rec(kRecLinePoint, 10, 0)}, 10},
+      {"half ellipse",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 5), Rec(kRecEllipticArc, 0, kPi),
+        Rec(kRecLinePoint, 10, 0)},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContourAreaScreen screen;
+    screen.WriteLayer(c.layer);
+    uint8_t failed = 9;
+    const TRecs got = CollectFromCurrentLayer(failed);
+    EXPECT_EQ(failed, 0);
+    ASSERT_GT(got.size(), 10u);
+    EXPECT_EQ(got[0].type, kRecContourStart);
+    EXPECT_EQ(float(got.back().x), 10.0f);
+    EXPECT_EQ(float(got.back().y), 0.0f);
+    double top = -1;
+    for (const TVectorRecord& p : got) top = std::max(top, double(p.y));
+    EXPECT_NEAR(top, c.highestY, 0.05);
+  }
 }
 
 TEST(CollectClosedContours, AMissingFileFails) {
