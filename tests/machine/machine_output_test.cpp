@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -226,6 +227,22 @@ class StartTest : public OutputTest {
     w.draw = false;
     machine = PlainMachine(6);
   }
+  // Each step from its record: the record the start goes to and its contour.
+  struct TStepMove {
+    int32_t from;
+    int step;
+    int32_t to, contour;
+  };
+  void ExpectSteps(std::initializer_list<TStepMove> steps) {
+    for (const TStepMove& c : steps) {
+      SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
+      job.StartRecord = c.from;
+      job.StartContour = 0;
+      StepStartPosition(w, c.step);
+      EXPECT_EQ(job.StartRecord, c.to);
+      EXPECT_EQ(job.StartContour, c.contour);
+    }
+  }
   TStartWindow w;
   TMachineRecord machine{};
 };
@@ -340,19 +357,7 @@ TEST_F(StartTest, TheStartGoesOverArcsAsTheyAreCut) {
   r.push_back(Rec(9, 0, 0, 0));
   Prepare(r);
   StartAtElement(job, 0);
-  const struct {
-    int32_t from;
-    int step;
-    int32_t to, contour;
-  } steps[] = {{13, 1, 15, 1}, {15, -1, 13, 1}, {12, 2, 17, 2}, {18, -2, 17, 2}, {17, -2, 12, 1}, {16, -2, 12, 1}};
-  for (const auto& c : steps) {
-    SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
-    job.StartRecord = c.from;
-    job.StartContour = 0;
-    StepStartPosition(w, c.step);
-    EXPECT_EQ(job.StartRecord, c.to);
-    EXPECT_EQ(job.StartContour, c.contour);
-  }
+  ExpectSteps({{13, 1, 15, 1}, {15, -1, 13, 1}, {12, 2, 17, 2}, {18, -2, 17, 2}, {17, -2, 12, 1}, {16, -2, 12, 1}});
   // Plunge 1, the line 10, the arc 5 pi (15.7; its chord is 10): 25 mm are
   // reached at the arc's end.
   StartAtDistance(w, 25.0f);
@@ -456,21 +461,9 @@ TEST_F(StartTest, TheStepsAndTheDrawnStretchGoOverAnAlternativeStart) {
   r.push_back(Rec(9, 0, 0, 0));
   Prepare(r);
   StartAtElement(job, 0);
-  const struct {
-    int32_t from;
-    int step;
-    int32_t to, contour;
-  } steps[] = {{13, 1, 14, 2}, {14, 1, 15, 2}, {15, -1, 14, 2}, {14, -1, 13, 1}, {12, 2, 14, 2},
-               {16, -2, 14, 2}, {14, -2, 12, 1}, {13, 3, 15, 2}, {16, -3, 14, 2}};
   w.stepIndex = 9;  // 10 mm: from 13 the 27 adds nothing, its line 10
-  for (const auto& c : steps) {
-    SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
-    job.StartRecord = c.from;
-    job.StartContour = 0;
-    StepStartPosition(w, c.step);
-    EXPECT_EQ(job.StartRecord, c.to);
-    EXPECT_EQ(job.StartContour, c.contour);
-  }
+  ExpectSteps({{13, 1, 14, 2}, {14, 1, 15, 2}, {15, -1, 14, 2}, {14, -1, 13, 1}, {12, 2, 14, 2},
+               {16, -2, 14, 2}, {14, -2, 12, 1}, {13, 3, 15, 2}, {16, -3, 14, 2}});
   viewtest::LoadTestPalette();
   FitViewToExtent(TExtentsPair{{1, 0, 0}, {5, 20, 30}});
   ClearGraphicWindow();
