@@ -284,7 +284,9 @@ void WriteOperationPathBlock(const TObjectOperation& op) {
   const int64_t before = plat::FileExists(file) ? std::max<int64_t>(plat::FileSizeBytes(file), 0) : 0;
   const std::vector<TVectorRecord> path = ReadAllVectorRecords(kPathFile);
   const int64_t copied = std::count_if(path.begin(), path.end(), [](const TVectorRecord& r) { return r.type != 0; });
-  const int64_t whole = before + (kPathLayerHeaderRecords + copied + 1) * int64_t(kVectorRecordSize);
+  // The block begins behind the last whole record (a torn tail is written over).
+  const int64_t whole = before - before % kVectorRecordSize +
+                        (kPathLayerHeaderRecords + copied + 1) * int64_t(kVectorRecordSize);
   const TErrorCode errorBefore = ErrorCode;
   ErrorCode = 0;
   TObjectPathBlock block;
