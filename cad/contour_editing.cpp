@@ -368,12 +368,12 @@ namespace {
 
 // Distance of the point to a contour: its nearest vertex, or with bySegment
 // its nearest segment, both as the contour is drawn: arcs and curves count
-// by the points along them, never their radii, control points or centres.
+// by their drawn line (a click on it finds them however far apart the
+// points along them stand), never their radii, control points or centres.
 double ContourDistance(const TVectorRecord* c, int32_t count, double x, double y, bool bySegment) {
   double best = std::numeric_limits<double>::max();
   WalkDrawnSegments(c, count, [&](const TDrawnSegment& s) {
-    if (bySegment) best = std::min(best, DistancePointToSegment(x, y, s.ax, s.ay, s.bx, s.by));
-    else if (s.curve) best = std::min(best, std::hypot(s.bx - x, s.by - y));
+    if (bySegment || s.curve) best = std::min(best, DistancePointToSegment(x, y, s.ax, s.ay, s.bx, s.by));
   });
   if (bySegment) return best;
   for (int32_t i = 0; i < count; ++i) {

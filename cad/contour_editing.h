@@ -102,9 +102,9 @@ bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu);
 bool DragPickWindow(TPointRecord (&window)[2]);
 // The contour range (of SplitContourRanges over records) nearest to (x, y),
 // strictly nearer than limit: by its nearest point (line, 3D point or start,
-// a start counting kStartPenalty farther, or a point its arcs and curves are
-// drawn through) or, with bySegment, by its nearest segment as drawn (arcs
-// and curves along their shape, model/drawn_segments.h). Its index in
+// a start counting kStartPenalty farther) or the drawn line of its arcs and
+// curves, or, with bySegment, by its nearest segment as drawn (arcs and
+// curves along their shape, model/drawn_segments.h). Its index in
 // ranges; -1 when none is that near.
 int64_t FindNearestContourRange(const std::vector<TVectorRecord>& records, const std::vector<TContourRange>& ranges,
                                 double x, double y, double limit, bool bySegment);

@@ -171,6 +171,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       break;
     }
     case 11:
+    case kRecAltContourStart:  // moves like 11: no cut to it, a plunge after it
       WidenXY(r.x, r.y);
       previous = r;
       previous.z = 0.0f;

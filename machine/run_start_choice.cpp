@@ -45,8 +45,9 @@ constexpr int kButtons = 17;
 constexpr int16_t kFaceColour = 260, kTextColour = 274, kGreyColour = 7;
 constexpr uint32_t kFirstRepeatMs = 800, kNextRepeatMs = 50;
 
-// The records a start can stand on: the path's points.
-bool IsPathRecord(uint8_t type) { return type == 10 || type == 11 || type == 12; }
+// The records a start can stand on: the path's points, an alternative
+// start (27) among them: the machine goes to it like to a contour start.
+bool IsPathRecord(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == kRecAltContourStart; }
 bool IsLineRecord(uint8_t type) { return type == 10 || type == 12; }
 // The records the steps, the lengths and the contour count walk over: the
 // points and the arcs between them (an arc from the current point, 13, and
@@ -88,9 +89,9 @@ struct TPathTravel {
       const double dz = spatial && r.type == 12 ? double(r.z) - previous.z : 0.0;
       length = std::sqrt(plane * plane + dz * dz);
     }
-    // An alternative start (27) is a contour start like 11: the tool moves
-    // there, and an arc centre waiting before it is left uncut.
-    if (IsPathRecord(r.type) || r.type == kRecAltContourStart) {
+    // A contour start (11 or 27): the tool moves there, and an arc centre
+    // waiting before it is left uncut.
+    if (IsPathRecord(r.type)) {
       previous = r;
       centrePending = false;
     }
@@ -252,7 +253,7 @@ void RecountStartContour(TStartWindow& w) {
   int32_t contours = 0;
   bool afterStart = false;
   for (const TVectorRecord& r : records) {
-    if (!IsPathWalkRecord(r.type) && r.type != kRecAltContourStart) break;
+    if (!IsPathWalkRecord(r.type)) break;
     // A contour counts with the first move after its start (a line, or an
     // arc: its centre waits for the point that ends it), an alternative
     // start (27) as one of 11.
@@ -295,7 +296,7 @@ void HighlightJobStretch(TStartWindow& w, int32_t a, int32_t b, int16_t colour) 
     if (!IsPathWalkRecord(r.type)) continue;
     if (!first && WalkRecordAsLines(walker, r, sink, false)) continue;
     if (!IsPathRecord(r.type)) continue;
-    if (first || r.type == 11) MoveToWorldPoint(r.x, r.y);
+    if (first || IsContourStartType(r.type)) MoveToWorldPoint(r.x, r.y);
     else LineToWorldPoint(r.x, r.y);
     walker.current = r;
     first = false;
@@ -329,8 +330,8 @@ void StepStartPosition(TStartWindow& w, int step) {
       }
     } else if (step == 2) {
       size_t i = 1;
-      while (i < r.size() && IsPathWalkRecord(r[i].type) && r[i].type != 11) ++i;
-      if (i < r.size() && r[i].type == 11) {
+      while (i < r.size() && IsPathWalkRecord(r[i].type) && !IsContourStartType(r[i].type)) ++i;
+      if (i < r.size() && IsContourStartType(r[i].type)) {
         job.StartRecord = start + int32_t(i);
       } else if (i == r.size() && r.size() == size_t(kStepWindow) + 1) {
         // All path without a contour start: past them, on the last point.
@@ -362,7 +363,7 @@ void StepStartPosition(TStartWindow& w, int step) {
       }
     } else if (step == -2) {
       for (int32_t i = last - 1; i >= 0 && IsPathWalkRecord(r[size_t(i)].type); --i) {
-        if (r[size_t(i)].type == 11) {
+        if (IsContourStartType(r[size_t(i)].type)) {
           job.StartRecord = from + i;
           break;
         }

@@ -268,8 +268,10 @@ void RunSpiralDrilling(int kind) {
     else
       written = WriteSpiralPath(kPathFile, 'J', colour, op.depth, 0, pitch, 0, kHelixStep, 0, d, d, c.y, c.x) == 0;
     if (!written) break;
+    // The plunge at the centre closes the hole: a hole without it is none.
     const TVectorRecord down{kRec3DPoint, c.x, c.y, op.depth};
-    WriteVectorRecords(kPathFile, &down, 1, true);
+    written = WriteVectorRecords(kPathFile, &down, 1, true);
+    if (!written) break;
   }
   if (written) {
     WriteOperationPathBlock(op);

@@ -31,6 +31,7 @@
 #include "paths/layer_machining.h"
 #include "paths/machining_values.h"
 #include "paths/offset_results.h"
+#include "paths/path_layer_collection.h"
 #include "paths/offset_tolerances.h"
 #include "paths/path_blocks.h"
 #include "paths/property_dialog.h"
@@ -279,12 +280,33 @@ void CloseObjectPathBlock(int16_t layer, TObjectPathBlock& block) {
 
 void WriteOperationPathBlock(const TObjectOperation& op) {
   if (op.layer < 0 || op.layer > HighestLayer) return;
+  // A block the disk could not take whole is cut off again and said (a
+  // short copy says so itself): the layer keeps no header without its path
+  // or end.
+  const std::string file = BuildLayerFileName(op.layer);
+  const int64_t before = plat::FileExists(file) ? std::max<int64_t>(plat::FileSizeBytes(file), 0) : 0;
+  const std::vector<TVectorRecord> path = ReadAllVectorRecords(kPathFile);
+  const int64_t copied = std::count_if(path.begin(), path.end(), [](const TVectorRecord& r) { return r.type != 0; });
+  // The block begins behind the last whole record (a torn tail is written over).
+  const int64_t whole = before - before % kVectorRecordSize +
+                        (kPathLayerHeaderRecords + copied + 1) * int64_t(kVectorRecordSize);
+  const TErrorCode errorBefore = ErrorCode;
+  ErrorCode = 0;
   TObjectPathBlock block;
   OpenObjectPathBlock(op.layer, op.tool, block);
+  bool said = false;
   if (block.start >= 0) {
-    CopyOrAppendRecordFile(kPathFile, BuildLayerFileName(op.layer), kCopyDraw, LayerColour(op.layer));
+    const int64_t atCopy = plat::FileSizeBytes(file);
+    CopyOrAppendRecordFile(kPathFile, file, kCopyDraw, LayerColour(op.layer));
+    said = plat::FileSizeBytes(file) - atCopy < copied * int64_t(kVectorRecordSize);
     CloseObjectPathBlock(op.layer, block);
   }
+  if (ErrorCode != 0 || block.start < 0 || plat::FileSizeBytes(file) != whole) {
+    CutFileBack(file, before);
+    if (op.layer <= kMaxLayerNumber) LayerRecordCounts[op.layer] = int32_t(before / kVectorRecordSize);
+    if (!said) ShowMessageNumber(8);
+  }
+  if (ErrorCode == 0) ErrorCode = errorBefore;
   ClearVectorStore();
 }
 

@@ -23,6 +23,7 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "ui/prompt_strip.h"
+#include "view/curves_to_lines.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -62,6 +63,19 @@ void ReduceSelection(const TCompensationSettings& settings, float stepFactor) {
 
 // The engine's last chain on disk for the readers below: a failed write is
 // the engine's short write of it (error 4).
+// The frame appended to a hatch point file, its arcs and curves as the line
+// points along them: a curve record taken as it stands would be a point.
+void AppendFrameAsPoints(const std::string& frameName, const std::string& target) {
+  if (!FileHoldsCurveRecords(frameName)) {
+    ConvertVectorFileToPointFile(frameName, target, true);
+    return;
+  }
+  constexpr const char* kFrameLines = "VekH2R0.TMP";
+  ConvertCurvesToLines(frameName, kFrameLines, -1, 0);
+  ConvertVectorFileToPointFile(kFrameLines, target, true);
+  plat::DeleteFileByName(kFrameLines);
+}
+
 bool ChainFileWritten() {
   if (EnsureOffsetWorkFiles()) return true;
   if (ErrorCode <= 0) ErrorCode = 4;
@@ -95,7 +109,7 @@ void HatchLastOffset(const std::string& target, const std::string& frameName, ui
   params.join = toLayer ? 0 : 1;
   params.oneWay = toLayer ? 1 : 0;
   if (insideFlag == 0 && !frameName.empty()) {
-    ConvertVectorFileToPointFile(frameName, kHatchSourceFile, true);
+    AppendFrameAsPoints(frameName, kHatchSourceFile);
     params.inside = 1;
   }
   uint8_t result = 0;
@@ -103,7 +117,7 @@ void HatchLastOffset(const std::string& target, const std::string& frameName, ui
   if (result != 0) ErrorCode = result + 20;
   plat::DeleteFileByName(kHatchSourceFile);
   if (result == 0 && !toLayer && !frameName.empty() && std::fabs(angle) > 0.01f) {
-    ConvertVectorFileToPointFile(frameName, kHatchLinesFile, true);
+    AppendFrameAsPoints(frameName, kHatchLinesFile);
   }
   if (result == 0) {
     if (toLayer && !plat::FileExists(target)) WriteVectorRecords(target, nullptr, 0, false);

@@ -14,8 +14,10 @@
 #include "contour_edit_screen.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
+#include "model/drawn_segments.h"
 #include "model/vector_store.h"
 #include "support/arc_sampler_settings.h"
+#include "view/view_transform.h"
 
 namespace point_editing_commands_test {
 
@@ -104,6 +106,48 @@ TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) 
   EndEditCommand(false);
 }
 
+
+// A full circle stored as one arc record, zoomed in so far that the points
+// it is drawn through stand farther apart than the pick reaches: a click on
+// its drawn line at the far side, midway between two of them, finds it by
+// the vertex pick too; a click beside it, as far off as the pick reaches,
+// finds nothing.
+TEST(PointEditingCommandsTest, AClickOnTheDrawnLineOfACircleRecordFindsIt) {
+  TLineScreen screen;
+  TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  TVectorRecord turn = Rec(kRecArc, 10, 0);
+  turn.z = float(2 * M_PI);
+  const std::vector<TVectorRecord> circle = {Rec(S, 10, 0), turn};
+  // The drawn piece whose middle lies nearest to (-10, 0), the far side.
+  TDrawnSegment far{};
+  double nearest = 1e9;
+  WalkDrawnSegments(circle.data(), int64_t(circle.size()), [&](const TDrawnSegment& s) {
+    const double d = std::hypot((s.ax + s.bx) / 2 + 10, (s.ay + s.by) / 2);
+    if (s.curve && d < nearest) {
+      nearest = d;
+      far = s;
+    }
+  });
+  ASSERT_LT(nearest, 1.0);
+  const double piece = std::hypot(far.bx - far.ax, far.by - far.ay);
+  const float keptScale = ViewScaleX;
+  ViewScaleX = float(kPickTolerancePixels / (piece / 4));  // the pick reaches a quarter of a piece
+  const struct {
+    const char* what;
+    double outward;  // from the piece's middle, away from the centre
+    bool found;
+  } cases[] = {{"on the line", 0.0, true}, {"beside it", piece / 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.Write(GetCurrentLayerFileName(), circle);
+    const double mx = (far.ax + far.bx) / 2, my = (far.ay + far.by) / 2, r = std::hypot(mx, my);
+    const TPointRecord click{0, float(mx * (1 + c.outward / r)), float(my * (1 + c.outward / r))};
+    EXPECT_EQ(PickContourForEdit(click, 0), c.found);
+    EXPECT_EQ(screen.Layer().empty(), c.found);
+    EndEditCommand(false);
+  }
+  ViewScaleX = keptScale;
+}
 }  // namespace
 
 namespace {

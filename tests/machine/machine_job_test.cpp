@@ -176,6 +176,8 @@ TEST_F(MachineJobTest, PathLengthsContoursAndDepths) {
       {"plunge once plus the plane distances", {P(11, 0, 0), P(10, 3, 4), P(10, 3, 10)}, 0.5f + 5 + 6, 1, 0.5f},
       {"two contours plunge twice", {P(11, 0, 0), P(10, 0, 2), P(11, 5, 5), P(10, 5, 8)}, 0.5f + 2 + 0.5f + 3, 2,
        0.5f},
+      {"an alternative start moves like a contour start: no chord to it, a plunge after it",
+       {P(11, 0, 0), P(10, 0, 2), P(27, 5, 5), P(10, 5, 8)}, 0.5f + 2 + 0.5f + 3, 2, 0.5f},
       {"3D points in space, a line point after them in the plane",
        {P(11, 0, 0), P(12, 3, 4, 12), P(12, 3, 4, 2), P(10, 6, 8)}, 13 + 10 + 5, 1, 12.0f},
       {"z of a line point is not measured", {P(11, 0, 0, 7), P(10, 0, 1, 9)}, 0.5f + 1, 1, 0.5f},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "machine/machine_type_menu.h"
 #include "machine/run_start_choice.h"
 #include "machine_run_support.h"
+#include "../view/view_screen.h"
 #include "platform/system.h"
 
 namespace machine_output_test {
@@ -26,6 +28,9 @@ namespace machine_output_test {
 namespace {
 
 using namespace runtest;
+
+// The colour of the stretch drawn as done.
+constexpr int16_t kDoneColourForTest = 13;
 
 // Three elements with tools 1, 2 and 1, each one contour; the third is 4 mm deep.
 std::vector<TVectorRecord> ThreeElementJob() {
@@ -222,6 +227,22 @@ class StartTest : public OutputTest {
     w.draw = false;
     machine = PlainMachine(6);
   }
+  // Each step from its record: the record the start goes to and its contour.
+  struct TStepMove {
+    int32_t from;
+    int step;
+    int32_t to, contour;
+  };
+  void ExpectSteps(std::initializer_list<TStepMove> steps) {
+    for (const TStepMove& c : steps) {
+      SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
+      job.StartRecord = c.from;
+      job.StartContour = 0;
+      StepStartPosition(w, c.step);
+      EXPECT_EQ(job.StartRecord, c.to);
+      EXPECT_EQ(job.StartContour, c.contour);
+    }
+  }
   TStartWindow w;
   TMachineRecord machine{};
 };
@@ -336,19 +357,7 @@ TEST_F(StartTest, TheStartGoesOverArcsAsTheyAreCut) {
   r.push_back(Rec(9, 0, 0, 0));
   Prepare(r);
   StartAtElement(job, 0);
-  const struct {
-    int32_t from;
-    int step;
-    int32_t to, contour;
-  } steps[] = {{13, 1, 15, 1}, {15, -1, 13, 1}, {12, 2, 17, 2}, {18, -2, 17, 2}, {17, -2, 12, 1}, {16, -2, 12, 1}};
-  for (const auto& c : steps) {
-    SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
-    job.StartRecord = c.from;
-    job.StartContour = 0;
-    StepStartPosition(w, c.step);
-    EXPECT_EQ(job.StartRecord, c.to);
-    EXPECT_EQ(job.StartContour, c.contour);
-  }
+  ExpectSteps({{13, 1, 15, 1}, {15, -1, 13, 1}, {12, 2, 17, 2}, {18, -2, 17, 2}, {17, -2, 12, 1}, {16, -2, 12, 1}});
   // Plunge 1, the line 10, the arc 5 pi (15.7; its chord is 10): 25 mm are
   // reached at the arc's end.
   StartAtDistance(w, 25.0f);
@@ -435,6 +444,41 @@ TEST_F(StartTest, AnAlternativeStartBeginsTheTravelAfterALineOrAnArcCentre) {
       EXPECT_EQ(job.StartContour, p.contour);
     }
   }
+}
+
+// An alternative start (27) between two cuts: the machine goes to it and
+// cuts on from there. The steps go on past it and may stand on it like on
+// a contour start, and the stretch drawn as done leaves the gap to it
+// undrawn.
+TEST_F(StartTest, TheStepsAndTheDrawnStretchGoOverAnAlternativeStart) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{});
+  r.push_back(Rec(11, 0, 0, 0));    // 12
+  r.push_back(Rec(10, 10, 0, 0));   // 13
+  r.push_back(Rec(27, 10, 20, 0));  // 14: the machine goes here uncut
+  r.push_back(Rec(10, 20, 20, 0));  // 15
+  r.push_back(Rec(10, 20, 30, 0));  // 16
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  StartAtElement(job, 0);
+  w.stepIndex = 9;  // 10 mm: from 13 the 27 adds nothing, its line 10
+  ExpectSteps({{13, 1, 14, 2}, {14, 1, 15, 2}, {15, -1, 14, 2}, {14, -1, 13, 1}, {12, 2, 14, 2},
+               {16, -2, 14, 2}, {14, -2, 12, 1}, {13, 3, 15, 2}, {16, -3, 14, 2}});
+  viewtest::LoadTestPalette();
+  FitViewToExtent(TExtentsPair{{1, 0, 0}, {5, 20, 30}});
+  ClearGraphicWindow();
+  w.draw = true;
+  HighlightJobStretch(w, 12, 16, kDoneColourForTest);
+  const auto drawn = [](float x, float y) {
+    int32_t sx, sy;
+    WorldToScreenLong(x, y, sx, sy);
+    return viewtest::CountPixels(sx - 1, sy - 1, sx + 1, sy + 1, viewtest::ColourOf(kDoneColourForTest)) > 0;
+  };
+  EXPECT_TRUE(drawn(5, 0)) << "the cut to 13";
+  EXPECT_TRUE(drawn(15, 20)) << "the cut from the 27";
+  EXPECT_TRUE(drawn(20, 25)) << "the cut to 16";
+  EXPECT_FALSE(drawn(10, 10)) << "the move to the 27";
+  EXPECT_FALSE(drawn(15, 10)) << "a chord from 13 to 15";
 }
 
 TEST_F(StartTest, CancellingTheWindowAfterStepsRestoresEveryStartField) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -583,6 +584,58 @@ TEST_F(ObjectMachining, SpiralDrillingWritesAClockwiseHelixToTheDepth) {
   }
   EXPECT_NEAR(deepest, 2.0f, 1e-4);
   EXPECT_GT(onHelix, 4 * 180 - 5) << "four turns in 2-degree steps on radius 2";
+}
+
+// A disk that fills anywhere in the spiral drilling, the centre's closing
+// plunge after the helix included, leaves the path layer either with the
+// whole hole, its plunge last, or as it was, and a failure is said.
+TEST_F(ObjectMachining, SpiralDrillingOnAFullDiskWritesTheWholeHoleOrNothing) {
+  tool_.tipRadius = 1.0f;
+  tool_.plungeDepth = 2.0f;
+  UseTool();
+  int64_t used = 0;  // bytes written by the last drilling
+  const auto drill = [&](int64_t budget) {
+    Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+    // Diameter 6, pitch 2: one turn.
+    Script("key Enter\nkey Enter\ntext 6\nkey Enter\ntext 2\nkey Enter\nkey F1\nkey Enter\nkey Enter\n");
+    plat::gDiskBytesLeft = budget;
+    RunSpiralDrilling(1);
+    used = budget - plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    return PathLayer();
+  };
+  constexpr int64_t kRoom = int64_t(1) << 40;
+  const std::filesystem::path layer = screen_->Dir() / "Layer1.TMP";
+  const bool layerThere = std::filesystem::exists(layer);
+  const std::vector<TVectorRecord> empty = PathLayer();
+  const std::vector<TVectorRecord> whole = drill(kRoom);
+  ASSERT_GT(whole.size(), 100u);
+  const TVectorRecord& plunge = whole[whole.size() - 2];  // before the block's end
+  EXPECT_EQ(int(plunge.type), int(kRec3DPoint));
+  EXPECT_FLOAT_EQ(float(plunge.x), 5.0f);
+  EXPECT_FLOAT_EQ(float(plunge.y), 5.0f);
+  EXPECT_FLOAT_EQ(float(plunge.z), 2.0f);
+  const auto same = [](const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * 13) == 0);
+  };
+  const int64_t wholeBytes = used;
+  int refused = 0;
+  for (int64_t budget = 0; budget < wholeBytes; budget += 13) {
+    SCOPED_TRACE("disk full after " + std::to_string(budget) + " bytes");
+    if (layerThere) screen_->Write("Layer1.TMP", empty);
+    else std::filesystem::remove(layer);
+    const size_t before = Transcript().size();
+    const std::vector<TVectorRecord> now = drill(budget);
+    if (same(now, whole)) continue;
+    ++refused;
+    EXPECT_TRUE(same(now, empty)) << now.size() << " records";
+    // The helix or its plunge not written: the spiral is said not made;
+    // the layer not written whole: the failed write is said.
+    const std::string said = Transcript().substr(before);
+    EXPECT_TRUE(said.find("Spirale nicht m") != std::string::npos || said.find("Schreibfehler") != std::string::npos)
+        << said;
+  }
+  EXPECT_GT(refused, 0) << "some budget makes a write fail";
 }
 
 // The helix writer: a depth that is a whole number of z steps ends with a

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace offset_variants_test {
 
@@ -127,6 +128,40 @@ TEST_F(OffsetVariantsTest, FrameWithInsideFlagZeroHatchesTheRing) {
     besideTheHole += s.y1 > 5.5f && s.y1 < 14.5f;
   }
   EXPECT_GT(besideTheHole, 0);
+}
+
+// A frame drawn as a circle in record form (start, radii, the full turn,
+// the start again): the ring between it and the offset contour is hatched
+// along the circle, above and below the hole, and no line leaves it, also
+// where the turned hatch takes the frame along.
+TEST_F(OffsetVariantsTest, ACircleFrameIsHatchedAlongItsCircle) {
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    bool toLayer;
+    float angle;  // radians
+  } cases[] = {{true, 0.0f}, {false, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toLayer ? "to the layer" : "turned, the frame taken along");
+    ASSERT_TRUE(SaveOffsetRecordFile(kOffsetChainFile, RectangleChain(7, 7, 13, 13)));
+    WriteVectors("FRAME.TMP", {Rec(11, 20, 10), Rec(kRecEllipseRadii, 10, 10, -1),
+                               Rec(kRecEllipticArc, 0, float(2 * M_PI)), Rec(10, 20, 10)});
+    plat::DeleteFileByName("LAYER.TMP");
+    ErrorCode = 0;
+    if (c.toLayer) HatchInsideLastOffsetToLayer("LAYER.TMP", "FRAME.TMP", 0, -1, tiny_, c.angle, 0.0f, 1.0f);
+    else HatchInsideLastOffset("LAYER.TMP", "FRAME.TMP", 0, -1, tiny_, c.angle, 0.0f, 1.0f);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::vector<TVectorRecord> out = ReadVectors("LAYER.TMP");
+    ASSERT_GE(out.size(), 20u);
+    bool above = false, below = false;
+    for (const TVectorRecord& r : out) {
+      const float x = r.x, y = r.y;
+      EXPECT_LE(std::hypot(x - 10.0f, y - 10.0f), 10.0f + 0.01f) << x << ", " << y;
+      above = above || (y > 15.0f && r.type == 10);
+      below = below || (y < 5.0f && r.type == 10);
+    }
+    EXPECT_TRUE(above);
+    EXPECT_TRUE(below);
+  }
 }
 
 TEST_F(OffsetVariantsTest, HatchRefusesTinyChainsAndSpacing) {
