@@ -489,6 +489,8 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       {1748, {"direkt nach einer 3D-Ansicht", "ganze Relief"}, {}},
       {1753, {"Filtern", "Spiegeln/Drehen", "Exportieren"}, {}},
       {1755, {"GIF oder JPEG", "Arbeitsbereich"}, {"und andere", "umkehrbar"}},
+      // One choice of the mirror and turn menu, then the menu is closed.
+      {1738, {"Spiegeln in X und Z", "danach ist das Men"}, {"kommt danach wieder"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.topic);
