@@ -491,6 +491,10 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       {1755, {"GIF oder JPEG", "Arbeitsbereich"}, {"und andere", "umkehrbar"}},
       // One choice of the mirror and turn menu, then the menu is closed.
       {1738, {"Spiegeln in X und Z", "danach ist das Men"}, {"kommt danach wieder"}},
+      // The size factor multiplies the heights only; the line spacing
+      // panel keeps its last value on Esc and stacks the marked lines.
+      {1323, {"markierten Textzeilen wird damit multipliziert", "eine feste Textbreite"}, {"Breite und Abst"}},
+      {1332, {"in der Reihenfolge ihrer Markierung", "in beiden F"}, {"Esc verwirft"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.topic);
