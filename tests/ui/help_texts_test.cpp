@@ -495,6 +495,8 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       // panel keeps its last value on Esc and stacks the marked lines.
       {1323, {"markierten Textzeilen wird damit multipliziert", "eine feste Textbreite"}, {"Breite und Abst"}},
       {1332, {"in der Reihenfolge ihrer Markierung", "in beiden F"}, {"Esc verwirft"}},
+      // The help line of the menu-set choice opens this topic: it tells the menu sets too.
+      {7913, {"Etiketten, Schilder, Serienschilder", "Standard-Men", "Keine weiteren Men"}, {}},
       // The special deep cut makes a slanted wall in passes, one path block each.
       {2023, {"schr", "eigener Bahnblock mit seiner Tiefe in Bahnebene 0", "Schneidwinkel kleiner als Flankenwinkel"},
        {"in den Ecken"}},
