@@ -497,6 +497,9 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       {1332, {"in der Reihenfolge ihrer Markierung", "in beiden F"}, {"Esc verwirft"}},
       // The help line of the menu-set choice opens this topic: it tells the menu sets too.
       {7913, {"Etiketten, Schilder, Serienschilder", "Standard-Men", "Keine weiteren Men"}, {}},
+      // The cone's heights are the segment heights of its ends, their sign trough or crest.
+      {8753, {"Kreissegments am ersten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
+      {8754, {"Kreissegments am zweiten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
       // The special deep cut makes a slanted wall in passes, one path block each.
       {2023, {"schr", "eigener Bahnblock mit seiner Tiefe in Bahnebene 0", "Schneidwinkel kleiner als Flankenwinkel"},
        {"in den Ecken"}},
