@@ -500,6 +500,8 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       // The cone's heights are the segment heights of its ends, their sign trough or crest.
       {8753, {"Kreissegments am ersten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
       {8754, {"Kreissegments am zweiten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
+      // The edge search with smoothed outlines asks its levels in a second form.
+      {8002, {"Stufen der Vektorisierung", "Eckenerkennung 1 sucht keine Ecken"}, {}},
       // The special deep cut makes a slanted wall in passes, one path block each.
       {2023, {"schr", "eigener Bahnblock mit seiner Tiefe in Bahnebene 0", "Schneidwinkel kleiner als Flankenwinkel"},
        {"in den Ecken"}},
