@@ -502,6 +502,8 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       {8754, {"Kreissegments am zweiten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
       // The edge search with smoothed outlines asks its levels in a second form.
       {8002, {"Stufen der Vektorisierung", "Eckenerkennung 1 sucht keine Ecken"}, {}},
+      // Mirroring, distortion and rotation leave the text lines: the window's help says so.
+      {26, {"Verschieben nehmen die Textzeilen mit", "Texte umwandeln"}, {"Layer, mit ihren Textzeilen"}},
       // The special deep cut makes a slanted wall in passes, one path block each.
       {2023, {"schr", "eigener Bahnblock mit seiner Tiefe in Bahnebene 0", "Schneidwinkel kleiner als Flankenwinkel"},
        {"in den Ecken"}},
