@@ -44,8 +44,10 @@ void Guides(const TProjectionParams& p, bool panels) {
   DrawAxisGuides(alongX, p.ConeAxisPosition, SectionHalfWidth(p.ConeRadius1, p.ConeHeight1),
                  SectionHalfWidth(p.ConeRadius2, p.ConeHeight2));
   if (panels) {
-    const float pos = p.ConeAxisPosition, r = p.ConeRadius1, h = p.ConeHeight1;
-    DrawSectionPanels(alongX, [&](float v) { return SegmentDepth(v - pos, h, r); });
+    // The start section as material, the end section over it as an outline.
+    const float pos = p.ConeAxisPosition;
+    DrawSectionPanels(alongX, [&](float v) { return SegmentDepth(v - pos, p.ConeHeight1, p.ConeRadius1); });
+    DrawSectionOutline(alongX, [&](float v) { return SegmentDepth(v - pos, p.ConeHeight2, p.ConeRadius2); });
   }
 }
 

@@ -112,6 +112,9 @@ void DrawAxisGuides(bool alongX, float position, float halfStart, float halfEnd)
 // axis along X, the top panel for one along Y) as a hatched area under the
 // depth profile; with frameOther the other panel is cleared and framed empty.
 void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcross, bool frameOther = true);
+// A second section drawn over the first as its outline only (the far end
+// of the cone).
+void DrawSectionOutline(bool alongX, const std::function<float(float)>& depthAcross);
 
 // A body's depth below its crest at a position along its axis.
 struct TAxisProfilePoint {

@@ -58,9 +58,32 @@ void DrawAxisGuides(bool alongX, float position, float halfStart, float halfEnd)
   GuideLine(alongX, position + halfStart, position + halfEnd, kEdgePattern);
 }
 
+namespace {
+
+const TPanelRect& SectionPanelOf(const TPanels& panels, bool alongX) { return alongX ? panels.right : panels.top; }
+
+// The depth profile across the axis in panel coordinates (w x h the panel).
+std::vector<plat::TPoint> SectionProfile(bool alongX, const TPanelRect& section, int w, int h,
+                                         const std::function<float(float)>& depthAcross) {
+  std::vector<plat::TPoint> profile;
+  const float from = alongX ? LayoutArea.minCorner.y : LayoutArea.minCorner.x;
+  const float to = alongX ? LayoutArea.maxCorner.y : LayoutArea.maxCorner.x;
+  for (int i = 0; i <= kSectionSamples; ++i) {
+    const float v = from + (to - from) * float(i) / kSectionSamples;
+    const double depth = double(depthAcross(v)) * ViewScaleX;
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(alongX ? 0.0f : v, alongX ? v : 0.0f, sx, sy);
+    if (alongX) profile.push_back({int(std::clamp<double>(w - depth, 0, w)), sy - section.top});
+    else profile.push_back({sx - section.left, int(std::clamp<double>(depth, 0, h))});
+  }
+  return profile;
+}
+
+}  // namespace
+
 void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcross, bool frameOther) {
   const TPanels panels = CurrentPanels();
-  const TPanelRect& section = alongX ? panels.right : panels.top;
+  const TPanelRect& section = SectionPanelOf(panels, alongX);
   const TPanelRect& empty = alongX ? panels.top : panels.right;
   if (frameOther) {
     if (alongX) DrawTopSectionPanel(empty);
@@ -73,17 +96,7 @@ void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcro
   SetFillBrush(0, PaperColor);
   FillScreenRect(0, 0, w, h);
   // The material: from the far edge of the panel up to the depth profile.
-  std::vector<plat::TPoint> polygon;
-  const float from = alongX ? LayoutArea.minCorner.y : LayoutArea.minCorner.x;
-  const float to = alongX ? LayoutArea.maxCorner.y : LayoutArea.maxCorner.x;
-  for (int i = 0; i <= kSectionSamples; ++i) {
-    const float v = from + (to - from) * float(i) / kSectionSamples;
-    const double depth = double(depthAcross(v)) * ViewScaleX;
-    int16_t sx = 0, sy = 0;
-    WorldToScreen(alongX ? 0.0f : v, alongX ? v : 0.0f, sx, sy);
-    if (alongX) polygon.push_back({int(std::clamp<double>(w - depth, 0, w)), sy - section.top});
-    else polygon.push_back({sx - section.left, int(std::clamp<double>(depth, 0, h))});
-  }
+  std::vector<plat::TPoint> polygon = SectionProfile(alongX, section, w, h, depthAcross);
   if (alongX) {
     polygon.push_back({0, polygon.back().y});
     polygon.push_back({0, polygon.front().y});
@@ -94,6 +107,21 @@ void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcro
   SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
   SetDrawColorAndMode(kCopyMode, kGuideColour);
   DrawPolygon(int(polygon.size()), polygon.data());
+  ResetProjectionClip();
+}
+
+void DrawSectionOutline(bool alongX, const std::function<float(float)>& depthAcross) {
+  const TPanels panels = CurrentPanels();
+  const TPanelRect& section = SectionPanelOf(panels, alongX);
+  const int w = section.right - section.left, h = section.bottom - section.top;
+  if (w <= 0 || h <= 0) return;
+  ClipToPanel(section);
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+  const std::vector<plat::TPoint> profile = SectionProfile(alongX, section, w, h, depthAcross);
+  MoveToScreenPoint(profile.front().x, profile.front().y);
+  // LineTo leaves out its last pixel: the far end is drawn as a dot.
+  for (size_t i = 1; i < profile.size(); ++i) LineToScreenPoint(profile[i].x, profile[i].y);
+  LineToScreenPoint(profile.back().x + 1, profile.back().y);
   ResetProjectionClip();
 }
 

@@ -482,6 +482,30 @@ TEST_F(ProjectionPassTest, TogglingTheCylindersAxisTwiceRestoresTheScreen) {
   EXPECT_EQ(differing, 0u);
 }
 
+// The cone's section panel shows both ends: the start section as hatched
+// material and the end section drawn over it as an outline. A cone whose
+// end differs from its start shows another panel than one whose two ends
+// are the same, and the difference lies where the end's profile runs.
+TEST_F(ProjectionPassTest, TheConesPanelShowsTheEndSectionOverTheStart) {
+  LayoutArea.maxCorner = {5, 100, 80};
+  auto screen = [&](float h2, float r2) {
+    TProjectionParams p = Params();
+    p.ProjectionMode = kSourceToolLayers;
+    SetCone(p, 5, h2, 20, r2);
+    RedrawProjectionScreen(ConeSurfaceUnit, p);
+    return uitest::TScreen::Pixels();
+  };
+  // The right panel, across the axis along X (inside its frame).
+  const int x1 = DrawingArea.x2 - kProjectionPicture + 1, x2 = DrawingArea.x2 - 3;
+  const int bottom = plat::WindowFrameBuffer().height - 1;
+  const std::vector<uint32_t> same = screen(5, 20);
+  const std::vector<uint32_t> deeper = screen(15, 30);
+  EXPECT_GT(uitest::TScreen::CountChanged(same, deeper, x1, 0, x2, bottom), 20)
+      << "the end section (15 deep) is not drawn in the panel";
+  // A cone of equal ends draws its one section twice: the outline lies on the material's edge.
+  EXPECT_EQ(uitest::TScreen::CountChanged(screen(5, 20), same, x1, 0, x2, bottom), 0);
+}
+
 TEST_F(ProjectionPassTest, WrappingADrawing) {
   TProjectionParams p = Params();
   SetCylinder(p, 1, 40, 10);

@@ -491,6 +491,24 @@ TEST(BuiltHelpFile, TopicsSayWhatTheirCommandsDo) {
       {1748, {"direkt nach einer 3D-Ansicht", "ganze Relief"}, {}},
       {1753, {"Filtern", "Spiegeln/Drehen", "Exportieren"}, {}},
       {1755, {"GIF oder JPEG", "Arbeitsbereich"}, {"und andere", "umkehrbar"}},
+      // One choice of the mirror and turn menu, then the menu is closed.
+      {1738, {"Spiegeln in X und Z", "danach ist das Men"}, {"kommt danach wieder"}},
+      // The size factor multiplies the heights only; the line spacing
+      // panel keeps its last value on Esc and stacks the marked lines.
+      {1323, {"markierten Textzeilen wird damit multipliziert", "eine feste Textbreite"}, {"Breite und Abst"}},
+      {1332, {"in der Reihenfolge ihrer Markierung", "in beiden F"}, {"Esc verwirft"}},
+      // The help line of the menu-set choice opens this topic: it tells the menu sets too.
+      {7913, {"Etiketten, Schilder, Serienschilder", "Standard-Men", "Keine weiteren Men"}, {}},
+      // The cone's heights are the segment heights of its ends, their sign trough or crest.
+      {8753, {"Kreissegments am ersten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
+      {8754, {"Kreissegments am zweiten Ende", "positiv eine Rinne", "Vorzeichen"}, {"der Achse am"}},
+      // The edge search with smoothed outlines asks its levels in a second form.
+      {8002, {"Stufen der Vektorisierung", "Eckenerkennung 1 sucht keine Ecken"}, {}},
+      // Mirroring, distortion and rotation leave the text lines: the window's help says so.
+      {26, {"Verschieben nehmen die Textzeilen mit", "Texte umwandeln"}, {"Layer, mit ihren Textzeilen"}},
+      // The special deep cut makes a slanted wall in passes, one path block each.
+      {2023, {"schr", "eigener Bahnblock mit seiner Tiefe in Bahnebene 0", "Schneidwinkel kleiner als Flankenwinkel"},
+       {"in den Ecken"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.topic);
