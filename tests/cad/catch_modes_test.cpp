@@ -157,6 +157,16 @@ TEST_F(CatchTest, ACircleIsSearchedAlongItsArc) {
   EXPECT_NEAR(c[0].x, 30.0, 1e-4);  // the end point
   EXPECT_NEAR(c[3].x, 20.0, 0.05);  // the centre
   EXPECT_NEAR(c[3].y, 20.0, 0.05);
+
+  // A layer that ends with an arc record (as an imported program writes
+  // it, no end point after it) ends where the arc ends: the foot and the
+  // current line start there, not at the record's radius and angle.
+  WriteFile(BuildLayerFileName(0), Bytes({Rec(kRecContourStart, 30, 20), Rec(kRecArc, 10, 0, sweep / 2)}));
+  TVectorRecord last{};
+  ReadLastLayerRecord(last);
+  EXPECT_NE(last.type, 0);
+  EXPECT_NEAR(last.x, 10.0, 1e-3);
+  EXPECT_NEAR(last.y, 20.0, 1e-3);
 }
 
 TEST_F(CatchTest, MainDirectionCandidatesComeFromTheLastContour) {
