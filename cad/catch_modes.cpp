@@ -29,6 +29,7 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
@@ -57,11 +58,13 @@ constexpr int kCatchMenuEntries = int(sizeof kCatchMenu / sizeof kCatchMenu[0]);
 constexpr double kNearestSearchStart = 10000.0;
 constexpr double kCrossingSearchStart = 9999.0;
 
-// The whole file in memory; an unreadable or missing file gives none.
+// The whole file in memory, its arcs and curves as the points along them (a
+// circle's centre, extremes and crossings lie on its arc, not on its start
+// and end); an unreadable or missing file gives none.
 void LoadCatchFile(const std::string& name, TVectorArray& array) {
   array = TVectorArray{};
   if (name.empty() || !FileExistsPlain(name)) return;
-  LoadRecordArray(name, array);
+  if (!LoadRecordsAsLines(name, array)) array = TVectorArray{};
 }
 
 // Crossing parameters of the lines a1 + t (a2 - a1) and b1 + u (b2 - b1);
@@ -247,6 +250,14 @@ bool FindExtremePoints(const TVectorRecord* records, int32_t count, TVectorRecor
     if (r.y < extremes[2].y) extremes[2] = r;  // bottom
     if (r.x > extremes[3].x) extremes[3] = r;  // rightmost
   }
+  return any;
+}
+
+bool FindFileExtremePoints(const std::string& name, TVectorRecord extremes[4]) {
+  TVectorArray array;
+  LoadCatchFile(name, array);
+  const bool any = FindExtremePoints(array.records, array.count, extremes);
+  FreeRecordArray(array);
   return any;
 }
 
@@ -488,11 +499,7 @@ bool CatchExtreme(const std::string& file, double& x, double& y) {
   ParkStore(parked);
   bool ok = PickScratchObject(file);
   TVectorRecord extremes[4];
-  if (ok) {
-    std::vector<TVectorRecord> records;
-    ReadVectorRecords(kVectorStoreName, -1, records);
-    ok = FindExtremePoints(records.data(), int32_t(records.size()), extremes);
-  }
+  if (ok) ok = FindFileExtremePoints(kVectorStoreName, extremes);
   RestoreStore(parked);
   if (!ok) return false;
   for (const TVectorRecord& e : extremes) DrawMarker(kXorMode, kEditHighlightColour, 1, e.x, e.y);

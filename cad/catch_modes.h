@@ -79,6 +79,8 @@ bool ComputeFileExtentCentre(const std::string& name, double& x, double& y);
 // Leftmost, top, bottom and rightmost record of types 10, 12, 18 (the first
 // strictly extreme one each); false when there is none.
 bool FindExtremePoints(const TVectorRecord* records, int32_t count, TVectorRecord extremes[4]);
+// The same over a file, its arcs and curves taken as the points along them.
+bool FindFileExtremePoints(const std::string& name, TVectorRecord extremes[4]);
 // Index (0..3) of the extreme point nearest (x, y); an earlier one wins on
 // equal distance.
 int ChooseNearestExtreme(const TVectorRecord extremes[4], double x, double y);

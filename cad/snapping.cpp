@@ -10,6 +10,7 @@
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "ui/common_dialogs.h"
@@ -102,12 +103,29 @@ void LoadSnapCandidates(const std::string& name) {
   TVectorArray array;
   LoadRecordArray(name, array);  // a short or broken file gives no array: nothing to snap to
   SnapPointCache.points.reserve(static_cast<size_t>(array.count));
+  auto add = [](float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    SnapPointCache.points.push_back({x, y, static_cast<int32_t>(SnapPointCache.points.size())});
+  };
+  // Where an arc or curve ends is a point of the drawing too (an arc
+  // record, a Bezier segment of an imported outline): the walk gives it.
+  TCurveWalker walker;
+  ResetCurveWalker(walker);
+  auto takeEnd = [](void* context, const TVectorRecord* points, int32_t count, bool) {
+    if (count <= 0) return;
+    TCurveWalker& w = *static_cast<TCurveWalker*>(context);
+    w.current = points[count - 1];
+    SnapPointCache.points.push_back({w.current.x, w.current.y, static_cast<int32_t>(SnapPointCache.points.size())});
+  };
+  const TCurveSink sink{&walker, nullptr, takeEnd};
   for (int32_t i = 0; i < array.count; ++i) {
     const TVectorRecord& r = array.records[i];
-    if (r.type != kRecLinePoint && r.type != kRecContourStart && r.type != kRec3DPoint) continue;
-    if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
-    SnapPointCache.points.push_back({r.x, r.y, static_cast<int32_t>(SnapPointCache.points.size())});
+    if (WalkRecordAsLines(walker, r, sink, true)) continue;
+    if (IsContourPointType(r.type) || r.type == kRecAltContourStart) walker.current = r;
+    if (IsContourPointType(r.type)) add(r.x, r.y);
   }
+  // A candidate that is no number is no point (a walked end of a broken record).
+  std::erase_if(SnapPointCache.points, [](const TSnapCandidate& c) { return !std::isfinite(c.x) || !std::isfinite(c.y); });
   FreeRecordArray(array);
   std::sort(SnapPointCache.points.begin(), SnapPointCache.points.end(),
             [](const TSnapCandidate& a, const TSnapCandidate& b) {

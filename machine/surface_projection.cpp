@@ -23,6 +23,7 @@
 #include "ui/info_window.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
+#include "view/curves_to_lines.h"
 #include "model/curve_through_points.h"
 #include "view/view_transform.h"
 
@@ -563,6 +564,16 @@ std::string PrepareProjectedJob(const std::string& jobFile, TMachineRecord& m, f
   std::vector<TVectorRecord> job;
   TJobSplit split;
   if (!ReadJobRecords(jobFile, job)) job.clear();
+  // Arcs and curves are lifted as the points along them: an arc left as it
+  // stands would be cut flat and its end reached by a lifted chord.
+  if (HoldsCurveRecords(job)) {
+    bool stopped = false;
+    job = ConvertRecordsToLines(job.data(), int64_t(job.size()), -1, 0, &stopped);
+    if (stopped) {  // Esc: a part of a job is no job
+      MachineStatus = kStatusStopped;
+      return jobFile;
+    }
+  }
   const int16_t refusal = SplitJobIntoBlocks(job, split);
   if (refusal != 0) {
     ShowMessageNumber(refusal);

@@ -631,6 +631,10 @@ void SmoothShortSegments(const std::string& name, double d) {
       continue;
     }
     writeMiddle();
+    // The point after any other record is written as it stands: after an
+    // arc centre it is where the arc ends, and moved or dropped the arc
+    // would end off its circle.
+    haveP0 = false;
     if (r.type == kRecToolFeed) depth = r.y;
     if (r.type == kRecPathEnd) depth = 0.0f;
     PutInPlace(file, r);

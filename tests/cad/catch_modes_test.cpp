@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "frame/param_file.h"
+#include "support/arc_sampler_settings.h"
 #include "support/drawing_test_support.h"
 #include "platform/system.h"
 #include "view/cursor_tracking.h"
@@ -119,6 +121,52 @@ TEST_F(CatchTest, ExtremePointsAndTheEarlierOneOnATie) {
   EXPECT_EQ(ChooseNearestExtreme(e, 19.0, 1.0), 3);
   const TVectorRecord onlyStart = Rec(kRecContourStart, 1, 1);
   EXPECT_FALSE(FindExtremePoints(&onlyStart, 1, e));
+}
+
+// A circle as the circle command writes it: the start, the arc record
+// (radius, start angle, sweep) and its end point. Every search that reads the
+// object takes it as the points along it, not as its start and end.
+TEST_F(CatchTest, ACircleIsSearchedAlongItsArc) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float sweep = float(2.0 * std::numbers::pi);
+  WriteFile("C.TMP", Bytes({Rec(kRecContourStart, 30, 20), Rec(kRecArc, 10, 0, sweep), Rec(kRecLinePoint, 30, 20)}));
+  double x = 0, y = 0;
+  ASSERT_TRUE(ComputeFileExtentCentre("C.TMP", x, y));
+  EXPECT_NEAR(x, 20.0, 0.05);
+  EXPECT_NEAR(y, 20.0, 0.05);
+
+  ASSERT_TRUE(FindNearestPointOnFileVectors("C.TMP", 20, 33, x, y));  // above the top of the circle
+  EXPECT_NEAR(x, 20.0, 0.5);
+  EXPECT_NEAR(y, 30.0, 0.05);
+
+  const TVectorRecord from = Rec(kRecLinePoint, -10, 20), through = Rec(kRecLinePoint, 0, 20);
+  ASSERT_TRUE(FindLineCrossingInFile("C.TMP", from, through, -10, 20, x, y));
+  EXPECT_NEAR(x, 10.0, 0.05);  // the circle's left side, not its start on the right
+  EXPECT_NEAR(y, 20.0, 0.05);
+
+  TVectorRecord e[4];
+  ASSERT_TRUE(FindFileExtremePoints("C.TMP", e));
+  const double expected[4][2] = {{10, 20}, {20, 30}, {20, 10}, {30, 20}};  // left, top, bottom, right
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(e[k].x, expected[k][0], 0.5) << "extreme " << k;
+    EXPECT_NEAR(e[k].y, expected[k][1], 0.5) << "extreme " << k;
+  }
+
+  TVectorRecord c[kMainDirectionCandidates];
+  ASSERT_EQ(CollectMainDirectionCandidatesFromFile("C.TMP", c), kMainDirectionCandidates);
+  EXPECT_NEAR(c[0].x, 30.0, 1e-4);  // the end point
+  EXPECT_NEAR(c[3].x, 20.0, 0.05);  // the centre
+  EXPECT_NEAR(c[3].y, 20.0, 0.05);
+
+  // A layer that ends with an arc record (as an imported program writes
+  // it, no end point after it) ends where the arc ends: the foot and the
+  // current line start there, not at the record's radius and angle.
+  WriteFile(BuildLayerFileName(0), Bytes({Rec(kRecContourStart, 30, 20), Rec(kRecArc, 10, 0, sweep / 2)}));
+  TVectorRecord last{};
+  ReadLastLayerRecord(last);
+  EXPECT_NE(last.type, 0);
+  EXPECT_NEAR(last.x, 10.0, 1e-3);
+  EXPECT_NEAR(last.y, 20.0, 1e-3);
 }
 
 TEST_F(CatchTest, MainDirectionCandidatesComeFromTheLastContour) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
+#include "support/arc_sampler_settings.h"
 #include "support/drawing_test_support.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
@@ -80,6 +83,31 @@ TEST_F(SnapTest, BoxSearchTakesOnlyPointRecordsAndTheFirstOfEqualOnes) {
   WriteFile("Far.TMP", Bytes({Rec(kRecLinePoint, 5.5f, 0)}));
   p = Pt(0, 0);
   EXPECT_FALSE(FindNearestFilePointInBox("Far.TMP", p, 5.0));
+}
+
+// The ends of arcs and curves are points to snap to, as the ends of lines
+// are: a Bezier segment (as an EPS outline holds it) ends at its end record,
+// an arc record where its sweep ends. Points along them are not.
+TEST_F(SnapTest, EndsOfArcsAndCurvesAreSnapPoints) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(std::numbers::pi);
+  WriteFile("Curves.TMP", Bytes({Rec(kRecContourStart, 0, 0), Rec(kRecBezierControl1, 10, 20),
+                                 Rec(kRecBezierControl2, 30, 20), Rec(kRecBezierEnd, 40, 0),
+                                 Rec(kRecArc, 10, pi, -pi)}));  // about (50, 0) over the top to (60, 0)
+  const struct { float x, y; bool snaps; float sx, sy; } cases[] = {
+      {41, 1, true, 40, 0},      // the Bezier segment's end
+      {59, 1, true, 60, 0},      // the arc's end: no record holds it
+      {1, 1, true, 0, 0},        // the contour's start
+      {50, 9, false, 50, 9},     // the top of the arc is no end
+      {11, 19, false, 11, 19},   // a control point is no point of the drawing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
+    TPointRecord p = Pt(c.x, c.y);
+    EXPECT_EQ(FindNearestFilePointInBox("Curves.TMP", p, 5.0), c.snaps);
+    EXPECT_NEAR(p.x, c.sx, 1e-3);
+    EXPECT_NEAR(p.y, c.sy, 1e-3);
+  }
 }
 
 TEST_F(SnapTest, MissingOrBrokenFilesSnapToNothing) {

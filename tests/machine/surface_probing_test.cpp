@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
+#include "support/arc_sampler_settings.h"
 #include "support/probe_targets.h"
 #include "ui/common_dialogs.h"
 #include "tests/ui/ui_screen.h"
@@ -689,6 +691,42 @@ TEST_F(SurfaceRun, TheJobIsLiftedOntoThePlaneAndTheCylinder) {
   const std::vector<TVectorRecord> copy = Records(MakeBackupName("JOB.TMP"));
   ASSERT_EQ(copy.size(), TwoBlockJob().size());
   EXPECT_FLOAT_EQ(+copy[2].z, 5);
+}
+
+// A circle of the job (the arc record and its end point, as a path of a
+// drawn circle holds it) is lifted along its arc: every projected point lies
+// on the circle at the surface's height, and no arc record is left flat in
+// the projected job, nor its chord.
+TEST_F(SurfaceRun, ACircleOfTheJobIsLiftedAlongItsArc) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  screen_.UseScript("key Enter\n");  // "Bitte Taster einsetzen"
+  TProbingSettings s;
+  LoadProbingSettings(s);
+  s.v[kProbeResolutionX] = 1;
+  StoreProbingSettings(s);
+  const TMcgSurface plane = TMcgSurface::TiltedPlane(5, 0.1, 0.05);
+  driver_.surface = plane;
+  std::vector<TVectorRecord> job;
+  const float sweep = float(2.0 * std::numbers::pi);
+  AddPath(job, 5, {{kRecContourStart, 30, 20, 0}, {kRecArc, 10, 0, sweep}, {kRecLinePoint, 30, 20, 0}});
+  WriteRecords("JOB.TMP", job);
+  float correction = 1;
+  ASSERT_EQ(PrepareProjectedJob("JOB.TMP", m_, correction), std::string(kProjectedJobFile));
+  const std::vector<TVectorRecord> out = Records(kProjectedJobFile);
+  const float unit = ChooseZUnitForRange(100);
+  int points = 0;
+  double leftmost = 1e9;
+  for (const TVectorRecord& r : out) {
+    EXPECT_NE(r.type, kRecArc);
+    EXPECT_NE(r.type, kRecArcCentre);
+    if (r.type != kRec3DPoint) continue;
+    ++points;
+    EXPECT_NEAR(std::hypot(r.x - 20.0, r.y - 20.0), 10.0, 0.05) << +r.x << " " << +r.y;
+    EXPECT_NEAR(+r.z, 0.5 + plane.depth(+r.x, +r.y), unit) << +r.x << " " << +r.y;
+    leftmost = std::min(leftmost, double(r.x));
+  }
+  EXPECT_GT(points, 30);
+  EXPECT_NEAR(leftmost, 10.0, 0.05);  // the far side of the circle was cut too
 }
 
 TEST_F(SurfaceRun, AStoppedRunLeavesTheLastProjection) {

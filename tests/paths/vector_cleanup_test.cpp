@@ -257,6 +257,14 @@ TEST_F(VectorCleanupTest, SmoothingRemovesShortSegments) {
       {"line points take the depth of the feed record",
        {Rec(156, 1000, 2, 5), Rec(11, 0, 0), Rec(10, 10, 0), Rec(9, 0, 0), Rec(11, 0, 0), Rec(10, 10, 0)},
        {Rec(156, 1000, 2, 5), Rec(11, 0, 0), Rec(10, 10, 0, 2), Rec(9, 0, 0), Rec(11, 0, 0), Rec(10, 10, 0, 0)}},
+      // The point after an arc centre is where the arc ends: moved or
+      // dropped, the arc would end off its circle.
+      {"the point that ends an arc about a centre stays",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 15, 0, 1), Rec(10, 20, 0), Rec(10, 20, 0.1f), Rec(10, 30, 0.1f)},
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 15, 0, 1), Rec(10, 20, 0), Rec(10, 20, 0.1f), Rec(10, 30, 0.1f)}},
+      {"a short arc's end point is not dropped either",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10.5f, 0, 1), Rec(10, 11, 0), Rec(10, 11, 0.1f), Rec(10, 20, 0.1f)},
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10.5f, 0, 1), Rec(10, 11, 0), Rec(10, 11, 0.1f), Rec(10, 20, 0.1f)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
