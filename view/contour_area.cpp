@@ -13,6 +13,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/record_checks.h"
+#include "model/record_walk.h"
 #include "platform/draw.h"
 #include "view/view_transform.h"
 
@@ -235,6 +236,17 @@ struct TCollector {
     contour.clear();
   }
 
+  // A closed contour may run along arcs and curves: the walk hands on the
+  // points along them as line points, every other record as it stands.
+  TRecordWalk walk;
+  void Walk(const TVectorRecord& r) { WalkRecord(walk, r); }
+  void EndWalk() { FinishRecordWalk(walk); }
+  static void TakeCurvePoint(void* context, const TVectorRecord& p) {
+    static_cast<TCollector*>(context)->Take(TVectorRecord{p.type == kRec3DPoint ? kRec3DPoint : kRecLinePoint,
+                                                          p.x, p.y, p.z});
+  }
+  static void TakeRecord(void* context, const TVectorRecord& r) { static_cast<TCollector*>(context)->Take(r); }
+
   void Take(const TVectorRecord& r) {
     if (r.type == kRecContourStart) {
       if (!contour.empty()) Finish();
@@ -282,14 +294,15 @@ void CollectClosedContours(uint8_t& errorFlag, const std::string& fileName, TRam
   }
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
-  TCollector c{&ramFile, closedColour, openColour, {}, {}, false, false};
+  TCollector c{&ramFile, closedColour, openColour, {}, {}, false, false, {}};
+  c.walk.sink = TRecordWalkSink{&c, TCollector::TakeCurvePoint, TCollector::TakeRecord};
   std::vector<TVectorRecord> records(kCollectBlock);
   for (;;) {
     int32_t read = 0;
     ReadDataFileSlot(slot, buffer, kCollectBlock, read);
     if (read <= 0) break;
     std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
-    for (int32_t i = 0; i < read && !c.failed; ++i) c.Take(records[size_t(i)]);
+    for (int32_t i = 0; i < read && !c.failed; ++i) c.Walk(records[size_t(i)]);
     if (c.failed) break;
     if (ModelUiDoor.checkEscape()) {
       errorFlag = 1;
@@ -297,7 +310,10 @@ void CollectClosedContours(uint8_t& errorFlag, const std::string& fileName, TRam
     }
     if (read < kCollectBlock) break;
   }
-  if (!errorFlag && !c.failed) c.Finish();
+  if (!errorFlag && !c.failed) {
+    c.EndWalk();
+    if (!c.failed) c.Finish();
+  }
   if (c.failed || ramFile.status < 0) errorFlag = 1;
   CloseDataFileSlot(slot);
   AllocRecordBuffer(1, buffer, 0);

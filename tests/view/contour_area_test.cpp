@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "cad/geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 #include "view/contour_area_fixtures.h"
 
 namespace contour_area_test {
@@ -75,6 +77,42 @@ TEST(CollectClosedContours, KeepsClosedContoursOnlyAndDrawsOpenOnesInTheirColour
   // Open line in colour 10 (green), the square in 14 (yellow).
   EXPECT_EQ(uitest::TScreen::PixelAt(DrawingArea.x1 + 70, DrawingArea.y2 - 120) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(uitest::TScreen::PixelAt(DrawingArea.x1 + 50, DrawingArea.y2 - 20) & 0xFFFFFF, 0xFFFF00u);
+}
+
+// Contours closed along arcs and curves are collected with the points along
+// them and measured as the shapes they are.
+TEST(CollectClosedContours, TakesArcsAndCurvesAsThePointsAlongThem) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const double pi = std::numbers::pi;
+  struct TCase {
+    const char* name;
+    TRecs records;
+    double area;
+  } cases[] = {
+      // A whole circle of radius 5 as one arc from its start point.
+      {"circle by an arc from the point", {Rec(kRecContourStart, 15, 10), Rec(kRecArc, 5, 0, 2 * pi)}, 25 * pi},
+      // A half disk: the upper half about its centre (19), back along the diameter.
+      {"half disk about a centre",
+       {Rec(kRecContourStart, 30, 10), Rec(kRecArcCentre, 25, 10, 1), Rec(kRecLinePoint, 20, 10),
+        Rec(kRecLinePoint, 30, 10)},
+       12.5 * pi},
+      // A square whose top edge is an elliptic arc bulging 2 mm over it.
+      {"square with an elliptic top",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecLinePoint, 10, 10),
+        Rec(kRecEllipseRadii, 5, 2), Rec(kRecEllipticArc, 0, pi), Rec(kRecLinePoint, 0, 0)},
+       100 + pi * 5 * 2 / 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContourAreaScreen screen;
+    screen.WriteLayer(c.records);
+    uint8_t failed = 9;
+    const TRecs got = CollectFromCurrentLayer(failed);
+    EXPECT_EQ(failed, 0);
+    ASSERT_GT(got.size(), 8u) << "the points along the curve are collected";
+    for (const TVectorRecord& r : got) EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint);
+    EXPECT_NEAR(Scan(got, 0.05).area, c.area, 0.02 * c.area);
+  }
 }
 
 TEST(CollectClosedContours, AMissingFileFails) {
