@@ -91,6 +91,9 @@ TEST(CollectClosedContours, TakesArcsAndCurvesAsThePointsAlongThem) {
   } cases[] = {
       // A whole circle of radius 5 as one arc from its start point.
       {"circle by an arc from the point", {Rec(kRecContourStart, 15, 10), Rec(kRecArc, 5, 0, 2 * pi)}, 25 * pi},
+      // As the circle command writes it in record form: the arc, then its end point.
+      {"circle with its end point after the arc",
+       {Rec(kRecContourStart, 15, 10), Rec(kRecArc, 5, 0, 2 * pi), Rec(kRecLinePoint, 15, 10)}, 25 * pi},
       // A half disk: the upper half about its centre (19), back along the diameter.
       {"half disk about a centre",
        {Rec(kRecContourStart, 30, 10), Rec(kRecArcCentre, 25, 10, 1), Rec(kRecLinePoint, 20, 10),
