@@ -32,6 +32,7 @@
 #include "ui/field_choice_list.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -667,7 +668,26 @@ bool WriteEpsRecords(const TVectorRecord* records, size_t count, const std::stri
   return FinishEpsFile(*w);
 }
 
-void RunEpsExport(const std::string& fileName, const std::string& target) {
+namespace {
+
+// Arcs about a centre, ellipses, splines and builder curves: EPS has no form
+// for them (arcs from the point become curves, Bezier records are curves).
+bool HasNoEpsForm(const TVectorRecord& r) {
+  return r.type == kRecArcCentre || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint ||
+         r.type == kRecEllipseRadii || r.type == kRecEllipticArc || r.type == kRecCurveListPoint ||
+         r.type == kRecCurvePieceEnd;
+}
+
+}  // namespace
+
+void RunEpsExport(const std::string& sourceName, const std::string& target) {
+  // Such curves go out as the points along them, not as the chord of their ends.
+  const std::string fileName = DrawingWithCurvesAsLines(sourceName, kEpsLinesFile, HasNoEpsForm);
+  if (fileName.empty()) {
+    CreateEmptyFile(kEpsLinesFile);
+    if (ErrorCode == 0) ErrorCode = 1011;
+    return;
+  }
   uint8_t block[kEpsSettingsBlockSize] = {};
   GetParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
   const float tolerance = EpsTolerance(block);
@@ -696,6 +716,7 @@ void RunEpsExport(const std::string& fileName, const std::string& target) {
   }
   const TErrorCode after = ErrorCode;
   CreateEmptyFile(kEpsCurveFile);
+  if (fileName != sourceName) CreateEmptyFile(kEpsLinesFile);
   ErrorCode = after;
 }
 

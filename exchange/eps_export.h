@@ -42,6 +42,7 @@ constexpr double kEpsThinnestLine = 0.215;  // points
 constexpr int kEpsPathSegmentsMax = 1000;   // a path is split when its count passes this
 constexpr const char* kEpsCurveFile = "VekAR2.TMP";
 constexpr const char* kEpsCopyFile = "VekAR3.TMP";
+constexpr const char* kEpsLinesFile = "VekAR4.TMP";  // the drawing with the curves EPS has no form for as points
 // A source up to this size is read once into memory for the header's box
 // and the paths; a larger one is read twice, in blocks. Tests lower it to
 // take the block road with a small source.
@@ -58,8 +59,10 @@ bool AskEpsOptions();
 void AskEpsTargetFile(std::string& target);
 // The export with the settings of block 0. Arcs are always written as
 // Bezier curves (form 1 converts them in memory; form 2 fits the contours
-// with arcs into a copy first when the tolerance is above 0); the source
-// stays as it is, and the curve work file is left empty.
+// with arcs into a copy first when the tolerance is above 0); curves EPS
+// has no form for (arcs about a centre, ellipses, splines, builder curves)
+// go out as the points along them. The source stays as it is, and the
+// work files are left empty.
 void RunEpsExport(const std::string& fileName, const std::string& target);
 // vectorFile written as target through a whole-file save in the flavour;
 // true when target is the new file. An empty source writes nothing. A read

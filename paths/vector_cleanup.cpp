@@ -19,6 +19,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "model/curve_records.h"
 #include "model/layer_files.h"
 #include "model/record_checks.h"
 #include "model/undo.h"
@@ -638,6 +639,10 @@ void SmoothShortSegments(const std::string& name, double d) {
     if (r.type == kRecToolFeed) depth = r.y;
     if (r.type == kRecPathEnd) depth = 0.0f;
     PutInPlace(file, r);
+    // After an arc or a curve the path goes on from its end, which no kept
+    // point marks (the point after an arc centre is the arc's end): the next
+    // point stays where it is and the smoothing starts again from it.
+    if (IsLineWalkRecordType(r.type)) haveP0 = false;
   }
   writeMiddle();
   CloseInPlace(file);

@@ -82,7 +82,9 @@ void SnapVectorFileToGrid(const std::string& name, int flags, double step);
 bool SnapVectorFileToGridWhole(const std::string& name, int flags, double step);
 
 // Removes segments shorter than d from the 3D paths of the file, in place.
-// A d that is not above 0 leaves the file unchanged.
+// Arcs and curves stay as they are, and so does the point after one (the
+// end of an arc about a centre). A d that is not above 0 leaves the file
+// unchanged.
 void SmoothShortSegments(const std::string& name, double d);
 
 // Snaps the source to a 0.001 mm grid first (dropping points that then

@@ -11,9 +11,9 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
-#include "model/curve_records.h"
 #include "model/model_hooks.h"
 #include "model/record_checks.h"
+#include "model/record_walk.h"
 #include "platform/draw.h"
 #include "view/view_transform.h"
 
@@ -236,35 +236,30 @@ struct TCollector {
     contour.clear();
   }
 
-  void TakePoint(const TVectorRecord& r) {
-    if (havePendingStart) {
-      contour.push_back(pendingStart);
-      havePendingStart = false;
-    }
-    contour.push_back(r);
-    curves.current = r;
+  // A closed contour may run along arcs and curves: the walk hands on the
+  // points along them as line points, every other record as it stands.
+  TRecordWalk walk;
+  void Walk(const TVectorRecord& r) { WalkRecord(walk, r); }
+  void EndWalk() { FinishRecordWalk(walk); }
+  static void TakeCurvePoint(void* context, const TVectorRecord& p) {
+    static_cast<TCollector*>(context)->Take(TVectorRecord{p.type == kRec3DPoint ? kRec3DPoint : kRecLinePoint,
+                                                          p.x, p.y, p.z});
   }
-
-  // Arcs and curves close their contours along the points they are drawn as.
-  static void TakeCurvePoints(void* context, const TVectorRecord* points, int32_t count, bool) {
-    TCollector& c = *static_cast<TCollector*>(context);
-    for (int32_t i = 0; i < count; ++i) c.TakePoint(points[i]);
-  }
+  static void TakeRecord(void* context, const TVectorRecord& r) { static_cast<TCollector*>(context)->Take(r); }
 
   void Take(const TVectorRecord& r) {
-    const TCurveSink sink{this, nullptr, TakeCurvePoints};
-    if (WalkRecordAsLines(curves, r, sink, true)) return;
     if (r.type == kRecContourStart) {
       if (!contour.empty()) Finish();
       pendingStart = r;
       havePendingStart = true;
-      curves.current = r;
     } else if (IsLinePoint(r.type)) {
-      TakePoint(r);
+      if (havePendingStart) {
+        contour.push_back(pendingStart);
+        havePendingStart = false;
+      }
+      contour.push_back(r);
     }
   }
-
-  TCurveWalker curves;
 };
 
 // Reads the RAM file's records from the start in chunks.
@@ -300,13 +295,14 @@ void CollectClosedContours(uint8_t& errorFlag, const std::string& fileName, TRam
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
   TCollector c{&ramFile, closedColour, openColour, {}, {}, false, false, {}};
+  c.walk.sink = TRecordWalkSink{&c, TCollector::TakeCurvePoint, TCollector::TakeRecord};
   std::vector<TVectorRecord> records(kCollectBlock);
   for (;;) {
     int32_t read = 0;
     ReadDataFileSlot(slot, buffer, kCollectBlock, read);
     if (read <= 0) break;
     std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
-    for (int32_t i = 0; i < read && !c.failed; ++i) c.Take(records[size_t(i)]);
+    for (int32_t i = 0; i < read && !c.failed; ++i) c.Walk(records[size_t(i)]);
     if (c.failed) break;
     if (ModelUiDoor.checkEscape()) {
       errorFlag = 1;
@@ -314,7 +310,10 @@ void CollectClosedContours(uint8_t& errorFlag, const std::string& fileName, TRam
     }
     if (read < kCollectBlock) break;
   }
-  if (!errorFlag && !c.failed) c.Finish();
+  if (!errorFlag && !c.failed) {
+    c.EndWalk();
+    if (!c.failed) c.Finish();
+  }
   if (c.failed || ramFile.status < 0) errorFlag = 1;
   CloseDataFileSlot(slot);
   AllocRecordBuffer(1, buffer, 0);

@@ -1,7 +1,8 @@
 // Area measurement and scan-line fill of closed contours.
 //
 // The closed contours of a vector file are collected into an in-memory block
-// file (start record 11 and its points 10, 12; a contour closes when its end
+// file (start record 11 and its points 10, 12, its arcs and curves as the
+// points along them; a contour closes when its end
 // lies within 0.001 mm of its start and then ends exactly on it). Horizontal
 // scan lines, one every spacing, take their crossings with the contour edges
 // from an edge table sorted by top y once; the crossings, ordered by x, pair

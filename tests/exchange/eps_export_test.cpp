@@ -31,6 +31,7 @@
 #include "model/drawing_file.h"
 #include "model/record_files.h"
 #include "paths/vector_cleanup.h"
+#include "support/arc_sampler_settings.h"
 #include "support/contour_checker.h"
 #include "support/eps_boxes.h"
 #include "support/param_image.h"
@@ -479,6 +480,50 @@ TEST_F(EpsExport, ArcsAreWrittenAsCurvesInEitherForm) {
     EXPECT_GE(curves, 6) << "a half turn in pieces of at most 35 degrees";
     EXPECT_EQ(body.back(), "_E end");
     EXPECT_EQ(ReadRecordFile("JOB.TMP").size(), records.size());
+  }
+}
+
+// Arcs about a centre and elliptic arcs have no EPS form: they go out as
+// the points along them (or the curves fitted to those), never as the
+// chord between their ends. The highest end point of a path line reaches
+// the top of the arc.
+TEST_F(EpsExport, ArcsAboutACentreAndEllipsesGoOutAlongTheirCurves) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> records;
+    double top;  // mm
+  } drawings[] = {
+      {"half disk about a centre",
+       {Rec(11, 30, 10), Rec(19, 25, 10, 1), Rec(10, 20, 10), Rec(10, 30, 10)}, 15},
+      {"square with an elliptic top",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(20, 5, 2), Rec(21, 0, float(M_PI)), Rec(10, 0, 0)}, 12},
+  };
+  for (const auto& d : drawings) {
+    WriteRecordFile("JOB.TMP", d.records);
+    for (int form : {kEpsPointsAsTheyAre, kEpsArcsAsCurves}) {
+      SCOPED_TRACE(std::string(d.name) + ", form " + std::to_string(form));
+      SetSettings(form, kEpsCorel8, 0.01f);
+      ErrorCode = 0;
+      RunEpsExport("JOB.TMP", "OUT.EPS");
+      EXPECT_EQ(ErrorCode, 0);
+      double top = -1e9;
+      size_t pathLines = 0;
+      for (const std::string& line : Body(Text("OUT.EPS"))) {
+        std::istringstream in(line);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        if (line.ends_with(" L") || line.ends_with(" m") || line.ends_with(" c")) {
+          ASSERT_GE(v.size(), 2u) << line;
+          top = std::max(top, v[v.size() - 1]);
+          ++pathLines;
+        }
+      }
+      EXPECT_GT(pathLines, 6u) << "the curve is more than its chord";
+      EXPECT_NEAR(top, d.top * kEpsPointsPerMm, 0.5);
+      EXPECT_EQ(Text("JOB.TMP").size(), d.records.size() * sizeof(TVectorRecord)) << "the source stays";
+      EXPECT_EQ(Text(kEpsLinesFile), "");
+    }
   }
 }
 

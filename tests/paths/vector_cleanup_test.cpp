@@ -265,6 +265,18 @@ TEST_F(VectorCleanupTest, SmoothingRemovesShortSegments) {
       {"a short arc's end point is not dropped either",
        {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10.5f, 0, 1), Rec(10, 11, 0), Rec(10, 11, 0.1f), Rec(10, 20, 0.1f)},
        {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10.5f, 0, 1), Rec(10, 11, 0), Rec(10, 11, 0.1f), Rec(10, 20, 0.1f)}},
+      // The point after an arc centre is the arc's end: moving it would
+      // bend the arc off its circle.
+      {"the end of an arc about a centre stays",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10, 5, 1), Rec(10, 10, 10), Rec(10, 10, 10.1f), Rec(10, 20, 10)},
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(19, 10, 5, 1), Rec(10, 10, 10), Rec(10, 10, 10.1f), Rec(10, 20, 10)}},
+      // An arc from the point ends at (10, 10): the points after it are no
+      // segment of the point before the arc.
+      {"the points after an arc from the point stay on the path",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-M_PI / 2), float(M_PI)), Rec(10, 10, 10.1f),
+        Rec(10, 10, 10.2f), Rec(10, 20, 10.2f)},
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-M_PI / 2), float(M_PI)), Rec(10, 10, 10.1f),
+        Rec(10, 10, 10.2f), Rec(10, 20, 10.2f)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -461,6 +461,15 @@ TEST(HelpSources, TopicsTellWhatTheirCommandsDraw) {
       {8988, "nur ein Bild", "Ein Klick auf"},
       // A half circle asks for no radius: the cursor sets it.
       {134, "sein Radius folgt dem Cursor", "Dann geben Sie den Radius ein"},
+      // In the scale's label editor a style value reaches the current
+      // label and every label without a text.
+      {1320, "Zahlen ohne Text", nullptr},
+      {1321, "Zahlen ohne Text", nullptr},
+      {1322, "Zahlen ohne Text", nullptr},
+      {1324, "Zahlen ohne Text", nullptr},
+      {1325, "Zahlen ohne Text", nullptr},
+      {1326, "Zahlen ohne Text", nullptr},
+      {1327, "Zahlen ohne Text", nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(topics.count(c.topic)) << c.topic;

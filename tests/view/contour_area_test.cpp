@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,45 @@ TEST(CollectClosedContours, ArcsCloseTheirContoursAlongTheArc) {
     double top = -1;
     for (const TVectorRecord& p : got) top = std::max(top, double(p.y));
     EXPECT_NEAR(top, c.highestY, 0.05);
+  }
+}
+
+// Contours closed along arcs and curves are collected with the points along
+// them and measured as the shapes they are.
+TEST(CollectClosedContours, TakesArcsAndCurvesAsThePointsAlongThem) {
+  TArcSamplerSettings sampler(20, kStartArcPointsPerRadian, 80.0f);
+  const double pi = std::numbers::pi;
+  struct TCase {
+    const char* name;
+    TRecs records;
+    double area;
+  } cases[] = {
+      // A whole circle of radius 5 as one arc from its start point.
+      {"circle by an arc from the point", {Rec(kRecContourStart, 15, 10), Rec(kRecArc, 5, 0, 2 * pi)}, 25 * pi},
+      // As the circle command writes it in record form: the arc, then its end point.
+      {"circle with its end point after the arc",
+       {Rec(kRecContourStart, 15, 10), Rec(kRecArc, 5, 0, 2 * pi), Rec(kRecLinePoint, 15, 10)}, 25 * pi},
+      // A half disk: the upper half about its centre (19), back along the diameter.
+      {"half disk about a centre",
+       {Rec(kRecContourStart, 30, 10), Rec(kRecArcCentre, 25, 10, 1), Rec(kRecLinePoint, 20, 10),
+        Rec(kRecLinePoint, 30, 10)},
+       12.5 * pi},
+      // A square whose top edge is an elliptic arc bulging 2 mm over it.
+      {"square with an elliptic top",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecLinePoint, 10, 10),
+        Rec(kRecEllipseRadii, 5, 2), Rec(kRecEllipticArc, 0, pi), Rec(kRecLinePoint, 0, 0)},
+       100 + pi * 5 * 2 / 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContourAreaScreen screen;
+    screen.WriteLayer(c.records);
+    uint8_t failed = 9;
+    const TRecs got = CollectFromCurrentLayer(failed);
+    EXPECT_EQ(failed, 0);
+    ASSERT_GT(got.size(), 8u) << "the points along the curve are collected";
+    for (const TVectorRecord& r : got) EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint);
+    EXPECT_NEAR(Scan(got, 0.05).area, c.area, 0.02 * c.area);
   }
 }
 
