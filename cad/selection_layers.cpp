@@ -32,6 +32,7 @@
 #include "ui/prompt_strip.h"
 #include "view/cursor_tracking.h"
 #include "view/character_cells.h"
+#include "view/extents.h"
 #include "view/redraw.h"
 #include "view/vector_file_repair.h"
 #include "view/view_transform.h"
@@ -165,7 +166,7 @@ void ScaleSelectionToMeasure(int kind) {
     if (!PickTwoPoints(p1, p2, false, true)) return;
   } else {
     TExtentsPair e{};
-    ComputeFileExtents(kVectorStoreName, e);
+    GetContourFileExtent(kVectorStoreName, e);  // a circle held as arcs measures its diameter
     p1 = TVectorRecord{kRecLinePoint, e.minCorner.x, e.minCorner.y, 0.0f};
     p2 = TVectorRecord{kRecLinePoint, e.maxCorner.x, e.maxCorner.y, 0.0f};
   }

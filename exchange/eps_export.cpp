@@ -488,10 +488,69 @@ class TEpsSourceInMemory {
   TVectorExtentsPair scanned_{};
 };
 
+// The box widened by the Bezier segments of count records as the paths
+// draw them: from the pen's point (the last start, line point or segment
+// end) through the last two control points to the end. Each axis of a
+// cubic reaches its extremes at its ends or where its derivative is zero.
+void EpsWidenBoxByBeziers(const TVectorRecord* records, uint32_t count, TVectorExtentsPair& box) {
+  bool pen = false;
+  double p0[2] = {0, 0}, c1[2] = {0, 0}, c2[2] = {0, 0};
+  auto widen = [&](double x, double y) {
+    box.minCorner.x = Lesser(box.minCorner.x, float(x));
+    box.minCorner.y = Lesser(box.minCorner.y, float(y));
+    box.maxCorner.x = Greater(box.maxCorner.x, float(x));
+    box.maxCorner.y = Greater(box.maxCorner.y, float(y));
+  };
+  auto at = [](double a, double b, double c, double d, double t) {
+    const double s = 1 - t;
+    return s * s * s * a + 3 * s * s * t * b + 3 * s * t * t * c + t * t * t * d;
+  };
+  auto take = [](double (&p)[2], const TVectorRecord& r) {
+    p[0] = r.x;
+    p[1] = r.y;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    const bool finite = FiniteEpsRecord(r);
+    if (r.type == kRecBezierControl1) take(c1, r);
+    if (r.type == kRecBezierControl2) take(c2, r);
+    if (finite && (r.type == kRecLinePoint || r.type == kRec3DPoint || IsContourStartType(r.type))) {
+      pen = true;
+      take(p0, r);
+    }
+    if (r.type != kRecBezierEnd || !finite || !std::isfinite(c1[0] + c1[1] + c2[0] + c2[1])) continue;
+    const double p3[2] = {r.x, r.y};
+    if (pen) {
+      double t[2][3] = {};
+      int n[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        // B'(t)/3 = a t^2 + b t + c
+        const double a = -p0[k] + 3 * c1[k] - 3 * c2[k] + p3[k];
+        const double b = 2 * (p0[k] - 2 * c1[k] + c2[k]);
+        const double c = c1[k] - p0[k];
+        if (std::fabs(a) < 1e-12) {
+          if (std::fabs(b) > 1e-12) t[k][n[k]++] = -c / b;
+        } else if (const double disc = b * b - 4 * a * c; disc >= 0) {
+          t[k][n[k]++] = (-b + std::sqrt(disc)) / (2 * a);
+          t[k][n[k]++] = (-b - std::sqrt(disc)) / (2 * a);
+        }
+      }
+      for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < n[k]; ++j)
+          if (t[k][j] > 0 && t[k][j] < 1)
+            widen(at(p0[0], c1[0], c2[0], p3[0], t[k][j]), at(p0[1], c1[1], c2[1], p3[1], t[k][j]));
+    }
+    widen(p3[0], p3[1]);
+    pen = true;
+    take(p0, r);
+  }
+}
+
 // The box of a vector file's records in memory as ReadFileExtents finds it
 // in x and y: a stored head wider and taller than 0.1 as it is, otherwise
-// the points of types 10, 11, 12 and 18 (scanned as they were read); fewer
-// than two records give all zero.
+// the points of types 10, 11, 12 and 18 (scanned as they were read) and the
+// Bezier segments as they are drawn (which may bulge past their end
+// points); fewer than two records give all zero.
 void EpsBoxOfRecords(const TEpsSourceInMemory& source, TVectorExtentsPair& box) {
   const TVectorRecord* const records = source.Records();
   ResetVectorExtents(box);
@@ -505,7 +564,12 @@ void EpsBoxOfRecords(const TEpsSourceInMemory& source, TVectorExtentsPair& box) 
     }
     const bool wideEnough = double(box.maxCorner.x) - box.minCorner.x > kEpsStoredBoxMinSpan &&
                             double(box.maxCorner.y) - box.minCorner.y > kEpsStoredBoxMinSpan;
-    if (!wideEnough) box = source.ScannedBox();
+    if (!wideEnough) {
+      box = source.ScannedBox();
+      const TVectorRecord* const end = records + source.Count();
+      if (std::any_of(records, end, [](const TVectorRecord& r) { return r.type == kRecBezierEnd; }))
+        EpsWidenBoxByBeziers(records, source.Count(), box);
+    }
   }
   box.minCorner.type = kRecMinCorner;
   box.maxCorner.type = kRecMaxCorner;

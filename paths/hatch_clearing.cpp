@@ -28,6 +28,7 @@
 #include "ui/input_form.h"
 #include "ui/prompt_strip.h"
 #include "frame/window_draw.h"
+#include "view/extents.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -213,7 +214,7 @@ void WriteHatchPath(const THatchSettings& h, const TMillingPathSettings& p, cons
   if (h.contour == 'J' && h.blockWise == 0) {
     CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, colour);
     TExtentsPair store;
-    ComputeFileExtents(kVectorStoreName, store);
+    GetContourFileExtent(kVectorStoreName, store);  // along its arcs and curves
     MergeExtents(extents, store, extents);
   }
   CloseLayerPathBlock(block, extents);

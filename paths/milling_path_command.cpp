@@ -34,6 +34,7 @@
 #include "ui/panels.h"
 #include "ui/popup_list.h"
 #include "view/character_cells.h"
+#include "view/extents.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -419,8 +420,10 @@ void RunMillingPathCommand() {
   }
   if (slot != 0) CloseDataFileSlot(slot);
 
+  // The header holds the contours along their arcs and curves, not their
+  // record points alone.
   TExtentsPair extents{};
-  ComputeFileExtents(kVectorStoreName, extents);
+  GetContourFileExtent(kVectorStoreName, extents);
   RunPathKind(settings);
   ErrorCode = 0;
 

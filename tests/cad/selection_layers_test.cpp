@@ -16,8 +16,10 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "support/arc_sampler_settings.h"
 #include "ui/layer_list_dialog.h"
 #include "ui/paced_script.h"
+#include "view/extents.h"
 
 namespace selection_layers_test {
 
@@ -192,6 +194,35 @@ TEST(SelectionLayers, ScaleToTheSelectionsWidthOrHeightWithAnUndoStep) {
     ScaleSelectionToMeasure(c.kind);
     cadtest::ExpectRecords(screen.Read(kVectorStoreName), c.want);
     EXPECT_NE(UndoSlots[0].size, 0) << "the scaling can be undone";
+  }
+}
+
+TEST(SelectionLayers, ScalingMeasuresACircleHeldAsArcsAcrossItsRim) {
+  // Circles of diameter 10 about (25, 20): the width and the height are
+  // their diameters, not the distance of their record points.
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  const TRecs circles[] = {
+      {Rec(11, 30, 20), TVectorRecord{13, 5, 0, 2 * pi}},
+      {Rec(11, 30, 20), TVectorRecord{19, 25, 20, 1}, Rec(10, 30, 20)},
+  };
+  for (const TRecs& circle : circles) {
+    for (int kind : {3, 4}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", type " << int(circle[1].type));
+      TLayersScreen screen;
+      screen.Select(circle);
+      uitest::NewScript(screen, "text 20\nkey Enter\n");
+      ScaleSelectionToMeasure(kind);
+      // Twice the size about the lower left corner of the circle's box (the
+      // rim measured along the points the arcs are cut along).
+      TExtentsPair e{};
+      GetContourFileExtent(kVectorStoreName, e);
+      EXPECT_NEAR(e.minCorner.x, 20, 0.05);
+      EXPECT_NEAR(e.minCorner.y, 15, 0.05);
+      EXPECT_NEAR(e.maxCorner.x, 40, 0.05);
+      EXPECT_NEAR(e.maxCorner.y, 35, 0.05);
+      EXPECT_FALSE(cadtest::TranscriptShows(screen, "zu klein"));
+    }
   }
 }
 

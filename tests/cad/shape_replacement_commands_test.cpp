@@ -3,6 +3,7 @@
 // three contours, an abandoned direction popup, and drill points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/shape_replacement.h"
@@ -10,6 +11,7 @@
 #include "construction_screen.h"
 #include "contour_edit_screen.h"
 #include "geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace shape_replacement_commands_test {
 
@@ -59,6 +61,44 @@ TEST(ShapeCommands, ClockwiseContourGivesAClockwiseRectangle) {
   RunReplaceByShapeCommand(kShapeRectangle);
   ExpectRecords(screen.Layer(),
                 {Rec(11, 10, 10), Rec(10, 10, 30), Rec(10, 50, 30), Rec(10, 50, 10), Rec(10, 10, 10)});
+}
+
+TEST(ShapeCommands, APickedContourWithAnArcGivesTheShapeOfItsBulge) {
+  // A half circle of radius 5 about (25, 20) closed by its diameter, as an
+  // arc from the current point and as an arc about its centre: picked by a
+  // click on the diameter, the contour comes as the points along its arc,
+  // and the rectangle holds the arc's top at y 25.
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> halves[] = {
+      {Rec(11, 30, 20), TVectorRecord{13, 5, 0, float(M_PI)}, Rec(10, 20, 20), Rec(10, 30, 20)},
+      {Rec(11, 30, 20), TVectorRecord{19, 25, 20, 1}, Rec(10, 20, 20), Rec(10, 30, 20)},
+  };
+  for (const std::vector<TVectorRecord>& half : halves) {
+    SCOPED_TRACE(int(half[1].type));
+    TLineScreen screen;
+    std::vector<TVectorRecord> layer = Box(100, 100, 120, 110);
+    layer.insert(layer.end(), half.begin(), half.end());
+    screen.Write(GetCurrentLayerFileName(), layer);
+    screen.UseScript(TLineScreen::Click(25, 20));
+    RunReplaceByShapeCommand(kShapeRectangle);
+    const auto contours = geomtest::Contours(screen.Layer());
+    ASSERT_EQ(contours.size(), 2u);
+    ExpectRecords(contours[0], Box(100, 100, 120, 110));
+    const std::vector<TVectorRecord>& rectangle = contours[1];
+    ASSERT_EQ(rectangle.size(), 5u);
+    float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+    for (const TVectorRecord& r : rectangle) {
+      EXPECT_TRUE(r.type == 10 || r.type == 11) << int(r.type);
+      low[0] = std::min<float>(low[0], r.x);
+      low[1] = std::min<float>(low[1], r.y);
+      high[0] = std::max<float>(high[0], r.x);
+      high[1] = std::max<float>(high[1], r.y);
+    }
+    EXPECT_NEAR(low[0], 20, 1e-3);
+    EXPECT_NEAR(low[1], 20, 1e-3);
+    EXPECT_NEAR(high[0], 30, 1e-3);
+    EXPECT_NEAR(high[1], 25, 1e-3);
+  }
 }
 
 TEST(ShapeCommands, WindowOfThreeContoursGivesOneShapeForTheirExtent) {

@@ -465,6 +465,51 @@ TEST_F(EpsExport, GhostscriptRendersItInsideTheHeadersBox) {
   }
 }
 
+// The header's box holds the curves as they are drawn, not their end points
+// alone: a Bezier bulging past its ends (its top at three quarters of the
+// control points' height), and circles and arcs held as arc records, which
+// the command writes as Bezier segments. Boxes in mm.
+TEST_F(EpsExport, TheHeadersBoxHoldsTheCurvesByCase) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const float pi = float(M_PI);
+  struct TCase {
+    const char* what;
+    bool command;  // through the command, else the writer of the file as it is
+    std::vector<TVectorRecord> records;
+    double box[4];
+  };
+  const TCase cases[] = {
+      {"a Bezier bulging up", false, {Rec(11, 0, 0), Rec(14, 0, 10), Rec(15, 10, 10), Rec(16, 10, 0)}, {0, 0, 10, 7.5}},
+      {"a Bezier after a line", false,
+       {Rec(11, 5, 5), Rec(10, 20, 5), Rec(14, 30, 5), Rec(15, 30, -15), Rec(16, 20, -15)}, {5, -15, 27.5, 5}},
+      {"a circle as one arc", true, {Rec(11, 10, 0), Rec(13, 10, 0, 2 * pi)}, {-10, -10, 10, 10}},
+      {"a half circle closed by a line", true,
+       {Rec(11, 30, 20), Rec(13, 5, 0, pi), Rec(10, 20, 20), Rec(10, 30, 20)}, {20, 20, 30, 25}},
+  };
+  for (const TCase& c : cases) {
+    for (int form : {kEpsPointsAsTheyAre, kEpsArcsAsCurves}) {
+      if (!c.command && form == kEpsArcsAsCurves) continue;
+      SCOPED_TRACE(std::string(c.what) + ", form " + std::to_string(form));
+      WriteRecordFile("JOB.TMP", c.records);
+      if (c.command) {
+        SetSettings(form, kEpsCorel8, 0.01f);
+        RunEpsExport("JOB.TMP", "OUT.EPS");
+      } else {
+        ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+      }
+      const std::string text = Text("OUT.EPS");
+      const size_t at = text.find("%%BoundingBox:   ");
+      ASSERT_NE(at, std::string::npos);
+      std::istringstream line(text.substr(at + 17, text.find('\r', at) - at - 17));
+      for (int k = 0; k < 4; ++k) {
+        double points = 0;
+        ASSERT_TRUE(line >> points) << k;
+        EXPECT_NEAR(points / kEpsPointsPerMm, c.box[k], 0.01) << "corner value " << k;
+      }
+    }
+  }
+}
+
 // Arcs go out as curves in form 1 (converted in a copy) and in form 2
 // (fitted first); the source stays as it was.
 TEST_F(EpsExport, ArcsAreWrittenAsCurvesInEitherForm) {

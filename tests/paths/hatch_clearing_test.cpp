@@ -337,6 +337,28 @@ TEST_F(HatchClearingTest, AnArcOfTheContourBoundsTheClearing) {
   }
 }
 
+TEST_F(HatchClearingTest, TheHeaderHoldsACircleHeldAsArcs) {
+  // The circle of radius 10 about (50, 30) as one arc record and as an arc
+  // about its centre, its contour added after the lines: the header's
+  // extent is the circle's box.
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const TRecs byArc = {{11, 60, 30, 0}, {13, 10, 0, 6.2831855f}};
+  const TRecs byCentre = {{11, 60, 30, 0}, {19, 50, 30, 1}, {10, 60, 30, 0}};
+  for (const TRecs* circle : {&byArc, &byCentre}) {
+    SCOPED_TRACE(circle == &byArc ? "arc" : "centre");
+    Run(RunHatchClearing, "key F1\n", *circle);
+    const TRecs block = Layer(kTargetLayer);
+    ASSERT_GT(block.size(), 13u);
+    ASSERT_EQ(+block[0].type, 1);
+    ASSERT_EQ(+block[1].type, 5);
+    ASSERT_GT(HatchLines(block).size(), 10u) << "the circle is hatched";
+    EXPECT_NEAR(block[0].x, 40.0f, 0.01f);
+    EXPECT_NEAR(block[0].y, 20.0f, 0.01f);
+    EXPECT_NEAR(block[1].x, 60.0f, 0.01f);
+    EXPECT_NEAR(block[1].y, 40.0f, 0.01f);
+  }
+}
+
 TEST_F(HatchClearingTest, AFailedHatchingIsToldAndWritesNothing) {
   // Outside clearing of a contour beyond the layout area: the rectangle
   // does not enclose it (result 20).

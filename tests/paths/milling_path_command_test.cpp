@@ -18,6 +18,7 @@
 #include "paths_test_support.h"
 #include "platform/backend.h"
 #include "platform/draw.h"
+#include "support/arc_sampler_settings.h"
 #include "support/program_runner.h"
 #include "ui/layer_list_dialog.h"
 #include "ui/panels.h"
@@ -175,6 +176,32 @@ TEST_F(MillingPathTest, ContoursGoIntoTheTargetLayerUnderTheToolHeader) {
     EXPECT_EQ(CurrentLayer, 2) << "the current layer is restored";
     EXPECT_EQ(size_t(CountFileRecords(kVectorStoreName)), c.storeAfter);
     EXPECT_EQ(Read(BuildLayerFileName(2)).size(), c.currentAfter);
+  }
+}
+
+TEST_F(MillingPathTest, TheHeaderHoldsCirclesHeldAsArcs) {
+  // Circles of radius 10 about (50, 30) copied along their contours: the
+  // header's extent is the circle's box, not the one point of its records.
+  using pathstest::Rec;
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const std::vector<TVectorRecord> circles[] = {
+      {Rec(11, 60, 30), TVectorRecord{13, 10, 0, 6.2831855f}},
+      {Rec(11, 60, 30), TVectorRecord{19, 50, 30, 1}, Rec(10, 60, 30)},
+  };
+  for (const std::vector<TVectorRecord>& circle : circles) {
+    SCOPED_TRACE(int(circle[1].type));
+    settings_.kind = kPathAlongContours;
+    settings_.deleteSources = 'J';
+    RunCommand(circle);
+    const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+    ASSERT_EQ(layer.size(), 12 + circle.size() + 1);
+    EXPECT_EQ(layer[0].type, kRecMinCorner);
+    EXPECT_EQ(layer[1].type, kRecMaxCorner);
+    EXPECT_NEAR(float(layer[0].x), 40.0f, 0.01f);
+    EXPECT_NEAR(float(layer[0].y), 20.0f, 0.01f);
+    EXPECT_NEAR(float(layer[1].x), 60.0f, 0.01f);
+    EXPECT_NEAR(float(layer[1].y), 40.0f, 0.01f);
+    EXPECT_EQ(layer[12].type, circle[0].type) << "the contour follows as it was";
   }
 }
 
