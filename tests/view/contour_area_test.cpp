@@ -80,40 +80,6 @@ TEST(CollectClosedContours, KeepsClosedContoursOnlyAndDrawsOpenOnesInTheirColour
   EXPECT_EQ(uitest::TScreen::PixelAt(DrawingArea.x1 + 50, DrawingArea.y2 - 20) & 0xFFFFFF, 0xFFFF00u);
 }
 
-// Contours closed by arcs are collected along the arcs (a circle of one arc
-// record, a half disc of an arc and its chord), not dropped or cut short.
-TEST(CollectClosedContours, ArcsCloseTheirContoursAlongTheArc) {
-  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
-  const float kPi = 3.14159265f;
-  const struct {
-    const char* what;
-    TRecs layer;
-    double highestY;  // the top of the collected contour
-  } cases[] = {
-      {"circle", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, 2 * kPi)}, 10},
-      {"half disc", {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, kPi), Rec(kRecLinePoint, 10, 0)}, 10},
-      {"half ellipse",
-       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 5), Rec(kRecEllipticArc, 0, kPi),
-        Rec(kRecLinePoint, 10, 0)},
-       5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ContourAreaScreen screen;
-    screen.WriteLayer(c.layer);
-    uint8_t failed = 9;
-    const TRecs got = CollectFromCurrentLayer(failed);
-    EXPECT_EQ(failed, 0);
-    ASSERT_GT(got.size(), 10u);
-    EXPECT_EQ(got[0].type, kRecContourStart);
-    EXPECT_EQ(float(got.back().x), 10.0f);
-    EXPECT_EQ(float(got.back().y), 0.0f);
-    double top = -1;
-    for (const TVectorRecord& p : got) top = std::max(top, double(p.y));
-    EXPECT_NEAR(top, c.highestY, 0.05);
-  }
-}
-
 // Contours closed along arcs and curves are collected with the points along
 // them and measured as the shapes they are.
 TEST(CollectClosedContours, TakesArcsAndCurvesAsThePointsAlongThem) {
@@ -139,6 +105,14 @@ TEST(CollectClosedContours, TakesArcsAndCurvesAsThePointsAlongThem) {
        {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecLinePoint, 10, 10),
         Rec(kRecEllipseRadii, 5, 2), Rec(kRecEllipticArc, 0, pi), Rec(kRecLinePoint, 0, 0)},
        100 + pi * 5 * 2 / 2},
+      // An arc from the point and its chord back (a half disc of radius 10).
+      {"half disc by an arc from the point",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 10, 0, pi), Rec(kRecLinePoint, 10, 0)}, 50 * pi},
+      // Half an ellipse of radii 10 and 5 and its chord.
+      {"half ellipse",
+       {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 5), Rec(kRecEllipticArc, 0, pi),
+        Rec(kRecLinePoint, 10, 0)},
+       25 * pi},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
