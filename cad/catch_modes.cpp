@@ -23,7 +23,6 @@
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
-#include "model/nearest_search.h"
 #include "model/vector_store.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
@@ -178,6 +177,31 @@ bool FindNearestPointOnFileVectors(const std::string& name, double x, double y, 
     if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && previous != nullptr) {
       double sx = 0.0, sy = 0.0;
       if (FindNearestPointOnSegment(*previous, r, x, y, sx, sy)) offer(sx, sy);
+    }
+    previous = &r;
+  }
+  FreeRecordArray(array);
+  return found;
+}
+
+bool FindNearestSegmentOnFileVectors(const std::string& name, double x, double y, TVectorRecord& a,
+                                     TVectorRecord& b) {
+  TVectorArray array;
+  LoadCatchFile(name, array);
+  double best = kNearestSearchStart;
+  bool found = false;
+  const TVectorRecord* previous = nullptr;
+  for (int32_t i = 0; i < array.count; ++i) {
+    const TVectorRecord& r = array.records[i];
+    if (!IsContourPointType(r.type)) continue;
+    if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && previous != nullptr) {
+      const double d = DistancePointToSegment(x, y, previous->x, previous->y, r.x, r.y);
+      if (d < best) {
+        best = d;
+        a = *previous;
+        b = r;
+        found = true;
+      }
     }
     previous = &r;
   }
@@ -607,14 +631,7 @@ bool CatchMainDirection(const std::string& file, double& x, double& y, bool& fai
 bool PickFileSegment(const std::string& prompt, const std::string& file, TVectorRecord& a, TVectorRecord& b) {
   TPointRecord point{};
   if (!AskClick(prompt, point) || ButtonResult != 2) return false;
-  int32_t index = -1;
-  FindNearestVectorPoint(file, point, index, kNearestSegment);
-  if (point.type == 0 || index < 1) return false;
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(file, int64_t(index) + 1, records) || int64_t(records.size()) < int64_t(index) + 1) return false;
-  a = records[size_t(index) - 1];
-  b = records[size_t(index)];
-  return true;
+  return FindNearestSegmentOnFileVectors(file, point.x, point.y, a, b);
 }
 
 void RunCatchMode(int mode, const TPointRecord& reference, std::string& promptText, const std::string& file) {

@@ -33,8 +33,9 @@ constexpr int32_t kMainDirectionTailRecords = 5000;
 void RunCatchModeMenu(const TPointRecord& reference, std::string& promptText, int16_t selector);
 // Runs one mode (2..12 as numbered in the menu; 1 typed input) on a file.
 void RunCatchMode(int mode, const TPointRecord& reference, std::string& promptText, const std::string& file);
-// Asks a click and reads the segment nearest to it: the record before the
-// found one and the found one. False on a cancel or when nothing is found.
+// Asks a click and gives the segment nearest to it (on an arc or curve the
+// straight piece of it nearest the click). False on a cancel or when nothing
+// is found.
 bool PickFileSegment(const std::string& prompt, const std::string& file, TVectorRecord& a, TVectorRecord& b);
 
 // --- results -------------------------------------------------------------------------------
@@ -67,6 +68,12 @@ bool ComputePerpendicularFoot(const TVectorRecord& p1, const TVectorRecord& p2, 
 // and the nearest point of each segment ending in a 10 or 12; strictly
 // nearer replaces, starting at 10000. False when nothing is that near.
 bool FindNearestPointOnFileVectors(const std::string& name, double x, double y, double& nx, double& ny);
+// The segment nearest (x, y): a record of type 10 or 12 (b) and the record
+// of type 10, 11 or 12 before it (a), arcs and curves as the straight
+// pieces along them; strictly nearer replaces, starting at 10000. False when
+// nothing is that near.
+bool FindNearestSegmentOnFileVectors(const std::string& name, double x, double y, TVectorRecord& a,
+                                     TVectorRecord& b);
 // The crossing of the line from lineStart through lineThrough with the
 // segments of the file (each record of type 10 or 12 with the record of type
 // 10, 11 or 12 before it) that lies nearest (refX, refY), nearer than 9999.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <numbers>
 #include <vector>
 
 #include "cad/catch_modes.h"
@@ -13,6 +14,7 @@
 #include "model/vector_store.h"
 #include "platform/script.h"
 #include "platform/system.h"
+#include "support/arc_sampler_settings.h"
 #include "ui/ui_screen.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
@@ -233,6 +235,32 @@ TEST(CatchMenu, EveryModeCatchesItsPointAndTheDrawingStays) {
     EXPECT_EQ(screen.ReadFile("VekAR1.TMP"), storeBefore);
     EXPECT_EQ(StoreHoldsData, 1);
     EXPECT_EQ(screen.ReadFile(LayerName()), layerBefore);
+  }
+}
+
+// A circle stored as its start and one arc record: a click beside its far
+// side picks the piece of the circle there (its middle, the foot on it from
+// the circle's end), not a signal for a missing vector.
+TEST(CatchMenu, PickedVectorOnACircleIsThePieceOfItsLine) {
+  const TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
+  const struct {
+    const char* name;
+    int entry;
+  } cases[] = {{"middle of a vector", 3}, {"perpendicular from the last point", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCatchScreen screen;
+    screen.UseScript(TCatchScreen::Entry(c.entry) + TCatchScreen::Click(9, 20));
+    screen.Write(LayerName(),
+                 {Rec(kRecContourStart, 30, 20), TVectorRecord{kRecArc, 10, 0, float(2.0 * std::numbers::pi)}});
+    std::string typed;
+    MouseButtonState = 0;
+    const int beeps = plat::BeepCount();
+    RunCatchModeMenu(TPointRecord{}, typed, -1);
+    EXPECT_EQ(MouseButtonState, 2);
+    EXPECT_EQ(plat::BeepCount(), beeps);
+    EXPECT_NEAR(CursorPoint.x, 10.0, 0.05);
+    EXPECT_NEAR(CursorPoint.y, 20.0, 0.5);
   }
 }
 

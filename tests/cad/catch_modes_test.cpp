@@ -139,6 +139,14 @@ TEST_F(CatchTest, ACircleIsSearchedAlongItsArc) {
   EXPECT_NEAR(x, 20.0, 0.5);
   EXPECT_NEAR(y, 30.0, 0.05);
 
+  TVectorRecord a{}, b{};
+  ASSERT_TRUE(FindNearestSegmentOnFileVectors("C.TMP", 9, 20, a, b));  // beside its far side
+  for (const TVectorRecord& r : {a, b}) {
+    EXPECT_NEAR(std::hypot(r.x - 20.0, r.y - 20.0), 10.0, 1e-3);
+    EXPECT_NEAR(r.x, 10.0, 0.05);
+    EXPECT_NEAR(r.y, 20.0, 1.0);
+  }
+
   const TVectorRecord from = Rec(kRecLinePoint, -10, 20), through = Rec(kRecLinePoint, 0, 20);
   ASSERT_TRUE(FindLineCrossingInFile("C.TMP", from, through, -10, 20, x, y));
   EXPECT_NEAR(x, 10.0, 0.05);  // the circle's left side, not its start on the right

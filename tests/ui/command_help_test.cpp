@@ -349,6 +349,16 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1800, {2693, 5015}},  // the segment area: no profile, a profile without width
       // The text line's input field (F9 in the text editor): its popup and every entry.
       {1344, {2429, 2128, 2145, 2009, 2010, 2430, 3910, 3207, 3208, 2935, 2934}},
+      // The texture panel: its rows, the ornaments' own point prompt and the
+      // spiral's centre row (neither marks contours), and the refusals.
+      {1736, {2124, 710, 137, 3446, 3401, 2125, 3465, 2573, 3321, 5135, 3368, 2141, 32, 1134, 3178, 1289, 2693}},
+      // The drill patterns at a point: their forms' fields and the refusal.
+      {2661, {2663, 2664, 2786, 2665, 2670, 2669, 2668, 579, 580, 577, 578, 574, 575, 576, 27}},
+      // The drilling values, where the holes go, the patterns from the
+      // drawing and the refusals.
+      {2662, {1424, 7100, 7101, 2639, 2637, 2638, 2640, 2641, 2667, 2787, 1095, 1096, 82, 1425, 508, 5733, 27}},
+      // The guide's object milling menu: its entries and refusals.
+      {6019, {82, 1431, 1406, 1407, 1408, 5732, 1397, 1432, 1399, 1403, 1456, 1289, 42}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
