@@ -94,8 +94,10 @@ void ApplyTransformState(TSelectionTransformSettings& s, TExtentsPair& extent) {
   GetReferencePoint(extent, s.reference, rx, ry);
   const bool duplicate = s.result == kResultDuplicate;
   TakeUndoSnapshot(kUndoLayerAndStore);
-  if (duplicate)
-    CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+  // The original left behind must arrive whole, or nothing is changed.
+  if (duplicate &&
+      !AppendRecordFileWhole(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour()))
+    return;
   const bool paintOver = !duplicate;
   switch (s.mode) {
     case kTransformMove:

@@ -25,6 +25,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
+#include "model/vector_store.h"
 #include "platform/files.h"
 
 namespace {
@@ -550,25 +551,25 @@ bool CopyVectorBytes(TRecordCopy& c, int32_t& done, bool& shortWrite) {
 
 }  // namespace
 
-void CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour) {
+bool CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour) {
   const bool drawing = (flags & kCopyDraw) != 0;
   const bool copyNew = (flags & kCopyNew) != 0;
   if (drawing) EraseMouseCursor();
   const TDataFileKind sourceKind = GetDataFileKind(source);
-  if (sourceKind == 0) return;
+  if (sourceKind == 0) return false;
   const TDataFileKind targetKind = GetDataFileKind(target);
-  if (targetKind == 0) return;
-  if ((sourceKind != 1 && sourceKind != 3) || (targetKind != 1 && targetKind != 3)) return;
+  if (targetKind == 0) return false;
+  if ((sourceKind != 1 && sourceKind != 3) || (targetKind != 1 && targetKind != 3)) return false;
   const bool sameFile = FindRamFileSlot(source) == 0 && plat::HostPathOf(source) == plat::HostPathOf(target);
-  if (sameFile && copyNew) return;  // creating the target would empty the source
+  if (sameFile && copyNew) return true;  // creating the target would empty the source
 
   TRecordCopy c;
   OpenDataFileSlot(source, sourceKind, c.sourceSlot, 0);
-  if (c.sourceSlot == 0) return;
+  if (c.sourceSlot == 0) return false;
   OpenDataFileSlot(target, copyNew ? targetKind + 1 : targetKind, c.targetSlot, 2);
   if (c.targetSlot == 0) {
     CloseDataFileSlot(c.sourceSlot);
-    return;
+    return false;
   }
   c.flags = flags;
   c.colour = colour;
@@ -612,6 +613,15 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   CloseDataFileSlot(c.targetSlot);
   CloseDataFileSlot(c.sourceSlot);
   if (drawing) ModelViewDoor.flushDrawnRecords();
+  return !shortWrite;
+}
+
+bool AppendRecordFileWhole(const std::string& source, const std::string& target, int flags, int colour) {
+  const bool onDisk = FindRamFileSlot(target) == 0;
+  const int64_t before = onDisk && plat::FileExists(target) ? std::max<int64_t>(plat::FileSizeBytes(target), 0) : 0;
+  if (CopyOrAppendRecordFile(source, target, flags & ~kCopyNew, colour)) return true;
+  if (onDisk) CutFileBack(target, before);
+  return false;
 }
 
 void AppendToCurrentLayer(const std::string& source) {

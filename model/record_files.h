@@ -35,7 +35,13 @@ constexpr int kCopyNew = 1;             // create the target (else append)
 constexpr int kCopyDraw = 4;            // draw the records in the colour, no progress bar
 constexpr int kCopyDropAttributes = 8;  // vector target: drop 1, 5, 6, 7, 9, 150-157
 constexpr int kCopyDropLayers = 16;     // drop layer records (128)
-void CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour);
+// False when the copy did not arrive whole (a short write, said with
+// message 8 once) or could not begin (a file of another kind, not opened).
+bool CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour);
+// Appends source to target (flags as above, kCopyNew aside); a copy that
+// falls short is cut off again, so that the target keeps no part of it:
+// false then, and the caller keeps its source.
+bool AppendRecordFileWhole(const std::string& source, const std::string& target, int flags, int colour);
 // Whether the copy keeps record for a vector or a point target with these
 // flags; a tool record 157 for a point file becomes the layer record that
 // carries its change station.

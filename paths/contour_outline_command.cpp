@@ -49,10 +49,9 @@ bool OutlineContours(float w) {
   EmptyVectorFile(kOutlineResultFile);
   OutlineContourFile(kVectorStoreName, kOutlineResultFile, w);
   const bool made = ReadAllVectorRecords(kOutlineResultFile).size() > 1;
-  if (made) {
-    CopyOrAppendRecordFile(kOutlineResultFile, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
+  // An outline the layer could not take whole stays out of it; the marking stays.
+  if (made && AppendRecordFileWhole(kOutlineResultFile, GetCurrentLayerFileName(), 0, GetCurrentLayerColour()))
     ClearVectorStore();
-  }
   RecountCurrentLayerRecords();
   RedrawFileView("", 2);
   return made;

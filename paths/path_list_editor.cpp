@@ -524,7 +524,8 @@ void RunPathListEditor() {
     ShowMessageNumber(kMsgNoBlocksPathList);
     return;
   }
-  if (StoreHoldsData) CopyOrAppendRecordFile(kVectorStoreName, file, kCopyDraw, GetCurrentLayerColour());
+  // A marking the layer cannot take whole stays marked: the editor does not start.
+  if (StoreHoldsData && !AppendRecordFileWhole(kVectorStoreName, file, kCopyDraw, GetCurrentLayerColour())) return;
   EmptyVectorFile(kVectorStoreName);
   StoreHoldsData = 0;
   TPathListEditorState e;

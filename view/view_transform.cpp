@@ -737,6 +737,9 @@ void TakeFileCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool)
 }
 
 void DrawFileRecord(const TVectorRecord& r, TFileDrawing& d) {
+  // Arcs and curves, an arc about its centre too, along their walk; the
+  // point that ends an arc about a centre is drawn after its arc.
+  if (WalkRecordAsLines(ViewCurves, r, d.curves, true)) return;
   const bool isBreak = IsBreakPoint(r);
   if (r.type == kRecLinePoint && !isBreak) {
     DrawFileLinePoint(r, d.flags);
@@ -767,8 +770,6 @@ void DrawFileRecord(const TVectorRecord& r, TFileDrawing& d) {
     if (d.flags & kDrawIgnoreColours) return;
     d.currentColour = GetRecordColorIndex(r);
     SetPenColor(d.currentColour);
-  } else if (IsDrawingCurveType(r.type)) {
-    WalkCurveRecord(ViewCurves, r, d.curves);
   }
 }
 
@@ -830,7 +831,8 @@ bool DotsCommuteWithLines() {
 
 // False for every record the run cannot take: those go the usual way.
 inline bool JoinLineRun(const TVectorRecord& r, TLineRun& run, uint8_t flags, const TRunMapping& view) {
-  if (r.type != kRecLinePoint || DashPointCount != 0) return false;
+  // The point after an arc centre ends an arc: the curve walk draws it.
+  if (r.type != kRecLinePoint || DashPointCount != 0 || ViewCurves.centrePending) return false;
   if (!view.Inside(r.x, r.y) || IsBreakPoint(r)) return false;
   const bool dots = (flags & kDrawDotBeforeLine) != 0;
   if (run.pts.empty()) {
@@ -983,7 +985,7 @@ bool DrawRecordsFast(TBlocks forEachBlock, TFileDrawing& d) {
           SetPenColor(GetRecordColorIndex(r));
           break;
         default:
-          if (IsDrawingCurveType(r.type)) {
+          if (IsDrawingCurveType(r.type) || r.type == kRecArcCentre) {
             storePen();
             HandOverToFileRecords(line, d);
             handedOver = true;

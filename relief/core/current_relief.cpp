@@ -61,7 +61,17 @@ std::string GetFloatWorkReliefPathFull() { return FloatReliefFolder + kFloatWork
 
 // --- backups and undo ----------------------------------------------------------------------------
 
-void MoveCurrentReliefToBackup() { RenameFileReplacing(GetCurrentReliefFileName(), GetCurrentReliefBackupName()); }
+bool MoveCurrentReliefToBackup() {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  RenameFileReplacing(GetCurrentReliefFileName(), GetCurrentReliefBackupName());
+  const TErrorCode failure = ErrorCode;
+  ErrorCode = std::max(ErrorCode, before);
+  if (failure == 0) return true;
+  // The relief stays where it was; the old backup is no undo copy of it.
+  ShowMessageNumber(10000 + failure);
+  return false;
+}
 
 void RenameReliefToBackup() {
   DeleteFileIfExists(kCurrentReliefBackupName);

@@ -27,7 +27,9 @@ std::string GetFloatWorkReliefPathFull();
 
 // --- backups and undo ----------------------------------------------------------------------
 // The current relief becomes its backup, replacing an older one.
-void MoveCurrentReliefToBackup();
+// On failure the relief stays in place, the failure is shown in words and false comes back: the command
+// must not go on, as the backup is then an older relief.
+[[nodiscard]] bool MoveCurrentReliefToBackup();
 // Deletes "RELAR0.BAK" and renames the current relief to it when it exists.
 void RenameReliefToBackup();
 // Brings "RELAR0.BAK" back over the current relief when it holds rows.

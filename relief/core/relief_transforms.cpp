@@ -629,7 +629,7 @@ void TransformReliefFile(const std::string& name, uint8_t mode) {
   // A work file goes through its backup: moved there, then written anew.
   std::string source;
   if (current) {
-    MoveCurrentReliefToBackup();
+    if (!MoveCurrentReliefToBackup()) return;
     source = GetCurrentReliefBackupName();
   } else {
     source = MakeBackupName(name);
@@ -758,7 +758,7 @@ void RotateCurrentRelief90(uint8_t direction) {
     ShowMessageNumber(kMsgNoData);
     return;
   }
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   RotateReliefFile90(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), direction);
   RedrawReliefView();
 }
@@ -801,7 +801,7 @@ void ShrinkCurrentRelief(double factor) {
     if (factor > 0 && factor < 1) ShowMessageNumber(kShrinkRefusedMessage);
     return;
   }
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   ShrinkReliefFileByMode(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), factor);
   // A relief the loader refused (too small to load) was not written: it
   // comes back from the backup rather than leaving no current relief.
@@ -907,7 +907,7 @@ void CutReliefToStoreContours(bool save) {
   TExtentsPair box{};
   int32_t count = 0;
   LoadVectorStoreWithBounds(records, box, count);
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   if (FloatReliefMode)
     CutFloatReliefToContour(kFloatWorkReliefBackupName, kFloatWorkReliefName, records.data(), box, count);
   else CutReliefToContour(kCurrentReliefBackupName, CurrentReliefName, records.data(), false, box, count);

@@ -97,7 +97,7 @@ void AddReliefBorderFiles(char edge, const std::string& source, const std::strin
 
 void AddReliefBorder(char edge, float height, float width) {
   if (QuietFileError != 0) return;
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   AddReliefBorderFiles(edge, GetCurrentReliefBackupName(), CurrentReliefName, height, width);
   if (QuietFileError > 0) {
     // The widening may have left a part written: the relief before it comes back whole.

@@ -217,9 +217,10 @@ void CorrectionFilterReliefFile32(const std::string& input, const std::string& o
 void ApplyReliefCorrectionFilter32(int16_t mode, uint8_t form, float radius) {
   CommandSubMode = -1;
   ClearDrawingArea();
-  MoveCurrentReliefToBackup();
-  DeleteObjectReliefCopies();
-  CorrectionFilterReliefFile32(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), mode, radius, form);
+  if (MoveCurrentReliefToBackup()) {
+    DeleteObjectReliefCopies();
+    CorrectionFilterReliefFile32(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), mode, radius, form);
+  }
   CommandSubMode = 1;
   RedrawFileView("", kCorrectionReliefView);
 }

@@ -325,8 +325,7 @@ bool WriteExtractEllipseToStore(const TExtractBox& box) {
 void SaveReliefExtract(const TExtractBox& box, const TExtractSettings& s) {
   if (s.shape == 1) {
     if (WriteExtractEllipseToStore(box)) CutReliefToStoreContours(true);
-  } else {
-    MoveCurrentReliefToBackup();
+  } else if (MoveCurrentReliefToBackup()) {
     if (CopyExtractRectangle(GetCurrentReliefBackupName(), CurrentReliefName, box)) {
       RedrawFileView("", kExtractReliefView);
       int answer = 0;
@@ -342,8 +341,7 @@ void SaveReliefExtract(const TExtractBox& box, const TExtractSettings& s) {
 void ApplyReliefExtract(const TExtractBox& box, const TExtractSettings& s) {
   if (s.shape == 1) {
     if (WriteExtractEllipseToStore(box)) CutReliefToStoreContours(false);
-  } else {
-    MoveCurrentReliefToBackup();
+  } else if (MoveCurrentReliefToBackup()) {
     // A failed copy leaves the relief as it was.
     if (!CopyExtractRectangle(GetCurrentReliefBackupName(), CurrentReliefName, box))
       RenameFileReplacing(GetCurrentReliefBackupName(), CurrentReliefName);

@@ -67,7 +67,7 @@ void RunReliefSpikeFilter() {
     ShowMessageNumber(kMsgSpikeThresholdRange);
     return;
   }
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   const std::string backup = GetCurrentReliefBackupName(), current = GetCurrentReliefFileName();
   int32_t changed = 0;
   QuietFileError = 0;
@@ -83,7 +83,7 @@ void RunReliefSpikeFilter() {
 }
 
 void RunReliefMedianFilter() {
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   const std::string backup = GetCurrentReliefBackupName(), current = GetCurrentReliefFileName();
   int32_t changed = 0;
   QuietFileError = 0;
@@ -99,7 +99,7 @@ void RunReliefMedianFilter() {
 }
 
 void RunReliefSmoothing(int size) {
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   QuietFileError = 0;
   if (FloatReliefMode) SmoothReliefFile32(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), size);
   else SmoothReliefFile16(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), size);
@@ -108,7 +108,7 @@ void RunReliefSmoothing(int size) {
 }
 
 void RunReliefDoubling() {
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   DeleteObjectReliefCopies();
   QuietFileError = 0;
   DoubleAndSmoothReliefFile(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), 7);
@@ -117,7 +117,7 @@ void RunReliefDoubling() {
 }
 
 void ApplyReliefBallFilter(bool redraw, float radius) {
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   const std::string backup = GetCurrentReliefBackupName(), current = GetCurrentReliefFileName();
   QuietFileError = 0;
   if (FloatReliefMode) {

@@ -47,7 +47,7 @@ void CutReliefHeightWindow(int16_t from, int16_t to, uint8_t mode) {
   // A cut stopped with Esc or by a short read or write would leave a relief
   // cut off after its last whole row: the relief from before stays instead.
   if ((mode & kLimitInPlaceBit) != 0) {
-    MoveCurrentReliefToBackup();
+    if (!MoveCurrentReliefToBackup()) return;
     if (!CopyReliefHeightWindow(GetCurrentReliefBackupName(), CurrentReliefName, from, to, false))
       RenameFileReplacing(GetCurrentReliefBackupName(), GetCurrentReliefFileName());
   } else if (CopyReliefHeightWindow(CurrentReliefName, kLimitsScratchName, from, to, true)) {
@@ -86,7 +86,7 @@ void ExtractReliefRectangle() {
   int32_t box[4] = {0, 0, 0, 0};
   if (!PickReliefCellBox(box)) return;
   DeleteObjectReliefCopies();
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   // The cut-out's ends are exclusive; the box holds its last column and row.
   if (CopyReliefSubArea(GetCurrentReliefBackupName(), CurrentReliefName, box[0], box[1], box[2] + 1, box[3] + 1, false,
                         true)) {

@@ -153,7 +153,7 @@ void RescaleReliefHeightSteps(int32_t n) {
     WaitForMouseRelease();
     return;
   }
-  MoveCurrentReliefToBackup();
+  if (!MoveCurrentReliefToBackup()) return;
   QuietFileError = 0;
   bool failed = false;
   {

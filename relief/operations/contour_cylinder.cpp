@@ -14,6 +14,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/drawn_segments.h"
 #include "model/geometry_2d.h"
 #include "model/nearest_search.h"
 #include "model/record_files.h"
@@ -41,6 +42,7 @@ constexpr int16_t kMsgLowerLimit = 1969;
 constexpr int16_t kMsgAxisFromSegment = 5105;
 constexpr int16_t kMsgFaultyInput = 5104;  // the question about an axis without length
 constexpr int16_t kMsgAbortTask = 29;
+constexpr int16_t kMsgNoStraightPiece = 4968;
 constexpr int16_t kPromptPickPoint = 32;
 constexpr int kCylinderModeRows = 5;  // the first mode row
 constexpr int kAxisPointMarker = 2;
@@ -208,22 +210,36 @@ bool EnterCylinderAxisLine(TPointRecord (&axis)[2]) {
   return true;
 }
 
+bool NearestStraightPiece(const std::vector<TVectorRecord>& records, double x, double y, TDrawnSegment& piece) {
+  // Pieces as drawn: a line after an arc starts at the arc's end. A click
+  // nearer an arc or curve than any straight piece takes none.
+  double best = kFileSearchStart, bestCurve = kFileSearchStart;
+  bool found = false;
+  WalkDrawnSegments(records.data(), int64_t(records.size()), [&](const TDrawnSegment& s) {
+    const double d = DistancePointToSegment(x, y, s.ax, s.ay, s.bx, s.by);
+    if (s.curve) {
+      bestCurve = std::min(bestCurve, d);
+    } else if (d < best) {
+      best = d;
+      piece = s;
+      found = true;
+    }
+  });
+  return found && best <= bestCurve;
+}
+
 bool PickCylinderAxisFromSegment(TPointRecord (&axis)[2]) {
   TPointRecord point{};
   PromptPoint(GetMessageText(kPromptPickPoint, -39), point);
   RestoreGraphicArea();
   if (point.type == 0) return false;
-  int32_t index = -1;
-  double distance = 0;
-  FindNearestSegmentInFile(kScratchStoreName, point, index, distance);
-  if (index < 1) return false;  // no segment, or one without a start record
-  std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(kScratchStoreName, int64_t(index) + 1, records) || records.size() <= size_t(index))
+  TDrawnSegment piece;
+  if (!NearestStraightPiece(ReadAllVectorRecords(kScratchStoreName), point.x, point.y, piece)) {
+    ShowMessageNumber(kMsgNoStraightPiece);
     return false;
-  const TVectorRecord& a = records[size_t(index) - 1];
-  const TVectorRecord& b = records[size_t(index)];
-  axis[0] = TPointRecord{a.type, a.x, a.y};
-  axis[1] = TPointRecord{b.type, b.x, b.y};
+  }
+  axis[0] = TPointRecord{kRecLinePoint, float(piece.ax), float(piece.ay)};
+  axis[1] = TPointRecord{kRecLinePoint, float(piece.bx), float(piece.by)};
   DrawCylinderAxis(kXorMode, axis);
   return true;
 }

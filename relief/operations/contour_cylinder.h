@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/point_records.h"
+#include "model/drawn_segments.h"
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"
@@ -67,8 +69,11 @@ void ComputeContourCylinderReliefFloat(const TPointRecord (&axis)[2], uint8_t mo
 // Two points with a rubber line (prompts 11 and 12, typed or clicked and
 // snapped); false when cancelled (the axis then stays).
 bool EnterCylinderAxisLine(TPointRecord (&axis)[2]);
-// The segment of "VekArZw.TMP" nearest to a point (prompt 32); false when
-// none was taken.
+// The straight piece of the records, as drawn, nearest to (x, y); false
+// when there is none or an arc or curve is nearer.
+bool NearestStraightPiece(const std::vector<TVectorRecord>& records, double x, double y, TDrawnSegment& piece);
+// The straight piece of "VekArZw.TMP" nearest to a point (prompt 32); false
+// when none was taken (a click that finds none is told).
 bool PickCylinderAxisFromSegment(TPointRecord (&axis)[2]);
 // A point marker for a point axis, else the line, in the marker colour;
 // draw mode 13 copy, 7 xor.

@@ -17,8 +17,10 @@
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "view/redraw.h"
+#include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "paths/milling_path_settings.h"
 #include "ui/popup_list.h"
 
@@ -224,6 +226,37 @@ TEST_F(MillingDispatchTest, OutlineReplacesTheSelectionByItsOutlineAtTwo) {
   EXPECT_NEAR(area / 2, 100 + 80 + 4 * std::acos(-1.0), 0.01);
   EXPECT_GT(least, 2 - 0.001);
   EXPECT_NE(UndoSlots[0].size, 0) << "the undo step was taken";
+}
+
+// The outline (menu entry 56) that the layer cannot take whole: the layer is
+// as it was, the marking stays, and the short write is said. With room on
+// the disk the same command puts the outline in the layer.
+TEST_F(MillingDispatchTest, AnOutlineTheLayerCannotTakeWholeLeavesLayerAndMarking) {
+  const std::vector<TVectorRecord> kept = {Rec(11, 30, 0), Rec(10, 40, 0)};
+  const std::string layer = GetCurrentLayerFileName();
+  // A first run measures what the command writes; the second gets room for
+  // all but half of the outline's records.
+  Select(kSquare);
+  WriteRecords(layer, kept);
+  plat::gDiskBytesLeft = int64_t(1) << 40;
+  Run(56, "key Enter\n");
+  const int64_t written = (int64_t(1) << 40) - plat::gDiskBytesLeft;
+  plat::gDiskBytesLeft = -1;
+  const std::vector<TVectorRecord> whole = ReadRecords(layer);
+  ASSERT_GT(whole.size(), kept.size() + 8) << "the outline arrived";
+  EXPECT_TRUE(ReadRecords(kVectorStoreName).size() <= 1) << "the marking went into the outline";
+  const int64_t outline = int64_t(whole.size() - kept.size()) * int64_t(sizeof(TVectorRecord));
+
+  Select(kSquare);
+  WriteRecords(layer, kept);
+  const size_t seen = Transcript().size();
+  plat::gDiskBytesLeft = written - outline / 2;
+  Run(56, "key Enter\nkey Enter\n");
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(ReadRecords(layer).size(), kept.size()) << "no part of the outline stays in the layer";
+  EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kSquare.size()) << "the marking stays";
+  const std::string told = Transcript().substr(seen);
+  EXPECT_NE(told.find("Schreibfehler"), std::string::npos) << told;
 }
 
 TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {

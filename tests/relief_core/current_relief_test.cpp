@@ -29,7 +29,7 @@ class CurrentReliefTest : public relieftest::ReliefFolderTest {
 TEST_F(CurrentReliefTest, BackupAndUndoLeaveByteIdenticalFiles) {
   const std::string before = Relief(4, 5, 100), after = Relief(4, 5, -40);
   Put("RELAR0.TMR", before);
-  MoveCurrentReliefToBackup();
+  ASSERT_TRUE(MoveCurrentReliefToBackup());
   EXPECT_FALSE(Exists("RELAR0.TMR"));
   EXPECT_EQ(Get("RELAR0.BAK"), before);
   Put("RELAR0.TMR", after);  // the command writes the new relief

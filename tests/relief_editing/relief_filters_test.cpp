@@ -10,7 +10,10 @@
 
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
+#include "relief/editing/relief_border.h"
 #include "relief/editing/relief_correction_filter.h"
+#include "relief/editing/relief_extract.h"
+#include "relief/editing/relief_limits.h"
 #include "relief/core/relief_row_filters.h"
 #include "relief_core/relief_test_support.h"
 
@@ -269,6 +272,43 @@ TEST_F(ReliefFilterFiles, AFilterThatWritesNothingPutsTheReliefBack) {
     Answer("key Enter\nkey Enter\nkey Enter\n");
     run();
     EXPECT_EQ(Get("RELAR0.TMR"), cut);
+  }
+}
+
+// An old backup that cannot be replaced (read only): the relief cannot be
+// moved to it, so each command stops with the failure in words. Going on
+// would work from the older backup and put it in the place of the relief.
+TEST_F(SpikeThresholdTest, ACommandWhoseBackupMoveFailsLeavesTheReliefAsItWas) {
+  std::vector<int16_t> cells(6 * 6, 10), older(6 * 6, 70);
+  cells[2 * 6 + 3] = 400;
+  const std::string current = Bytes(Header16(6, 6, 0.01f, 10, 400), cells);
+  const std::string backup = Bytes(Header16(6, 6, 0.01f, 70, 70), older);
+  const struct {
+    const char* what;
+    void (*run)();
+  } cases[] = {
+      {"median", RunReliefMedianFilter},
+      {"smoothing", [] { RunReliefSmoothing(3); }},
+      {"ball", [] { ApplyReliefBallFilter(false, 1.0f); }},
+      {"border", [] { AddReliefBorder('J', 1.0f, 1.0f); }},
+      {"height window in place", [] { CutReliefHeightWindow(0, 100, 2); }},
+      {"rectangle extract", [] { ApplyReliefExtract(TExtractBox{0.5f, 0.0f, 1.5f, 1.0f}, TExtractSettings{}); }},
+  };
+  int boxes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("RELAR0.TMR", current);
+    Put("RELAR0.BAK", backup);
+    std::filesystem::permissions(dir_ / "RELAR0.BAK", std::filesystem::perms::owner_read);
+    Script("key Enter\nkey Enter\nkey Enter\n");
+    QuietFileError = 0;
+    c.run();
+    EXPECT_EQ(Get("RELAR0.TMR"), current);
+    EXPECT_EQ(Get("RELAR0.BAK"), backup);
+    EXPECT_NE(Transcript().find("umbenennen"), std::string::npos) << Transcript();
+    EXPECT_GT(MessageBoxes(), boxes) << Transcript();
+    boxes = MessageBoxes();
+    std::filesystem::permissions(dir_ / "RELAR0.BAK", std::filesystem::perms::owner_all);
   }
 }
 

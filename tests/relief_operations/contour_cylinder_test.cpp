@@ -19,6 +19,7 @@
 #include "frame/messages.h"
 #include "model/record_files.h"
 #include "platform/script.h"
+#include "relief/operations/contour_cylinder.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "replay_test_support.h"
@@ -36,6 +37,38 @@ const TRecs kSquare = replaytest::Square(5, 5, 20);
 const TRecs kLine = {Rec(kRecContourStart, 10, 15), Rec(kRecLinePoint, 20, 15)};
 const TPointRecord kAxis[2] = {{kRecLinePoint, 10, 15}, {kRecLinePoint, 20, 15}};
 constexpr float kLower = 0.5f;
+
+// The axis from a segment takes the straight piece as drawn: the line after
+// an arc from the current point starts at the arc's end. A click nearer the
+// arc, or a drawing without a straight piece, takes none.
+TEST(CylinderAxisPick, TheStraightPieceIsFoundAsItIsDrawn) {
+  const double pi = std::acos(-1.0);
+  const TRecs arcThenLine = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0),
+                             Rec(kRecArc, 5, float(-pi / 2), float(pi)), Rec(kRecLinePoint, 0, 10)};
+  const TRecs arcOnly = {Rec(kRecContourStart, 10, 0), Rec(kRecArc, 5, float(-pi / 2), float(pi))};
+  const struct {
+    const char* what;
+    const TRecs* records;
+    double x, y;
+    bool found;
+    float ax, ay, bx, by;
+  } cases[] = {
+      {"the line after the arc", &arcThenLine, 5, 10.3, true, 10, 10, 0, 10},
+      {"the line before the arc", &arcThenLine, 5, -0.3, true, 0, 0, 10, 0},
+      {"the arc's bulge", &arcThenLine, 15.2, 5, false, 0, 0, 0, 0},
+      {"an arc alone", &arcOnly, 10, 5, false, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDrawnSegment piece;
+    ASSERT_EQ(NearestStraightPiece(*c.records, c.x, c.y, piece), c.found);
+    if (!c.found) continue;
+    EXPECT_NEAR(piece.ax, c.ax, 1e-4);
+    EXPECT_NEAR(piece.ay, c.ay, 1e-4);
+    EXPECT_NEAR(piece.bx, c.bx, 1e-4);
+    EXPECT_NEAR(piece.by, c.by, 1e-4);
+  }
+}
 
 class ContourCylinder : public replaytest::KeptReliefWindow<> {
  protected:

@@ -152,6 +152,25 @@ TEST_F(CurveDrawing, OldArcEndRecordAfterAnArcIsSkipped) {
   }
 }
 
+TEST_F(CurveDrawing, AnArcAboutItsCentreIsDrawnAlongTheArc) {
+  // A layer or path layer may hold arcs about a centre (19 and the point that
+  // ends the arc): drawn as the machine cuts them, not as their chord.
+  const std::vector<TVectorRecord> file = {Rec(kRecContourStart, 20, 10), Rec(kRecLinePoint, 40, 10),
+                                           Rec(kRecArcCentre, 40, 20, 1), Rec(kRecLinePoint, 40, 30),
+                                           Rec(kRecLinePoint, 20, 30)};
+  WriteRecordFile("CENTRE.TMP", file);
+  for (TDrawWay way : {kFastRoad, kClippingRoad}) {
+    SCOPED_TRACE(way);
+    Clear();
+    DrawBy(way, "CENTRE.TMP", file);
+    EXPECT_GT(LitNear(50, 20), 0) << "the arc's middle";
+    EXPECT_GT(LitNear(40 + 10 * std::sqrt(0.5f), 20 - 10 * std::sqrt(0.5f)), 0);
+    EXPECT_EQ(LitNear(40, 20), 0) << "the chord's middle";
+    EXPECT_EQ(LitNear(30, 20), 0) << "nothing runs to the other side";
+    EXPECT_GT(LitNear(30, 30), 0) << "the line after the arc";
+  }
+}
+
 TEST_F(CurveDrawing, CurvesFollowPlainLinesOnTheFastRoadWithTheirColours) {
   // A layer record and lines before the first curve: the hand-over from the
   // fast road keeps the pen, its colour and the lines drawn so far.
