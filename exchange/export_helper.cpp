@@ -10,6 +10,7 @@
 #include "commands/state_icons.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
+#include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -185,7 +186,12 @@ void RoundExportCorners(TExportHelperState& state) {
     CreateEmptyFile(kRoundedScratch);
     return;
   }
-  RenameFileReplacing(kRoundedScratch, state.fileName);
+  // A refused replace (reported by the move) leaves the file unrounded, so
+  // the next try must round it again.
+  if (!RanWithoutError([&state] { RenameFileReplacing(kRoundedScratch, state.fileName); })) {
+    CreateEmptyFile(kRoundedScratch);
+    return;
+  }
   state.rounded = true;
 }
 

@@ -118,6 +118,24 @@ TEST_F(ExportHelper, CornersAreRoundedOncePerOpening) {
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), rounded);
 }
 
+// A rounding whose replace of the file is refused (a read-only file) leaves
+// the file unrounded and says why; once the file may be replaced, the next
+// try rounds it instead of claiming it is rounded already.
+TEST_F(ExportHelper, ARefusedReplaceLetsTheNextTryRound) {
+  ASSERT_EQ(plat::SetFileAttr("VekAR1.TMP", plat::kAttrReadOnly), 0);
+  RunLine(7, "text 2\nkey Enter\n");
+  EXPECT_EQ(ErrorCode, 1006);
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
+  EXPECT_FALSE(state_.rounded);
+  ErrorCode = 0;
+  ASSERT_EQ(plat::SetFileAttr("VekAR1.TMP", 0), 0);
+  RunLine(7, "key Enter\n");
+  EXPECT_EQ(Count(kRoundedAlready), 0);
+  EXPECT_GT(screen_.ReadFile("VekAR1.TMP").size(), kSquare.size()) << "the corners are rounded now";
+  EXPECT_TRUE(state_.rounded);
+  EXPECT_EQ(screen_.ReadFile("VekAR2.TMP"), "") << "no scratch copy is left";
+}
+
 // A confirmed smoothing stores its tolerance and takes the segments
 // shorter than it out of the 3D paths; the path still ends where it ended.
 TEST_F(ExportHelper, ASmoothingStoresItsToleranceAndDropsShortSegments) {
