@@ -316,7 +316,9 @@ void StartWinPcNcWhenNeeded(const std::string& program) {
   RunProgram(program, {});
 }
 
-void HandOverToControllerProgram(const std::string& fileName) {
+namespace {
+
+void HandOverToTarget(const std::string& fileName) {
   std::string prompt = GetMessageText(kMsgOutputPrompt, 8);
   TrimTrailingBlanks(prompt);
   ShowPromptLine(1, prompt, 260, 274);
@@ -389,4 +391,13 @@ void HandOverToControllerProgram(const std::string& fileName) {
     case kHandoverWinPcNcDin: RebuildScreenNow(); break;
     default: StartBeamicon(program, output); break;
   }
+}
+
+}  // namespace
+
+void HandOverToControllerProgram(const std::string& fileName) {
+  const TCommandCode saved = CommandWord;
+  CommandWord = kHandOverHelpTopic;
+  HandOverToTarget(fileName);
+  CommandWord = saved;
 }

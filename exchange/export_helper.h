@@ -25,6 +25,9 @@ constexpr int16_t kMsgHelperTitle = 1709;
 constexpr int16_t kMsgCornersRounded = 3102;
 constexpr int16_t kMsgHandOverMissing = 3117;
 constexpr TCommandCode kHandOverCode = 3113;
+// The hand-over's help topic: its export code is also the drawing save's
+// command, whose topic that number shows.
+constexpr TCommandCode kHandOverHelpTopic = 3116;
 // Kind 1 without an output name writes this file in the program's folder.
 constexpr const char* kIselNcpDefaultName = "isel.ncp";
 constexpr const char* kWinPcNcMarkerName = "winpcnc.fil";
@@ -60,7 +63,8 @@ void RoundExportCorners(TExportHelperState& state);
 // --- the hand-over ----------------------------------------------------------------------
 
 // Writes the file for the controller program of block 14's hand-over kind
-// and starts it.
+// and starts it. It runs under its own help topic (a help request on its
+// way opens kHandOverHelpTopic); the command word is given back.
 void HandOverToControllerProgram(const std::string& fileName);
 // The most recent export code of block 21.
 TCommandCode GetLastExportFormat();

@@ -34,7 +34,7 @@
 // The help test finds every number the code passes to the help in its
 // sources and asks that it stands here.
 const int16_t kFixedHelpTopics[] = {41,   944,  1318, 1319, 1344, 1741, 1753, 1757, 1763, 1764, 1766,
-                                    2661, 2662, 3006, 3109, 3119, 3125, 3312, 6002, 7800, 7801, 7802,
+                                    2661, 2662, 3006, 3109, 3116, 3119, 3125, 3312, 6002, 7800, 7801, 7802,
                                     7803, 7805, 7806, 7807, 7903, 7904, 7905, 7906, 7907, 7913, 8501,
                                     8502, 8795};
 const int kFixedHelpTopicCount = int(sizeof kFixedHelpTopics / sizeof kFixedHelpTopics[0]);

@@ -24,6 +24,7 @@
 #include "exchange/format_registry.h"
 #include "fixtures/nc/nc_job_fixture.h"
 #include "frame/defaults.h"
+#include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "machine/hpgl_writer.h"
 #include "machine/plotter_settings.h"
@@ -218,6 +219,25 @@ TEST_F(HandOver, WinPcNcIsStartedBareOnlyWithoutItsMarkerFile) {
   HandOverToControllerProgram("JOB.TMP");
   EXPECT_TRUE(fs::exists(written));
   EXPECT_EQ(Calls(0).size(), 1u) << "no second start";
+}
+
+// A help request on the hand-over's way (F9 opens the topic of the command
+// word) finds the hand-over's own topic, not the drawing save's, which
+// shares its export code; afterwards the command word is the caller's again.
+// The screen rebuild after WinPC-NC's write stands for such a request.
+TEST_F(HandOver, ItRunsUnderItsOwnHelpTopic) {
+  static TCommandCode asked;
+  asked = 0;
+  const THookProc kept = RepaintHook;
+  RepaintHook = [] { asked = CommandWord; };
+  Configure(4, "out/WINPCNC.TMP");
+  std::ofstream(folder_ / "winpcnc.fil") << "";
+  CommandWord = kHandOverCode;
+  HandOverToControllerProgram("JOB.TMP");
+  RepaintHook = kept;
+  EXPECT_TRUE(fs::exists(screen_.Dir() / "out/WINPCNC.TMP"));
+  EXPECT_EQ(asked, kHandOverHelpTopic);
+  EXPECT_EQ(CommandWord, kHandOverCode);
 }
 
 // A missing program, an empty program path or an empty output name: message

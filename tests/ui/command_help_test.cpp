@@ -315,6 +315,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {3107,
        {5370, 2833, 2834, 2832, 4988, 3313, 3314, 382, 1505, 1247, 1248, 4040, 5011, 5210, 5211, 5030, 5300, 5031}},
       {3112, {1675, 4967, 5011, 5030}},
+      // The hand-over to the controller program (its own topic, not the
+      // drawing save's): its prompt and its refusals.
+      {3116, {193, 3117, 5035, 5036}},
       {3200, {840, 42}},
       // The radius compensation and the sideways offset: their popup lines
       // as they read, the question before the offset and the refusals.
@@ -396,6 +399,12 @@ TEST(CommandHelp, TopicsNameTheFixedTextsTheirCommandShows) {
       {8850, {"Leerbewegungen können zur Kollision führen. Erhöhen Sie die Flughöhe!"}},
       // The height limits: the kept heights move down, the lowest one onto the relief floor.
       {1762, {"rückt das Relief nach unten", "tiefste bleibende Höhe auf dem Reliefboden"}},
+      // The hand-over: the target chooser it follows, the programs, the
+      // files it falls back on or looks for.
+      {3116, {"Auto-Export Ziel", "isel Editask", "Charlyrobot GPilote", "isel REMOTE", "BEAMICON", "WinPC-NC + HPGL",
+              "isel.ncp", "winpcnc.fil"}},
+      // The drawing save keeps its own topic.
+      {3113, {"Die Zeichnung speichern"}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
