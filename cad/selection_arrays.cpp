@@ -109,14 +109,16 @@ void MirrorRecordAboutLine(TVectorRecord& r, double ax, double ay, double phi) {
 }
 
 // Before a mirror: the old picture painted over (move) or the unmirrored
-// selection left in the current layer (copy).
-void LeaveOrEraseOriginal(bool move) {
+// selection left in the current layer (copy). False when the layer could not
+// take the copy whole: the layer is as before and the mirror stops.
+bool LeaveOrEraseOriginal(bool move) {
   if (move) {
     DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, kDrawIgnoreColours);
-  } else {
-    CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
-    RecountCurrentLayerRecords();
+    return true;
   }
+  const bool whole = AppendRecordFileWhole(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+  RecountCurrentLayerRecords();
+  return whole;
 }
 
 // A copy is the store moved by (ox, oy): the store's records drawn with the
@@ -371,7 +373,7 @@ bool MirrorStoreAboutEdge(int item, bool move) {
   const double sums[6] = {2 * x1, x1 + x2, 2 * x2, 2 * y1, y1 + y2, 2 * y2};
   const double s = sums[item - 1];
   const bool inX = item <= 3;
-  LeaveOrEraseOriginal(move);
+  if (!LeaveOrEraseOriginal(move)) return false;
   RewriteStoreRecords(false, [=](TVectorRecord& r) {
     if (inX) {
       MapRecordAxes(r, -1.0, s, 1.0, 0.0);
@@ -386,7 +388,7 @@ bool MirrorStoreAboutEdge(int item, bool move) {
 bool MirrorStoreAboutLine(double ax, double ay, double bx, double by, bool move) {
   if (ax == bx && ay == by) return false;
   const double phi = std::atan2(by - ay, bx - ax);
-  LeaveOrEraseOriginal(move);
+  if (!LeaveOrEraseOriginal(move)) return false;
   // The mirror turns by phi there and back: an ellipse of unequal radii
   // takes that only as points.
   ConvertFileCurvesBeforeTurn(kVectorStoreName, phi, PaperColor);

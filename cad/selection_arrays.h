@@ -68,11 +68,12 @@ bool GetMarkedStartPoint(TPointRecord& point);
 // Mirrors the store about an edge or middle line of its extent (items 1-6:
 // left, vertical middle, right, bottom, horizontal middle, top). move paints
 // the old picture over; otherwise the unmirrored selection is appended to
-// the current layer first. False (nothing changed) for a degenerate extent
-// or an item out of range.
+// the current layer first. False (nothing changed) for a degenerate extent,
+// an item out of range or a layer that could not take the copy whole.
 bool MirrorStoreAboutEdge(int item, bool move);
 // Mirrors the store about the line through a and b (move as above); false
-// (nothing changed) when the points coincide.
+// (nothing changed) when the points coincide or the layer could not take the
+// copy whole.
 bool MirrorStoreAboutLine(double ax, double ay, double bx, double by, bool move);
 // The entries of the array, the mirror and the rotate popup.
 void FillArrayPopup(TPopupList& list);

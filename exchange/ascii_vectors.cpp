@@ -443,7 +443,8 @@ void ImportAsciiVectors(const std::string& fileName) {
   const TErrorCode afterRead = ErrorCode;
   ErrorCode = before;
   ConvertCurvesToLines(kAsciiRecordFile, kAsciiConvertedFile, GetCurrentLayerColour(), 0);
-  CopyOrAppendRecordFile(kAsciiConvertedFile, fileName, kCopyDropAttributes, GetCurrentLayerColour());
+  // All of it or none: a full disk leaves the layer as it was.
+  AppendRecordFileWhole(kAsciiConvertedFile, fileName, kCopyDropAttributes, GetCurrentLayerColour());
   CreateEmptyFile(kAsciiRecordFile);
   CreateEmptyFile(kAsciiConvertedFile);
   RecountAllLayerRecords();

@@ -684,7 +684,8 @@ void ReadDinIsoProgram(const std::string& source, const std::string& target, int
   if (append) {
     ConvertCurvesToLines(kDinIsoWorkFile, kDinIsoAppendFile, GetCurrentLayerColour(), curveOptions);
     const bool keepTools = (rd.options & kDinIsoOption3D) != 0 && (rd.options & kDinIsoOptionKeepTools) != 0;
-    CopyOrAppendRecordFile(kDinIsoAppendFile, target, keepTools ? 0 : kCopyDropAttributes, GetCurrentLayerColour());
+    // All of the program or none of it: a full disk leaves the layer as it was.
+    AppendRecordFileWhole(kDinIsoAppendFile, target, keepTools ? 0 : kCopyDropAttributes, GetCurrentLayerColour());
   } else {
     ConvertCurvesToLines(kDinIsoWorkFile, target, GetCurrentLayerColour(), curveOptions);
   }

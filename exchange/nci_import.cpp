@@ -715,7 +715,7 @@ void ImportNciFile(const std::string& layerFile, int mode) {
   const std::string name = ChooseFileInKeptFolder(kNciImportFolderBlock, ".NCI", 0, 0);
   if (name.empty()) return;
   ReadNciFile(name, kNciWorkFile, mode);
-  CopyOrAppendRecordFile(kNciWorkFile, layerFile, 0, 0);
+  AppendRecordFileWhole(kNciWorkFile, layerFile, 0, 0);  // all of it or none (a full disk)
   RecountCurrentLayerRecords();
 }
 

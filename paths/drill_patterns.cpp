@@ -260,8 +260,9 @@ void DrillAtExtentCorners(bool eight) {
 
 void DrillAtSelectionPoints(bool everyPoint) {
   if (!EnsureSelectionInStore()) return;
-  // The contours stay in the drawing.
-  CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, -1);
+  // The contours stay in the drawing; a layer that cannot take them whole
+  // ends the command with the layer and the marking as they were.
+  if (!AppendRecordFileWhole(kVectorStoreName, GetCurrentLayerFileName(), 0, -1)) return;
   if (!everyPoint && !RunPointsAlongContours()) {
     ClearVectorStore();
     RedrawCurrentView(2);

@@ -200,22 +200,39 @@ uint8_t HatchSelectionPoints(const THatchSettings& h, int16_t colour) {
   return result;
 }
 
+int64_t FileBytes(const std::string& name) {
+  return plat::FileExists(name) ? std::max<int64_t>(plat::FileSizeBytes(name), 0) : 0;
+}
+
 void WriteHatchPath(const THatchSettings& h, const TMillingPathSettings& p, const TToolRecord& tool) {
   TakeUndoSnapshot(6);
   const uint8_t savedLayer = CurrentLayer;
   CurrentLayer = uint8_t(std::clamp<int32_t>(p.layer, 0, HighestLayer));
   const int16_t colour = MapLayerToColorIndex(CurrentLayer);
+  const std::string layer = GetCurrentLayerFileName();
+  const int64_t kept = FileBytes(layer);
   TLayerPathBlock block;
   OpenLayerPathBlock(block, p.writeHeader == 'J' ? p.tool : int16_t(-1), tool);
-  ConvertPointFileToVectorFile(kClearingLines, GetCurrentLayerFileName(), true);
+  const int64_t opened = FileBytes(layer);
+  ConvertPointFileToVectorFile(kClearingLines, layer, true);
+  // Every line arrives, or the layer keeps none of the path (a full disk).
+  bool whole = FileBytes(layer) == opened + FileBytes(kClearingLines) / kPointRecordSize * kVectorRecordSize;
+  if (!whole) ShowMessageNumber(8);
   TExtentsPair extents;
   ClearPointExtents(extents);
   MergePointFileExtents(kClearingLines, extents);
-  if (h.contour == 'J' && h.blockWise == 0) {
-    CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, colour);
+  if (whole && h.contour == 'J' && h.blockWise == 0) {
+    whole = AppendRecordFileWhole(kVectorStoreName, layer, 0, colour);
     TExtentsPair store;
     GetContourFileExtent(kVectorStoreName, store);  // along its arcs and curves
     MergeExtents(extents, store, extents);
+  }
+  if (!whole) {
+    // The layer as before the command; the marking stays.
+    CutFileBack(layer, kept);
+    RecountCurrentLayerRecords();
+    CurrentLayer = savedLayer;
+    return;
   }
   CloseLayerPathBlock(block, extents);
   if (h.blockWise != 0) DrawVectorFile(kVectorStoreName, 13, colour, 0);

@@ -48,6 +48,14 @@ constexpr const char* kSidewaysSource = "VekAR3.TMP";
 constexpr const char* kSidewaysResult = "VekAR2.TMP";
 constexpr int16_t kPathColour = 12;
 
+// Set when a result could not be appended to the layer whole (the layer was
+// cut back): the command then stops with the marking kept.
+bool LayerCopyShort = false;
+
+void AppendWholeToLayer(const std::string& source, int flags, int16_t colour) {
+  if (!AppendRecordFileWhole(source, GetCurrentLayerFileName(), flags, colour)) LayerCopyShort = true;
+}
+
 std::string Trimmed(int16_t message, int length) { return GetMessageText(message, int16_t(-length)); }
 
 }  // namespace
@@ -98,7 +106,7 @@ void RunSteppedClearingPath() {
     TCompensationSettings compensation;
     ReadCompensationSettings(compensation);
     OffsetRingsAroundFile(kClearingSource, kRingResult, compensation, kPathColour, s, w);
-    CopyOrAppendRecordFile(kRingResult, GetCurrentLayerFileName(), kCopyDraw, colour);
+    AppendWholeToLayer(kRingResult, kCopyDraw, colour);
     MillingPathRedraw = true;
   }
   ErrorCode = 0;
@@ -113,8 +121,9 @@ bool AppendSidewaysOffsetPath(float distance) {
   if (CountVectorRecordsQuiet(kSidewaysResult) <= 0) return false;
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  CopyOrAppendRecordFile(kSidewaysResult, GetCurrentLayerFileName(), kCopyDraw, colour);
-  const bool appended = ErrorCode == 0;
+  const bool whole = AppendRecordFileWhole(kSidewaysResult, GetCurrentLayerFileName(), kCopyDraw, colour);
+  if (!whole) LayerCopyShort = true;
+  const bool appended = whole && ErrorCode == 0;
   if (appended) ErrorCode = before;
   return appended;
 }
@@ -126,7 +135,7 @@ void RunPathKind(const TMillingPathSettings& s) {
   if (s.kind != kPathAlongContours && !std::isfinite(s.width)) return;
   switch (s.kind) {
     case kPathAlongContours:
-      CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
+      AppendWholeToLayer(kVectorStoreName, 0, GetCurrentLayerColour());
       break;
     case kPathFrameClearing:
       if (CompensateOrClearSelection(5, s.width)) MillingPathRedraw = true;
@@ -424,6 +433,7 @@ void RunMillingPathCommand() {
   // record points alone.
   TExtentsPair extents{};
   GetContourFileExtent(kVectorStoreName, extents);
+  LayerCopyShort = false;
   RunPathKind(settings);
   ErrorCode = 0;
 
@@ -444,7 +454,11 @@ void RunMillingPathCommand() {
   }
   CurrentLayer = savedLayer;
 
-  if (settings.deleteSources == 'N' || !appended) {
+  // A path the layer could not take whole left nothing there (nor its
+  // header); the marking stays for another try.
+  if (LayerCopyShort) {
+    LayerCopyShort = false;
+  } else if (settings.deleteSources == 'N' || !appended) {
     FlushVectorStoreToCurrentLayer();
   } else {
     DrawVectorFile(kVectorStoreName, 13, PaperColor, 0);

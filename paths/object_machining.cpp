@@ -190,8 +190,11 @@ bool PrepareObjectOperation(int16_t title, const char* picture, TObjectOperation
   if (check && !check(op)) return false;
   TakeUndoSnapshot(kUndoStore | kUndoAllLayers);
   EmptyVectorFile(kPathFile);
-  CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+  // A layer that cannot take the selection whole keeps none of it; the
+  // marking stays and the operation stops.
+  const bool whole = AppendRecordFileWhole(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
   RecountCurrentLayerRecords();
+  if (!whole) return false;
   if (!TakeStoreAsLinePoints()) {
     GiveUpSelection();
     return false;

@@ -320,7 +320,8 @@ void PostProcessTracedContours(int mode, int kind) {
   const double t = ScanVectoriseMethod == 4 ? q / 4 : q / 12;
   OptimizeVectorFile(kVectorStoreName, int16_t(kind), mode == 10 ? 1 : 0, GetCurrentLayerColour(), t, t, 2 * t * t,
                      0.001, 0.001);
-  CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
+  // A layer that cannot take the contours whole keeps none of them; they stay marked.
+  AppendRecordFileWhole(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
 }
 
 namespace {
@@ -367,7 +368,7 @@ void RunVectoriseMode(int mode, bool emptyLayer) {
     if (ErrorCode == 0) {
       FitViewToScanRaster();
       OptimizeVectorFile(kVectorStoreName, 4, 1, GetCurrentLayerColour(), t, t, 2 * t * t, 0.001, 0.001);
-      CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
+      AppendRecordFileWhole(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
       FitViewToScanRaster();
     }
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/paced_script.h"
 #include "dialog_test_support.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
@@ -22,6 +23,8 @@
 #include "model/vector_store.h"
 #include "platform/files.h"
 #include "paths/milling_path_settings.h"
+#include "cad/selection_arrays.h"
+#include "paths/hatch_clearing.h"
 #include "ui/popup_list.h"
 
 namespace milling_dispatch_test {
@@ -257,6 +260,87 @@ TEST_F(MillingDispatchTest, AnOutlineTheLayerCannotTakeWholeLeavesLayerAndMarkin
   EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kSquare.size()) << "the marking stays";
   const std::string told = Transcript().substr(seen);
   EXPECT_NE(told.find("Schreibfehler"), std::string::npos) << told;
+}
+
+// Commands of the menu that append to the current layer, on a disk that
+// cannot take all they write: the layer is as it was, the marking stays, and
+// the short write is said once. With room on the disk the same command puts
+// its result in the layer.
+TEST_F(MillingDispatchTest, ALayerAppendThatFallsShortLeavesLayerAndMarking) {
+  // The mirror popup's first entry (the left edge), clicked.
+  TPopupList mirror;
+  InitPopupList(mirror);
+  mirror.x = kMouse;
+  mirror.y = kMouse - 32;
+  mirror.title = GetMessageText(1308, -39);
+  FillMirrorPopup(mirror);
+  const TPopupLayout at = LayOutPopupList(mirror, 21, 2);
+  const std::string mirrorLeft = "click " + std::to_string(at.left + 40) + " " + std::to_string(at.top + 38) + " left\n";
+  struct TCase {
+    const char* name;
+    int code;
+    std::string script;
+    bool appendsFirst;  // the layer append is the command's first write
+  } cases[] = {
+      {"outline", 56, "key Enter\n", false},
+      {"mirror, the original kept", 60, mirrorLeft + "key n\n", true},
+      {"milling path along the contours", 700, "key F1\n", false},
+      {"hatch clearing", 50, uitest::Paced("key F1\n"), false},
+  };
+  const std::vector<TVectorRecord> kept = {Rec(11, 30, 0), Rec(10, 40, 0)};
+  const std::string layer = GetCurrentLayerFileName();
+  TMillingPathSettings path = MakeDefaultMillingPathSettings();
+  path.kind = kPathAlongContours;
+  path.layer = CurrentLayer;
+  path.tool = 0;  // no header is written: the tool only fills the forms
+  path.deleteSources = 'J';
+  path.writeHeader = 'N';
+  THatchSettings hatch{};
+  ReadHatchSettings(hatch);
+  hatch.spacing = 1.0f;
+  hatch.safety = 0.5f;
+  hatch.angle = 0.0f;
+  hatch.inside = 1;
+  hatch.clearing = 0;
+  hatch.blockWise = 0;
+  hatch.oneWay = 0;
+  hatch.contour = 'J';
+  hatch.directions = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteMillingPathSettings(path);
+    WriteHatchSettings(hatch);
+    // A first run measures what the command writes; the second gets room
+    // for half of what it adds to the layer (and all it writes before).
+    Select(kSquare);
+    WriteRecords(layer, kept);
+    plat::gDiskBytesLeft = int64_t(1) << 40;
+    Run(c.code, c.script);
+    const int64_t written = (int64_t(1) << 40) - plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = -1;
+    const size_t grown = ReadRecords(layer).size();
+    ASSERT_GT(grown, kept.size()) << "the command appends to the layer";
+    const int64_t added = int64_t(grown - kept.size()) * int64_t(sizeof(TVectorRecord));
+
+    WriteMillingPathSettings(path);
+    WriteHatchSettings(hatch);
+    Select(kSquare);
+    WriteRecords(layer, kept);
+    const size_t seen = Transcript().size();
+    plat::gDiskBytesLeft = c.appendsFirst ? added / 2 : written - added / 2;
+    Run(c.code, c.script + "key Enter\n");
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> after = ReadRecords(layer);
+    EXPECT_EQ(after.size(), kept.size()) << "no part of the result stays in the layer";
+    for (size_t i = 0; i < std::min(after.size(), kept.size()); ++i) EXPECT_EQ(after[i].x, kept[i].x);
+    EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kSquare.size()) << "the marking stays";
+    EXPECT_NE(StoreHoldsData, 0);
+    const std::string told = Transcript().substr(seen);
+    const size_t first = told.find("Schreibfehler");
+    EXPECT_NE(first, std::string::npos) << told;
+    EXPECT_EQ(told.find("Schreibfehler", first + 1), std::string::npos) << "said once: " << told;
+    ErrorCode = 0;
+  }
 }
 
 TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {
