@@ -155,6 +155,23 @@ bool ComputePerpendicularFoot(const TVectorRecord& p1, const TVectorRecord& p2, 
 
 // --- file searches ---------------------------------------------------------------------------
 
+namespace {
+
+// Each straight piece of a loaded catch file: from a contour point to the
+// line or 3D point after it (curves are already their points).
+template <typename F>
+void ForEachCatchSegment(const TVectorArray& array, F f) {
+  const TVectorRecord* previous = nullptr;
+  for (int32_t i = 0; i < array.count; ++i) {
+    const TVectorRecord& r = array.records[i];
+    if (!IsContourPointType(r.type)) continue;
+    if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && previous != nullptr) f(*previous, r);
+    previous = &r;
+  }
+}
+
+}  // namespace
+
 bool FindNearestPointOnFileVectors(const std::string& name, double x, double y, double& nx, double& ny) {
   TVectorArray array;
   LoadCatchFile(name, array);
@@ -190,21 +207,15 @@ bool FindNearestSegmentOnFileVectors(const std::string& name, double x, double y
   LoadCatchFile(name, array);
   double best = kNearestSearchStart;
   bool found = false;
-  const TVectorRecord* previous = nullptr;
-  for (int32_t i = 0; i < array.count; ++i) {
-    const TVectorRecord& r = array.records[i];
-    if (!IsContourPointType(r.type)) continue;
-    if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && previous != nullptr) {
-      const double d = DistancePointToSegment(x, y, previous->x, previous->y, r.x, r.y);
-      if (d < best) {
-        best = d;
-        a = *previous;
-        b = r;
-        found = true;
-      }
+  ForEachCatchSegment(array, [&](const TVectorRecord& from, const TVectorRecord& to) {
+    const double d = DistancePointToSegment(x, y, from.x, from.y, to.x, to.y);
+    if (d < best) {
+      best = d;
+      a = from;
+      b = to;
+      found = true;
     }
-    previous = &r;
-  }
+  });
   FreeRecordArray(array);
   return found;
 }
@@ -215,23 +226,17 @@ bool FindLineCrossingInFile(const std::string& name, const TVectorRecord& lineSt
   LoadCatchFile(name, array);
   double best = kCrossingSearchStart;
   bool found = false;
-  const TVectorRecord* previous = nullptr;
-  for (int32_t i = 0; i < array.count; ++i) {
-    const TVectorRecord& r = array.records[i];
-    if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && previous != nullptr) {
-      double cx = 0.0, cy = 0.0;
-      if (IntersectLineWithSegment(lineStart, lineThrough, *previous, r, cx, cy)) {
-        const double d = std::hypot(cx - refX, cy - refY);
-        if (d < best) {
-          best = d;
-          x = cx;
-          y = cy;
-          found = true;
-        }
-      }
+  ForEachCatchSegment(array, [&](const TVectorRecord& from, const TVectorRecord& to) {
+    double cx = 0.0, cy = 0.0;
+    if (!IntersectLineWithSegment(lineStart, lineThrough, from, to, cx, cy)) return;
+    const double d = std::hypot(cx - refX, cy - refY);
+    if (d < best) {
+      best = d;
+      x = cx;
+      y = cy;
+      found = true;
     }
-    if (IsContourPointType(r.type)) previous = &r;
-  }
+  });
   FreeRecordArray(array);
   return found;
 }
