@@ -18,6 +18,7 @@
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
 #include "model/curve_records.h"
+#include "model/record_walk.h"
 #include "model/layer_files.h"
 #include "model/nearest_search.h"
 #include "model/record_files.h"
@@ -268,30 +269,16 @@ struct TPenStop {
 
 std::vector<TPenStop> WalkPenStops(const TVectorRecord* records, int32_t n) {
   std::vector<TPenStop> stops(size_t(std::max(n, 0)));
-  TCurveWalker walker;
-  ResetCurveWalker(walker);
-  TVectorRecord last = walker.current;
-  TCurveSink sink;
-  sink.context = &last;
-  sink.takePoints = [](void* context, const TVectorRecord* points, int32_t count, bool) {
-    if (count > 0) *static_cast<TVectorRecord*>(context) = points[count - 1];
-  };
+  TEndTracker tracker;  // where each record ends, by the one rule of the record walk
   for (int32_t k = 0; k < n; ++k) {
     const TVectorRecord& r = records[k];
-    const bool endsArc = walker.centrePending;
-    last = walker.current;
+    const bool endsArc = tracker.walker.centrePending;
+    TrackRecordEnd(tracker, r);
     TPenStop& stop = stops[size_t(k)];
-    if (WalkRecordAsLines(walker, r, sink, false)) {
-      walker.current = last;
-      stop.moves = true;  // an arc centre stays where the pen stands
-    } else if (r.type == kRecLinePoint || r.type == kRecContourStart) {
-      walker.current = r;
-      stop.moves = true;
-      stop.line = r.type == kRecLinePoint && !endsArc;
-    } else if (r.type == kRec3DPoint || r.type == kRecAltContourStart) {
-      walker.current = r;  // the pen moves there, though no corner is made of it
-    }
-    stop.at = walker.current;
+    stop.at = tracker.walker.current;
+    stop.moves = r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRecArcCentre ||
+                 IsCurveRecordType(r.type);
+    stop.line = r.type == kRecLinePoint && !endsArc;
   }
   return stops;
 }
